@@ -1,0 +1,50 @@
+// What a check run needs of its surroundings, and nothing more: the state of
+// the option boxes, the depth text, adding a line to the result list, and
+// the three kinds of message box. The window implements it on its controls,
+// the command line on the terminal, tests in memory.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zarvinek {
+
+/// Identifiers of the option boxes, as the window numbers them.
+enum BoxId : int {
+  kBoxFollowLinks = 100,
+  kBoxDepthLimit = 101,
+  kBoxDirectoryFile = 102,
+  kBoxRootLinks = 103,
+  kBoxCaseSensitive = 104,
+  kBoxStatistics = 105,
+  kBoxProcessedFiles = 106,
+  kBoxShowDepth = 107,
+  kBoxUnchecked = 108,
+  kBoxOk = 109,
+  kBoxAlreadyChecked = 110,
+  kBoxSameDocument = 111,
+};
+
+/// Every text that crosses this seam is code page 1250 bytes (documents'
+/// paths and links as the file system and the documents hold them). Calls
+/// come from the run's one thread; the host must outlive the run.
+class CheckHost {
+ public:
+  virtual ~CheckHost() = default;
+
+  /// True when option box `id` (100 to 111) is checked.
+  virtual bool IsBoxChecked(int id) = 0;
+  /// The text of the depth field, at most 1022 bytes.
+  virtual std::string DepthText() = 0;
+  /// Appends one line to the result list; every line is kept.
+  virtual void AddResultLine(std::string_view line) = 0;
+
+  /// An information box with an OK button.
+  virtual void ShowInformation(std::string_view text) = 0;
+  /// A Yes/No question; true for Yes.
+  virtual bool AskYesNo(std::string_view text) = 0;
+  /// A Retry/Cancel box without icon; true for Retry.
+  virtual bool AskRetryCancel(std::string_view text) = 0;
+};
+
+}  // namespace zarvinek

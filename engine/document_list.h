@@ -1,0 +1,95 @@
+// The documents of one check run, in the order in which the run visits them:
+// the files the user added and every link target met while the run went on.
+//
+// The list is the run's work queue and its memory of targets already met.
+// Entries are only ever added, behind `insertionPoint`, and released all at
+// once by `EmptyDocumentList`. Single-threaded.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/check_options.h"
+
+namespace zarvinek {
+
+struct DocumentEntry {
+  /// The run hands the document to the scanner; when clear, the entry only
+  /// records a target that was met (an image, a broken link, a document
+  /// that is not followed).
+  bool toBeScanned = false;
+  /// The entry's own copy of the path, every '\' turned into '/'.
+  std::string path;
+  /// 0 for a document the user added; otherwise the depth of the document
+  /// in which the link was found, plus 1.
+  Depth depth = 0;
+  /// The following entry, or null at the end. Not owned: the list owns every
+  /// entry.
+  DocumentEntry* next = nullptr;
+};
+
+/// Owns its entries; pointers to entries stay valid until the list is
+/// emptied. Besides the linked entries it keeps an index of the paths folded
+/// to capitals, so that a lookup costs the same at any size while the order
+/// of entries, the duplicate rule and both comparisons stay those of a walk
+/// over the whole list.
+class DocumentList final {
+ public:
+  DocumentList() = default;
+  DocumentList(const DocumentList&) = delete;
+  DocumentList& operator=(const DocumentList&) = delete;
+
+  DocumentEntry* head = nullptr;
+  /// The entry that the check run is processing; moved by the run only.
+  DocumentEntry* current = nullptr;
+  /// The entry behind which `AddDocument` links the next new entry.
+  DocumentEntry* insertionPoint = nullptr;
+
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  friend bool AddDocument(DocumentList&, std::string_view, bool, Depth, Depth, CheckTally*, bool);
+  friend bool FindDocument(const DocumentList&, std::string_view, bool);
+  friend bool EmptyDocumentList(DocumentList&);
+
+  const DocumentEntry* Lookup(std::string_view path, bool caseSensitive,
+                              std::uint64_t folded_hash) const;
+  void Index(DocumentEntry* entry, std::uint64_t folded_hash);
+  void GrowIndex();
+
+  struct Slot {
+    std::uint64_t hash = 0;
+    DocumentEntry* entry = nullptr;  // null: the slot is free
+  };
+
+  std::deque<DocumentEntry> entries_;  // a deque keeps entries where they are
+  std::vector<Slot> index_;            // open addressing; size a power of two
+};
+
+/// Makes `list` empty, with `head`, `current` and `insertionPoint` null.
+/// Always succeeds.
+bool CreateDocumentList(DocumentList& list);
+
+/// Enters `path` into the list, in this order of checks: a depth beyond a
+/// `depthLimit` other than -1 is refused with nothing changed; the tally's
+/// `deepestDepth` is raised (also for a duplicate); the copy gets '/' for
+/// every '\'; a path the list already holds (under `caseSensitive`) is
+/// refused; the new entry is linked behind `insertionPoint` (or becomes the
+/// only entry, with all three pointers on it) and `insertionPoint` moves
+/// onto it. Returns true when the document was entered. `tally` may be null.
+bool AddDocument(DocumentList& list, std::string_view path, bool caseSensitive, Depth depth,
+                 Depth depthLimit, CheckTally* tally, bool toBeScanned);
+
+/// True when an entry's path equals `path`: byte for byte when
+/// `caseSensitive`, otherwise with only the ASCII letters a-z folded to
+/// capitals. `path` is compared as given ('\' is not converted).
+bool FindDocument(const DocumentList& list, std::string_view path, bool caseSensitive);
+
+/// Releases every entry with its path; the list is then empty. Always
+/// succeeds.
+bool EmptyDocumentList(DocumentList& list);
+
+}  // namespace zarvinek
