@@ -17,8 +17,11 @@ namespace zarvinek {
 /// and nothing is cut for length. `output` is reused so that a run does not
 /// allocate per link.
 ///
-/// An absent `link` gives a copy of `referringPath`; an absent referring
-/// path leaves the link unjoined.
+/// An absent `link` gives a copy of `referringPath` (empty when both are
+/// absent); an absent referring path leaves the link unjoined.
+///
+/// REQUIRES: neither `referringPath`, `link` nor `directoryFileName` views
+/// into `output`, which is overwritten.
 void ResolveLinkPath(std::string& output, std::optional<std::string_view> referringPath,
                      std::optional<std::string_view> link, std::string_view directoryFileName);
 
