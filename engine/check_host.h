@@ -45,6 +45,11 @@ class CheckHost {
   virtual bool AskYesNo(std::string_view text) = 0;
   /// A Retry/Cancel box without icon; true for Retry.
   virtual bool AskRetryCancel(std::string_view text) = 0;
+
+  /// The statistics at the end of a run: an information box, unless the
+  /// host shows them elsewhere (the command line prints them after the
+  /// result lines).
+  virtual void ShowStatistics(std::string_view text) { ShowInformation(text); }
 };
 
 }  // namespace zarvinek

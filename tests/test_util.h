@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "engine/check_host.h"
 
 namespace zarvinek::testing {
 
@@ -45,5 +51,57 @@ class ScopedWorkingDirectory final {
 
 /// The whole content of a file, as bytes.
 std::string ReadFileBytes(const std::filesystem::path& path);
+
+/// A check host in memory: the boxes and the depth text are set by the
+/// test, and every result line and message box is recorded in order.
+/// Questions are answered from the queues, No and Cancel once they run dry.
+class FakeCheckHost final : public CheckHost {
+ public:
+  enum class Box { kInformation, kYesNo, kRetryCancel };
+  struct Message {
+    Box box;
+    std::string text;
+    bool operator==(const Message&) const = default;
+  };
+
+  std::set<int> checkedBoxes;
+  std::string depthText;
+  std::deque<bool> yesNoAnswers;
+  std::deque<bool> retryAnswers;
+  /// Called before a Retry/Cancel question is answered, e.g. to create the
+  /// missing file.
+  std::function<void()> beforeRetryAnswer;
+
+  std::vector<std::string> resultLines;
+  std::vector<Message> messages;
+
+  void Check(std::initializer_list<int> boxes) { checkedBoxes.insert(boxes); }
+
+  bool IsBoxChecked(int id) override { return checkedBoxes.count(id) != 0; }
+  std::string DepthText() override { return depthText; }
+  void AddResultLine(std::string_view line) override { resultLines.emplace_back(line); }
+  void ShowInformation(std::string_view text) override {
+    messages.push_back({Box::kInformation, std::string(text)});
+  }
+  bool AskYesNo(std::string_view text) override {
+    messages.push_back({Box::kYesNo, std::string(text)});
+    return TakeAnswer(yesNoAnswers);
+  }
+  bool AskRetryCancel(std::string_view text) override {
+    messages.push_back({Box::kRetryCancel, std::string(text)});
+    if (beforeRetryAnswer)
+      beforeRetryAnswer();
+    return TakeAnswer(retryAnswers);
+  }
+
+ private:
+  static bool TakeAnswer(std::deque<bool>& answers) {
+    if (answers.empty())
+      return false;
+    bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
 
 }  // namespace zarvinek::testing

@@ -1,0 +1,122 @@
+#include "engine/check_run.h"
+
+#include "engine/html_scanner.h"
+#include "engine/link_check.h"
+#include "engine/text_format.h"
+#include "platform/codepage.h"
+
+namespace zarvinek {
+namespace {
+
+constexpr auto kNothingToCheck =
+    "Nezadali jste žádné soubory ke zkontrolování. Můžete tak učinit kliknutím na tlačítko "
+    "'Přidat soubor…'"_cp1250;
+constexpr auto kCheckDirectoryFile =
+    "Nezadali jste žádné soubory ke zkontrolování, zadali jste však soubor pro odkaz na adresář. "
+    "Přejete si zkontrolovat soubor '%s'?"_cp1250;
+constexpr auto kStatistics =
+    "prozkoumaných souborů: %d\n"
+    "nalezených odkazů: %d\n"
+    "maximální dosažená hloubka: %d\n"
+    "\n"
+    "Odkazy v pořádku (*): %d\n"
+    "Vadné odkazy (!): %d\n"
+    "Odkazy do téhož dokumentu (#): %d\n"
+    "Nezkontrolované odkazy (:): %d\n"
+    "Dříve zkontrolované odkazy (@): %d"_cp1250;
+
+CheckOptions ReadOptions(CheckHost& host, std::string_view directoryFileName) {
+  std::string depthText = host.DepthText();
+  CheckOptions options;
+  options.followLinks = host.IsBoxChecked(kBoxFollowLinks);
+  options.showUnchecked = host.IsBoxChecked(kBoxUnchecked);
+  options.showOk = host.IsBoxChecked(kBoxOk);
+  options.showSameDocument = host.IsBoxChecked(kBoxSameDocument);
+  options.showAlreadyChecked = host.IsBoxChecked(kBoxAlreadyChecked);
+  options.showDepth = host.IsBoxChecked(kBoxShowDepth);
+  options.checkRootLinks = host.IsBoxChecked(kBoxRootLinks);
+  options.listProcessedFiles = host.IsBoxChecked(kBoxProcessedFiles);
+  options.caseSensitive = host.IsBoxChecked(kBoxCaseSensitive);
+  options.showStatistics = host.IsBoxChecked(kBoxStatistics);
+  options.depthLimit = host.IsBoxChecked(kBoxDepthLimit) ? TextToInt(depthText) : kNoDepthLimit;
+  options.directoryFileName = directoryFileName;
+  return options;
+}
+
+// Returns false when the run is to end at once: there is nothing to check,
+// or the host declined the directory file.
+bool EnsureSomethingToCheck(RunContext& run, std::string_view directoryFilePath) {
+  if (run.list.head != nullptr)
+    return true;
+  if (directoryFilePath.empty()) {
+    run.host.ShowInformation(kNothingToCheck.view());
+    return false;
+  }
+  FormatText(run.text, kCheckDirectoryFile.view(), {directoryFilePath});
+  if (!run.host.AskYesNo(run.text))
+    return false;
+  // Refused only by a negative depth limit other than -1; the walk then
+  // finds the list empty.
+  AddDocument(run.list, directoryFilePath, run.options.caseSensitive, 0, run.options.depthLimit,
+              &run.tally, true);
+  return true;
+}
+
+void WalkList(RunContext& run) {
+  DocumentList& list = run.list;
+  // Only `current` starts at the head: `insertionPoint` stays on the last
+  // document added before the run, so the documents found in the first one
+  // go behind all the others.
+  list.current = list.head;
+  while (list.current != nullptr) {
+    if (list.current->toBeScanned) {
+      ++run.tally.documentsProcessed;
+      if (run.options.listProcessedFiles)
+        run.host.AddResultLine(list.current->path);
+      ScanDocument(run);
+    }
+    // Read now: the documents just found were linked in behind `current`.
+    DocumentEntry* next = list.current->next;
+    list.current = list.insertionPoint = next;
+  }
+}
+
+}  // namespace
+
+CheckTally RunCheck(DocumentList& list, CheckHost& host, std::string_view directoryFilePath,
+                    std::string_view directoryFileName) {
+  CheckTally tally;
+  const CheckOptions options = ReadOptions(host, directoryFileName);
+  RunContext run(list, options, tally, host);
+  if (!EnsureSomethingToCheck(run, directoryFilePath))
+    return tally;
+  WalkList(run);
+  if (options.showStatistics) {
+    FormatText(run.text, kStatistics.view(),
+               {tally.documentsProcessed, tally.LinksFound(), tally.deepestDepth, tally.okCount,
+                tally.brokenCount, tally.sameDocumentCount, tally.uncheckedCount,
+                tally.alreadyCheckedCount});
+    host.ShowStatistics(run.text);
+  }
+  return tally;
+}
+
+std::int16_t TextToInt(std::string_view text) {
+  std::size_t i = 0;
+  auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  while (i < text.size() && isBlank(text[i]))
+    ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    negative = text[i++] == '-';
+  // Unsigned, so that the 32-bit accumulation wraps as it is meant to.
+  std::uint32_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    value = value * 10u + std::uint32_t(text[i] - '0');
+  }
+  if (negative)
+    value = 0u - value;
+  return static_cast<std::int16_t>(value & 0xFFFFu);
+}
+
+}  // namespace zarvinek

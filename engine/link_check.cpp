@@ -1,0 +1,82 @@
+#include "engine/link_check.h"
+
+#include "engine/link_path.h"
+#include "engine/text_format.h"
+
+namespace zarvinek {
+namespace {
+
+// Links of these tags lead to documents that the run may go on to check.
+bool IsFollowable(LinkContext context) {
+  TagCode tag = TagOfContext(context);
+  return tag == kTagA || tag == kTagFrame || tag == kTagArea;
+}
+
+}  // namespace
+
+void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunContext& run) {
+  const DocumentEntry& referring = *run.list.current;
+  auto report = [&](VerdictMarker marker) {
+    ReportLink(marker, run, referring.path, line, link, referring.depth);
+  };
+
+  if (!link.empty() && link.front() == '#')
+    return report(VerdictMarker::kSameDocument);
+  if (link.find(':') != std::string_view::npos)
+    return report(VerdictMarker::kUnchecked);
+  if (!link.empty() && link.front() == '/' && !run.options.checkRootLinks)
+    return;
+
+  ResolveLinkPath(run.targetPath, referring.path, link, run.options.directoryFileName);
+  if (FindDocument(run.list, run.targetPath, run.options.caseSensitive)) {
+    return report(VerdictMarker::kAlreadyChecked);
+  }
+  bool opens = CanOpenForReading(run.targetPath);
+  report(opens ? VerdictMarker::kOk : VerdictMarker::kBroken);
+  // Recorded even when it is not to be scanned, so that a later link to
+  // the same target is reported '@'.
+  bool toBeScanned = opens && run.options.followLinks && IsFollowable(context);
+  AddDocument(run.list, run.targetPath, run.options.caseSensitive, referring.depth + 1,
+              run.options.depthLimit, &run.tally, toBeScanned);
+}
+
+void ReportLink(VerdictMarker marker, RunContext& run, std::string_view path, LineNumber line,
+                std::string_view link, Depth depth) {
+  const CheckOptions& options = run.options;
+  CheckTally& tally = run.tally;
+  bool listed = false;
+  switch (marker) {
+    case VerdictMarker::kSameDocument:
+      ++tally.sameDocumentCount;
+      listed = options.showSameDocument;
+      break;
+    case VerdictMarker::kUnchecked:
+      ++tally.uncheckedCount;
+      listed = options.showUnchecked;
+      break;
+    case VerdictMarker::kAlreadyChecked:
+      ++tally.alreadyCheckedCount;
+      listed = options.showAlreadyChecked;
+      break;
+    case VerdictMarker::kBroken:
+      ++tally.brokenCount;
+      listed = true;
+      break;
+    case VerdictMarker::kOk:
+      ++tally.okCount;
+      listed = options.showOk;
+      break;
+  }
+  if (!listed)
+    return;
+
+  char markerByte = static_cast<char>(marker);
+  if (options.showDepth) {
+    FormatText(run.text, "%d%c %s (%d): %s", {depth, markerByte, path, line, link});
+  } else {
+    FormatText(run.text, "%c %s (%d): %s", {markerByte, path, line, link});
+  }
+  run.host.AddResultLine(run.text);
+}
+
+}  // namespace zarvinek

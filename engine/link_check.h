@@ -1,0 +1,68 @@
+// The verdict of each link, its count and its result line.
+//
+//   #  the link points into the same document      (counted in sameDocumentCount)
+//   :  the link holds a colon; it is not tested    (uncheckedCount)
+//   @  the target was already met in this run      (alreadyCheckedCount)
+//   !  the target cannot be opened                 (brokenCount, always listed)
+//   *  the target can be opened                    (okCount)
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/check_host.h"
+#include "engine/check_options.h"
+#include "engine/document_list.h"
+#include "engine/html_scanner.h"
+#include "platform/files.h"
+
+namespace zarvinek {
+
+enum class VerdictMarker : char {
+  kSameDocument = '#',
+  kUnchecked = ':',
+  kAlreadyChecked = '@',
+  kBroken = '!',
+  kOk = '*',
+};
+
+/// What the checking of every link of one run works with: the run's list,
+/// options, tally and host, and scratch space that every link and document
+/// of the run reuses, so that checking allocates nothing once it has grown.
+/// Made by the run and dropped when it returns; the references must outlive
+/// it.
+struct RunContext {
+  RunContext(DocumentList& list, const CheckOptions& options, CheckTally& tally, CheckHost& host)
+      : list(list), options(options), tally(tally), host(host) {}
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  DocumentList& list;
+  const CheckOptions& options;
+  CheckTally& tally;
+  CheckHost& host;
+
+  std::string targetPath;  // the resolved target of the link being checked
+  std::string text;        // the result line or message being composed
+  TextReader reader;       // the document being scanned
+};
+
+/// Gives `link`, found on `line` of the document `run.list.current` inside a
+/// tag whose `context` is 15 to 21, its verdict, in this order of
+/// precedence: '#' for a link that begins with '#'; ':' for a link that
+/// holds a colon; nothing at all for a link that begins with '/' unless
+/// `checkRootLinks`; '@' when the resolved target is already in the list;
+/// otherwise '*' or '!' by the open test, after which the target is entered
+/// into the list, to be scanned only when `followLinks` is set, the tag is
+/// A, FRAME or AREA and the target opened.
+/// REQUIRES: `run.list.current` is an entry.
+void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunContext& run);
+
+/// Counts `marker` in the tally and then, when the options list it ('!'
+/// always), adds the line "DEPTH" "MARKER PATH (LINE): LINK" to the result
+/// list, the depth only with `showDepth`. `path` and `depth` are those of the
+/// referring document. Nothing is cut, however long the line.
+void ReportLink(VerdictMarker marker, RunContext& run, std::string_view path, LineNumber line,
+                std::string_view link, Depth depth);
+
+}  // namespace zarvinek

@@ -1,0 +1,290 @@
+#include "engine/check_run.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/codepage.h"
+#include "tests/test_util.h"
+
+namespace zarvinek {
+namespace {
+
+using Lines = std::vector<std::string>;
+using Box = testing::FakeCheckHost::Box;
+using Message = testing::FakeCheckHost::Message;
+
+TEST(TextToIntTest, ReadsTheLeadingNumberInSixteenBits) {
+  struct Case {
+    const char* text;
+    std::int16_t value;
+  } cases[] = {
+      {"", 0},
+      {"abc", 0},
+      {"0x10", 0},
+      {"12abc", 12},
+      {"3.5", 3},
+      {" \t\n\v\f\r7", 7},
+      {"+5", 5},
+      {"-1", -1},
+      {"- 3", 0},
+      {"--3", 0},
+      {"32767", 32767},
+      {"32768", -32768},
+      {"65535", -1},
+      {"65536", 0},
+      {"65538", 2},
+      {"-32769", 32767},
+      {"4294967297", 1},       // wraps in 32 bits first: 2^32 + 1
+      {"99999999999", -6145},  // 99999999999 mod 2^32 = 1215752191
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TextToInt(c.text), c.value) << "'" << c.text << "'";
+}
+
+// A site written into a temporary directory: each page holds an A link to
+// each of the pages named for it, one per line.
+class CheckRunTest : public ::testing::Test {
+ protected:
+  std::string Page(const std::string& name, const std::vector<std::string>& links = {}) {
+    std::string html;
+    for (const std::string& link : links)
+      html += "<A HREF=" + link + ">\n";
+    return dir.Write(name, html);
+  }
+  std::string Path(const std::string& name) const { return dir.Path(name); }
+
+  CheckTally Run(std::string_view directoryFilePath = {}, std::string_view directoryFileName = {}) {
+    return RunCheck(list, host, directoryFilePath, directoryFileName);
+  }
+
+  testing::TempDir dir;
+  testing::FakeCheckHost host;
+  DocumentList list;
+};
+
+TEST_F(CheckRunTest, VisitsDepthFirstExceptBehindTheFirstDocument) {
+  struct Example {
+    Lines added;
+    std::map<std::string, Lines> links;
+    Lines order;
+  } examples[] = {
+      {{"F1", "F2", "F3"}, {{"F1", {"A", "B"}}, {"F2", {"C"}}}, {"F1", "F2", "C", "F3", "A", "B"}},
+      {{"F1"}, {{"F1", {"A", "B"}}, {"A", {"D"}}}, {"F1", "A", "D", "B"}},
+      {{"A", "B", "E"},
+       {{"A", {"a1", "a2"}}, {"B", {"b1", "b2"}}, {"b1", {"b1x"}}, {"E", {"e1"}}, {"a1", {"a1y"}}},
+       {"A", "B", "b1", "b1x", "b2", "E", "e1", "a1", "a1y", "a2"}},
+  };
+  for (const Example& example : examples) {
+    testing::TempDir site;
+    for (const std::string& name : example.order) {
+      std::string html;
+      auto found = example.links.find(name);
+      if (found != example.links.end()) {
+        for (const std::string& link : found->second)
+          html += "<A HREF=" + link + ">\n";
+      }
+      site.Write(name, html);
+    }
+    EmptyDocumentList(list);
+    for (const std::string& name : example.added) {
+      AddDocument(list, site.Path(name), false, 0, 0, nullptr, true);
+    }
+    testing::FakeCheckHost host;
+    host.Check({kBoxFollowLinks, kBoxProcessedFiles});
+    RunCheck(list, host, {}, {});
+    Lines expected;
+    for (const std::string& name : example.order)
+      expected.push_back(site.Path(name));
+    EXPECT_EQ(host.resultLines, expected) << "first added: " << example.added[0];
+  }
+}
+
+TEST_F(CheckRunTest, DepthOfADocumentIsThatOfItsFirstEntry) {
+  AddDocument(list, Page("A", {"a1", "a2"}), false, 0, 0, nullptr, true);
+  Page("a1", {"a1y"});
+  Page("a2", {"a1y"});
+  Page("a1y", {"A"});
+  host.Check({kBoxFollowLinks});
+  CheckTally tally = Run();
+  std::map<std::string, Depth> depths;
+  for (const DocumentEntry* e = list.head; e != nullptr; e = e->next)
+    depths[e->path] = e->depth;
+  EXPECT_EQ(depths, (std::map<std::string, Depth>{
+                        {Path("A"), 0}, {Path("a1"), 1}, {Path("a2"), 1}, {Path("a1y"), 2}}));
+  EXPECT_EQ(tally.deepestDepth, 2);
+  EXPECT_EQ(tally.documentsProcessed, 4);
+}
+
+// Every option box reaches its option: one page, one box at a time.
+TEST_F(CheckRunTest, EachBoxSetsItsOption) {
+  dir.Write("pic.gif", "");
+  std::string page = dir.Write("page.htm",
+                               "<A HREF=#top><A HREF=ftp:x><IMG SRC=pic.gif><IMG SRC=pic.gif>"
+                               "<A HREF=gone.htm><A HREF=/root.htm><IMG SRC=PIC.GIF>");
+  auto line = [&](const char* start, const char* link) {
+    return std::string(start) + " " + page + " (1): " + link;
+  };
+  struct Case {
+    int box;  // 0: none
+    Lines lines;
+  } cases[] = {
+      {0, {line("!", "gone.htm")}},
+      {kBoxUnchecked, {line(":", "ftp:x"), line("!", "gone.htm")}},
+      {kBoxOk, {line("*", "pic.gif"), line("!", "gone.htm")}},
+      {kBoxAlreadyChecked, {line("@", "pic.gif"), line("!", "gone.htm"), line("@", "PIC.GIF")}},
+      {kBoxSameDocument, {line("#", "#top"), line("!", "gone.htm")}},
+      {kBoxShowDepth, {line("0!", "gone.htm")}},
+      {kBoxRootLinks, {line("!", "gone.htm"), line("!", "/root.htm")}},
+      {kBoxCaseSensitive, {line("!", "gone.htm"), line("!", "PIC.GIF")}},
+      {kBoxProcessedFiles, {page, line("!", "gone.htm")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    EmptyDocumentList(list);
+    AddDocument(list, page, false, 0, 0, nullptr, true);
+    testing::FakeCheckHost host;
+    if (c.box != 0)
+      host.Check({c.box});
+    CheckTally tally = RunCheck(list, host, {}, {});
+    EXPECT_EQ(host.resultLines, c.lines);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(tally.LinksFound(), c.box == kBoxRootLinks ? 7 : 6);
+  }
+}
+
+TEST_F(CheckRunTest, DepthFieldLimitsFollowing) {
+  // index -> a (twice) -> b
+  std::string index = Page("index.htm", {"a.htm", "a.htm"});
+  Page("a.htm", {"b.htm"});
+  Page("b.htm");
+  struct Case {
+    const char* depthText;  // null: box 101 unchecked
+    Count processed;
+    Count ok;
+    Count alreadyChecked;
+    Depth deepest;
+  } cases[] = {
+      {nullptr, 3, 2, 1, 2}, {"-1", 3, 2, 1, 2}, {"65535", 3, 2, 1, 2}, {"1", 2, 2, 1, 1},
+      {"", 1, 2, 0, 0},      {"x", 1, 2, 0, 0},  {"-2", 1, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depthText ? c.depthText : "(unchecked)");
+    EmptyDocumentList(list);
+    AddDocument(list, index, false, 0, 0, nullptr, true);
+    testing::FakeCheckHost host;
+    host.Check({kBoxFollowLinks});
+    if (c.depthText != nullptr) {
+      host.Check({kBoxDepthLimit});
+      host.depthText = c.depthText;
+    }
+    CheckTally tally = RunCheck(list, host, {}, {});
+    EXPECT_EQ(tally.documentsProcessed, c.processed);
+    EXPECT_EQ(tally.okCount, c.ok);
+    EXPECT_EQ(tally.alreadyCheckedCount, c.alreadyChecked);
+    EXPECT_EQ(tally.deepestDepth, c.deepest);
+  }
+}
+
+TEST_F(CheckRunTest, EmptyListWithoutDirectoryFileOnlyInforms) {
+  host.Check({kBoxStatistics, kBoxProcessedFiles});
+  CheckTally tally = Run();
+  constexpr auto kText =
+      "Nezadali jste žádné soubory ke zkontrolování. Můžete tak učinit kliknutím na tlačítko "
+      "'Přidat soubor…'"_cp1250;
+  EXPECT_EQ(host.messages, (std::vector<Message>{{Box::kInformation, std::string(kText.view())}}));
+  EXPECT_TRUE(host.resultLines.empty());
+  EXPECT_EQ(tally.documentsProcessed, 0);
+  // A second run straight after finds the list empty again.
+  Run();
+  EXPECT_EQ(host.messages.size(), 2u);
+}
+
+TEST_F(CheckRunTest, EmptyListOffersTheDirectoryFile) {
+  std::string directoryFile = Page("index.htm", {"gone.htm"});
+  constexpr auto kQuestion =
+      "Nezadali jste žádné soubory ke zkontrolování, zadali jste však soubor pro odkaz na adresář. "
+      "Přejete si zkontrolovat soubor '"_cp1250;
+  const Message question{Box::kYesNo, std::string(kQuestion.view()) + directoryFile + "'?"};
+
+  host.Check({kBoxStatistics, kBoxProcessedFiles});
+  Run(directoryFile, "index.htm");
+  EXPECT_EQ(host.messages, std::vector<Message>{question});  // No: nothing else
+  EXPECT_TRUE(host.resultLines.empty());
+
+  host.messages.clear();
+  host.yesNoAnswers = {true};
+  CheckTally tally = Run(directoryFile, "index.htm");
+  EXPECT_EQ(host.resultLines, (Lines{directoryFile, "! " + directoryFile + " (1): gone.htm"}));
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0], question);
+  EXPECT_EQ(host.messages[1].box, Box::kInformation);  // the statistics
+  EXPECT_EQ(tally.documentsProcessed, 1);
+  EXPECT_EQ(list.head->depth, 0);
+}
+
+TEST_F(CheckRunTest, DirectoryFileRefusedByANegativeDepthLimit) {
+  std::string directoryFile = Page("index.htm", {"gone.htm"});
+  host.Check({kBoxFollowLinks, kBoxDepthLimit, kBoxStatistics});
+  host.depthText = "-3";
+  host.yesNoAnswers = {true};
+  CheckTally tally = Run(directoryFile, "index.htm");
+  EXPECT_EQ(list.head, nullptr);
+  EXPECT_EQ(tally.documentsProcessed, 0);
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_TRUE(host.messages[1].text.starts_with("prozkoumaných souborů: 0\n"_cp1250.view()));
+}
+
+TEST_F(CheckRunTest, DocumentThatCannotBeOpenedIsCountedListedAndPassed) {
+  std::string missing = Path("missing.htm");
+  std::string page = Page("page.htm", {"gone.htm"});
+  AddDocument(list, missing, false, 0, 0, nullptr, true);
+  AddDocument(list, page, false, 0, 0, nullptr, true);
+  host.Check({kBoxProcessedFiles});
+  CheckTally tally = Run();  // the fake answers Cancel
+  EXPECT_EQ(host.resultLines, (Lines{missing, page, "! " + page + " (1): gone.htm"}));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].box, Box::kRetryCancel);
+  EXPECT_EQ(tally.documentsProcessed, 2);
+}
+
+TEST_F(CheckRunTest, WholeRunLinesAndStatistics) {
+  std::string index = dir.Write("index.htm",
+                                "<A HREF=\"#top\">\n<A HREF=\"mailto:x\">\n<A HREF=a.htm>\n"
+                                "<A HREF=a.htm>\n<IMG SRC=gone.gif>");
+  std::string a = Page("a.htm", {"index.htm", "b.htm"});
+  std::string b = Page("b.htm");
+  AddDocument(list, index, false, 0, 0, nullptr, true);
+  host.Check({kBoxFollowLinks, kBoxStatistics, kBoxProcessedFiles, kBoxShowDepth, kBoxUnchecked,
+              kBoxOk, kBoxAlreadyChecked, kBoxSameDocument});
+  Run();
+  EXPECT_EQ(host.resultLines, (Lines{
+                                  index,
+                                  "0# " + index + " (1): #top",
+                                  "0: " + index + " (2): mailto:x",
+                                  "0* " + index + " (3): a.htm",
+                                  "0@ " + index + " (4): a.htm",
+                                  "0! " + index + " (5): gone.gif",
+                                  a,
+                                  "1@ " + a + " (1): index.htm",
+                                  "1* " + a + " (2): b.htm",
+                                  b,
+                              }));
+  constexpr auto kStatistics =
+      "prozkoumaných souborů: 3\n"
+      "nalezených odkazů: 7\n"
+      "maximální dosažená hloubka: 2\n"
+      "\n"
+      "Odkazy v pořádku (*): 2\n"
+      "Vadné odkazy (!): 1\n"
+      "Odkazy do téhož dokumentu (#): 1\n"
+      "Nezkontrolované odkazy (:): 1\n"
+      "Dříve zkontrolované odkazy (@): 2"_cp1250;
+  EXPECT_EQ(host.messages,
+            (std::vector<Message>{{Box::kInformation, std::string(kStatistics.view())}}));
+}
+
+}  // namespace
+}  // namespace zarvinek
