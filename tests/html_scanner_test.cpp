@@ -149,7 +149,7 @@ TEST_F(ScanDocumentTest, CarriageReturnsDroppedAndByte26Ends) {
       dir.Write("doc.htm", "<A HREF=\"x\r\ny\">\r\n<A HREF=b.htm>\x1A<A HREF=c.htm>");
   EXPECT_EQ(Scan(path), 0);
   EXPECT_EQ(host.resultLines,
-            (std::vector<std::string>{"! " + path + " (2): x\ny", "! " + path + " (2): b.htm"}));
+            (std::vector<std::string>{"! " + path + " (2): x\ny", "! " + path + " (3): b.htm"}));
   EXPECT_TRUE(host.messages.empty());
 }
 

@@ -1,0 +1,282 @@
+#include "cli/command_line.h"
+
+#include <array>
+#include <string_view>
+
+#include "engine/check_host.h"
+
+namespace zarvinek {
+namespace {
+
+enum class Action { kBoxes, kDepth, kDirectoryFile, kOutput, kYes, kHelp, kVersion };
+
+struct OptionSpec {
+  std::string_view longName;
+  char shortName;  // 0: none
+  Action action;
+  std::array<int, 4> boxes;   // checked by the option; 0 fills the rest
+  std::string_view argument;  // empty: the option takes none
+  std::string_view meaning;
+};
+
+// The captions of the boxes, as the window shows them.
+std::string_view BoxCaption(int box) {
+  switch (box) {
+    case kBoxFollowLinks:
+      return "Zkontrolovat také dokumenty, na něž vede odkaz";
+    case kBoxDepthLimit:
+      return "Hloubku procházení omezit na:";
+    case kBoxDirectoryFile:
+      return "Při odkazu na adresář použít soubor…";
+    case kBoxRootLinks:
+      return "Kontrolovat také odkazy vedoucí do kořenového adresáře";
+    case kBoxCaseSensitive:
+      return "Rozlišovat malá a velká písmena v názvech souborů";
+    case kBoxStatistics:
+      return "Po skončení zobrazit celkovou statistiku";
+    case kBoxProcessedFiles:
+      return "Zpracované soubory";
+    case kBoxShowDepth:
+      return "Hloubka odkazů";
+    case kBoxUnchecked:
+      return "Nezkontrolované odkazy";
+    case kBoxOk:
+      return "Odkazy v pořádku";
+    case kBoxAlreadyChecked:
+      return "Dříve zkontrolované odkazy";
+    case kBoxSameDocument:
+      return "Odkazy do téhož dokumentu";
+  }
+  return {};
+}
+
+// clang-format off
+const OptionSpec kOptions[] = {
+    {"follow", 0, Action::kBoxes, {kBoxFollowLinks}, "",
+     "also check the documents that links of A, FRAME and AREA lead to"},
+    {"depth", 0, Action::kDepth, {kBoxFollowLinks, kBoxDepthLimit}, "TEXT",
+     "follow links only down to depth TEXT (its leading number; 0 checks the FILEs "
+     "alone, -1 or 65535 sets no limit); implies --follow"},
+    {"directory-file", 0, Action::kDirectoryFile, {kBoxDirectoryFile}, "PATH",
+     "a link that names a directory leads to the file of PATH's name in that "
+     "directory; without FILE, offers to check PATH itself (see --yes)"},
+    {"root-links", 0, Action::kBoxes, {kBoxRootLinks}, "",
+     "also check links that begin with '/' (otherwise passed over)"},
+    {"case-sensitive", 0, Action::kBoxes, {kBoxCaseSensitive}, "",
+     "compare paths exactly (otherwise a-z and A-Z count as equal), also when adding the FILEs"},
+    {"stats", 0, Action::kBoxes, {kBoxStatistics}, "",
+     "print the statistics after the result lines"},
+    {"list-files", 0, Action::kBoxes, {kBoxProcessedFiles}, "",
+     "print the path of every document checked, as a line of its own"},
+    {"show-depth", 0, Action::kBoxes, {kBoxShowDepth}, "",
+     "begin each result line with the depth of the document that holds the link"},
+    {"show-unchecked", 0, Action::kBoxes, {kBoxUnchecked}, "",
+     "list ':' links (they hold a colon, as mailto: or http: do, and are not tested)"},
+    {"show-ok", 0, Action::kBoxes, {kBoxOk}, "", "list '*' links (the target opens)"},
+    {"show-already", 0, Action::kBoxes, {kBoxAlreadyChecked}, "",
+     "list '@' links (the target was met earlier in the run)"},
+    {"show-same", 0, Action::kBoxes, {kBoxSameDocument}, "",
+     "list '#' links (into the same document)"},
+    {"show-all", 0, Action::kBoxes, {kBoxUnchecked, kBoxOk, kBoxAlreadyChecked, kBoxSameDocument},
+     "", "list every verdict: the four --show-... options above"},
+    {"output", 'o', Action::kOutput, {}, "FILE",
+     "also write the result lines to FILE, each ended by CR LF, as the window saves them"},
+    {"yes", 0, Action::kYes, {}, "",
+     "answer Yes when, with no FILE, the program offers to check the --directory-file"},
+    {"help", 'h', Action::kHelp, {}, "", "print this help and exit"},
+    {"version", 0, Action::kVersion, {}, "", "print the version and exit"},
+};
+// clang-format on
+
+const OptionSpec* FindLong(std::string_view name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.longName == name)
+      return &spec;
+  }
+  return nullptr;
+}
+
+const OptionSpec* FindShort(char name) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.shortName != 0 && spec.shortName == name)
+      return &spec;
+  }
+  return nullptr;
+}
+
+void Apply(const OptionSpec& spec, const std::string& argument, CommandLine& commandLine) {
+  for (int box : spec.boxes) {
+    if (box != 0)
+      commandLine.checkedBoxes.insert(box);
+  }
+  switch (spec.action) {
+    case Action::kBoxes:
+      break;
+    case Action::kDepth:
+      commandLine.depthText = argument;
+      break;
+    case Action::kDirectoryFile:
+      commandLine.directoryFilePath = argument;
+      break;
+    case Action::kOutput:
+      commandLine.outputPath = argument;
+      break;
+    case Action::kYes:
+      commandLine.yes = true;
+      break;
+    case Action::kHelp:
+      commandLine.help = true;
+      break;
+    case Action::kVersion:
+      commandLine.version = true;
+      break;
+  }
+}
+
+std::string BoxNote(const OptionSpec& spec) {
+  std::size_t count = 0;
+  while (count < spec.boxes.size() && spec.boxes[count] != 0)
+    ++count;
+  if (count == 0)
+    return {};
+  if (count > 2) {
+    return "[boxes " + std::to_string(spec.boxes[0]) + " to " +
+           std::to_string(spec.boxes[count - 1]) + "]";
+  }
+  int box = spec.boxes[count - 1];  // for --depth box 101, which needs 100
+  return "[box " + std::to_string(box) + ": \"" + std::string(BoxCaption(box)) + "\"]";
+}
+
+// Appends `text` from `column` on, wrapped at 79 columns, every further
+// line indented by `indent`.
+void AppendWrapped(std::string& out, std::string_view text, std::size_t indent,
+                   std::size_t column) {
+  constexpr std::size_t kWidth = 79;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string_view::npos)
+      end = text.size();
+    std::string_view word = text.substr(start, end - start);
+    std::size_t width = 0;  // in characters: UTF-8 continuation bytes take no column
+    for (char c : word)
+      width += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    if (column > indent && column + 1 + width > kWidth) {
+      out += '\n';
+      out.append(indent, ' ');
+      column = indent;
+    } else if (column > indent) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += width;
+    start = end + 1;
+  }
+  out += '\n';
+}
+
+}  // namespace
+
+bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
+                      std::string& error) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (optionsEnded || word.size() < 2 || word[0] != '-') {
+      commandLine.files.push_back(word);
+      continue;
+    }
+    if (word == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const OptionSpec* spec = nullptr;
+    std::string shown;  // the option as the user wrote it
+    std::optional<std::string> attached;
+    if (word[1] == '-') {
+      std::size_t equals = word.find('=');
+      shown = word.substr(0, equals);
+      spec = FindLong(std::string_view(shown).substr(2));
+      if (equals != std::string::npos)
+        attached = word.substr(equals + 1);
+    } else {
+      shown = word.substr(0, 2);
+      spec = FindShort(word[1]);
+      if (word.size() > 2)
+        attached = word.substr(2);
+    }
+    if (spec == nullptr) {
+      error = "unknown option '" + shown + "'";
+      return false;
+    }
+    if (spec->argument.empty()) {
+      if (attached) {
+        error = (word[1] == '-' ? "option '" + shown + "' takes no argument"
+                                : "unknown option '" + word + "'");
+        return false;
+      }
+      Apply(*spec, {}, commandLine);
+      continue;
+    }
+    if (!attached) {
+      if (i + 1 == args.size()) {
+        error = "option '" + shown + "' needs an argument: " + std::string(spec->argument);
+        return false;
+      }
+      attached = args[++i];
+    }
+    Apply(*spec, *attached, commandLine);
+  }
+  return true;
+}
+
+std::string UsageText() {
+  std::string text =
+      "Usage: zarvinek-check [OPTION]... FILE...\n"
+      "Checks the links in local HTML files: every FILE, and with --follow the\n"
+      "documents that their links lead to, depth first. Each FILE is checked as the\n"
+      "window's \"Přidat soubor…\" adds it; each option stands for a box of the window.\n"
+      "\n"
+      "Every link gets one verdict, printed as a line\n"
+      "  [DEPTH]MARKER DOCUMENT (LINE): LINK\n"
+      "where MARKER is one of\n"
+      "  *  the target opens\n"
+      "  !  the target cannot be opened (always listed; the others on request)\n"
+      "  #  the link points into the same document\n"
+      "  :  the link holds a colon (a scheme such as mailto:) and is not tested\n"
+      "  @  the target was already met in this run\n"
+      "\n"
+      "Options:\n";
+  constexpr std::size_t kMeaningColumn = 26;
+  for (const OptionSpec& spec : kOptions) {
+    std::string names = spec.shortName != 0 ? std::string("  -") + spec.shortName + ", " : "      ";
+    names += "--" + std::string(spec.longName);
+    if (!spec.argument.empty())
+      names += " " + std::string(spec.argument);
+    text += names;
+    std::size_t column = names.size();
+    if (column + 2 > kMeaningColumn) {
+      text += '\n';
+      column = 0;
+    }
+    text.append(kMeaningColumn - column, ' ');
+    AppendWrapped(text, spec.meaning, kMeaningColumn, kMeaningColumn);
+    if (std::string note = BoxNote(spec); !note.empty()) {
+      text.append(kMeaningColumn, ' ');
+      AppendWrapped(text, note, kMeaningColumn, kMeaningColumn);
+    }
+  }
+  text +=
+      "\n"
+      "Messages go to standard error: a document that cannot be opened is reported\n"
+      "and the check goes on.\n"
+      "\n"
+      "Exit status:\n"
+      "  0  every document opened and no link is broken\n"
+      "  1  a link is broken ('!') or a document could not be opened\n"
+      "  2  a usage error, nothing to check, or an output that cannot be written\n";
+  return text;
+}
+
+}  // namespace zarvinek

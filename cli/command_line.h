@@ -1,0 +1,44 @@
+// The command line of zarvinek-check: its options, each standing for a box
+// of the window, and their parsing.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace zarvinek {
+
+/// What the command line asks for.
+struct CommandLine {
+  /// The option boxes (100 to 111) that the options check.
+  std::set<int> checkedBoxes;
+  /// The depth field; read only when box 101 is checked.
+  std::string depthText;
+  /// The file for links that name a directory, as given; empty for none.
+  std::string directoryFilePath;
+  /// -o: where to write the result lines as well.
+  std::optional<std::string> outputPath;
+  /// --yes: check the directory file when no FILE is given.
+  bool yes = false;
+  bool help = false;
+  bool version = false;
+  /// The documents to check, in the order given.
+  std::vector<std::string> files;
+};
+
+/// Parses `args` (the program name not included). Options and FILEs may
+/// come in any order; "--" ends the options. A long option's argument is
+/// either the next word or follows '='; -o also takes it attached (-oFILE).
+/// Returns false with `error` set (a sentence without the program's name)
+/// for an unknown option, a missing argument, or an argument given to an
+/// option that takes none.
+bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
+                      std::string& error);
+
+/// The text of --help, in UTF-8: every option with its meaning and the box
+/// of the window that it stands for.
+std::string UsageText();
+
+}  // namespace zarvinek
