@@ -89,27 +89,27 @@ const OptionSpec kOptions[] = {
 // clang-format on
 
 const OptionSpec* FindLong(std::string_view name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.longName == name)
-      return &spec;
+  for (const OptionSpec& option : kOptions) {
+    if (option.longName == name)
+      return &option;
   }
   return nullptr;
 }
 
 const OptionSpec* FindShort(char name) {
-  for (const OptionSpec& spec : kOptions) {
-    if (spec.shortName != 0 && spec.shortName == name)
-      return &spec;
+  for (const OptionSpec& option : kOptions) {
+    if (option.shortName != 0 && option.shortName == name)
+      return &option;
   }
   return nullptr;
 }
 
-void Apply(const OptionSpec& spec, const std::string& argument, CommandLine& commandLine) {
-  for (int box : spec.boxes) {
+void Apply(const OptionSpec& option, const std::string& argument, CommandLine& commandLine) {
+  for (int box : option.boxes) {
     if (box != 0)
       commandLine.checkedBoxes.insert(box);
   }
-  switch (spec.action) {
+  switch (option.action) {
     case Action::kBoxes:
       break;
     case Action::kDepth:
@@ -133,17 +133,17 @@ void Apply(const OptionSpec& spec, const std::string& argument, CommandLine& com
   }
 }
 
-std::string BoxNote(const OptionSpec& spec) {
+std::string BoxNote(const OptionSpec& option) {
   std::size_t count = 0;
-  while (count < spec.boxes.size() && spec.boxes[count] != 0)
+  while (count < option.boxes.size() && option.boxes[count] != 0)
     ++count;
   if (count == 0)
     return {};
   if (count > 2) {
-    return "[boxes " + std::to_string(spec.boxes[0]) + " to " +
-           std::to_string(spec.boxes[count - 1]) + "]";
+    return "[boxes " + std::to_string(option.boxes[0]) + " to " +
+           std::to_string(option.boxes[count - 1]) + "]";
   }
-  int box = spec.boxes[count - 1];  // for --depth box 101, which needs 100
+  int box = option.boxes[count - 1];  // for --depth box 101, which needs 100
   return "[box " + std::to_string(box) + ": \"" + std::string(BoxCaption(box)) + "\"]";
 }
 
@@ -191,42 +191,42 @@ bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLin
       optionsEnded = true;
       continue;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     std::string shown;  // the option as the user wrote it
     std::optional<std::string> attached;
     if (word[1] == '-') {
       std::size_t equals = word.find('=');
       shown = word.substr(0, equals);
-      spec = FindLong(std::string_view(shown).substr(2));
+      option = FindLong(std::string_view(shown).substr(2));
       if (equals != std::string::npos)
         attached = word.substr(equals + 1);
     } else {
       shown = word.substr(0, 2);
-      spec = FindShort(word[1]);
+      option = FindShort(word[1]);
       if (word.size() > 2)
         attached = word.substr(2);
     }
-    if (spec == nullptr) {
+    if (option == nullptr) {
       error = "unknown option '" + shown + "'";
       return false;
     }
-    if (spec->argument.empty()) {
+    if (option->argument.empty()) {
       if (attached) {
         error = (word[1] == '-' ? "option '" + shown + "' takes no argument"
                                 : "unknown option '" + word + "'");
         return false;
       }
-      Apply(*spec, {}, commandLine);
+      Apply(*option, {}, commandLine);
       continue;
     }
     if (!attached) {
       if (i + 1 == args.size()) {
-        error = "option '" + shown + "' needs an argument: " + std::string(spec->argument);
+        error = "option '" + shown + "' needs an argument: " + std::string(option->argument);
         return false;
       }
       attached = args[++i];
     }
-    Apply(*spec, *attached, commandLine);
+    Apply(*option, *attached, commandLine);
   }
   return true;
 }
@@ -249,11 +249,12 @@ std::string UsageText() {
       "\n"
       "Options:\n";
   constexpr std::size_t kMeaningColumn = 26;
-  for (const OptionSpec& spec : kOptions) {
-    std::string names = spec.shortName != 0 ? std::string("  -") + spec.shortName + ", " : "      ";
-    names += "--" + std::string(spec.longName);
-    if (!spec.argument.empty())
-      names += " " + std::string(spec.argument);
+  for (const OptionSpec& option : kOptions) {
+    std::string names =
+        option.shortName != 0 ? std::string("  -") + option.shortName + ", " : "      ";
+    names += "--" + std::string(option.longName);
+    if (!option.argument.empty())
+      names += " " + std::string(option.argument);
     text += names;
     std::size_t column = names.size();
     if (column + 2 > kMeaningColumn) {
@@ -261,8 +262,8 @@ std::string UsageText() {
       column = 0;
     }
     text.append(kMeaningColumn - column, ' ');
-    AppendWrapped(text, spec.meaning, kMeaningColumn, kMeaningColumn);
-    if (std::string note = BoxNote(spec); !note.empty()) {
+    AppendWrapped(text, option.meaning, kMeaningColumn, kMeaningColumn);
+    if (std::string note = BoxNote(option); !note.empty()) {
       text.append(kMeaningColumn, ' ');
       AppendWrapped(text, note, kMeaningColumn, kMeaningColumn);
     }
