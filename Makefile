@@ -5,6 +5,9 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth fonts-dejavu-core
 
+# The benchmarks read the HTML of this documentation package.
+BENCH_PACKAGES := python3.11-doc
+
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
@@ -44,6 +47,7 @@ run: build
 	$(BUILD)/ui/zarvinek
 
 bench: build
+	@tools/install-deps $(BENCH_PACKAGES)
 	cmake --build $(BUILD) --target benchmarks
 
 clean:

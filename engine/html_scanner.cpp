@@ -93,37 +93,47 @@ LinkContext ClassifyToken(LinkContext context, TokenKind kind, std::string_view 
 }
 
 void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
+  // Kept in locals for the loop: a store into the token could otherwise
+  // alias any member and force it to be reloaded for every byte.
+  std::int16_t state = state_;
+  std::size_t length = tokenLength_;
+  LineNumber line = line_;
   for (std::uint8_t byte : bytes) {
     // A line feed is counted when it is read, never again when a state
     // hands it on to the next one.
     if (byte == kLineFeed)
-      ++line_;
+      ++line;
     // One pass per state that the byte is processed in: a state without a
     // matching transition whose default is another state hands the byte on.
     for (;;) {
-      const std::int16_t* row = ScanStateTable[state_];
+      const std::int16_t* row = ScanStateTable[state];
       auto kind = TokenKind(row[1]);
       if (kind != NoToken)
-        token_[tokenLength_++] = char(byte);
-      int next = MatchTransition(row, byte, tokenLength_ == kTokenCapacity);
+        token_[length++] = char(byte);
+      int next = MatchTransition(row, byte, length == kTokenCapacity);
       if (next != kNoTransition) {
-        if (kind != NoToken)
-          CloseToken(kind, sink);
-        state_ = std::int16_t(next);
+        if (kind != NoToken) {
+          CloseToken(kind, length, line, sink);
+          length = 0;
+        }
+        state = std::int16_t(next);
         break;
       }
-      if (row[0] == state_)
+      if (row[0] == state)
         break;
-      state_ = row[0];
+      state = row[0];
     }
   }
+  state_ = state;
+  tokenLength_ = length;
+  line_ = line;
 }
 
-void HtmlScanner::CloseToken(TokenKind kind, LinkSink& sink) {
+void HtmlScanner::CloseToken(TokenKind kind, std::size_t length, LineNumber line, LinkSink& sink) {
   // A full token keeps the byte that closed it; any other loses it, since
   // that byte is the delimiter.
-  std::size_t length = tokenLength_ == kTokenCapacity ? tokenLength_ : tokenLength_ - 1;
-  tokenLength_ = 0;
+  if (length < kTokenCapacity)
+    --length;
   // A zero byte is gathered like any other, and the text ends there.
   if (const void* zero = std::memchr(token_, 0, length)) {
     length = std::size_t(static_cast<const char*>(zero) - token_);
@@ -131,7 +141,7 @@ void HtmlScanner::CloseToken(TokenKind kind, LinkSink& sink) {
   std::string_view text(token_, length);
   context_ = ClassifyToken(context_, kind, text);
   if (IsLinkContext(context_)) {
-    sink.OnLink(text, context_, line_);
+    sink.OnLink(text, context_, line);
     context_ = TagOfContext(context_);
   }
 }

@@ -141,7 +141,8 @@ class HtmlScanner final {
   void Feed(std::span<const std::uint8_t> bytes, LinkSink& sink);
 
  private:
-  void CloseToken(TokenKind kind, LinkSink& sink);
+  /// Classifies the `length` bytes gathered, b included, and hands a link on.
+  void CloseToken(TokenKind kind, std::size_t length, LineNumber line, LinkSink& sink);
 
   std::int16_t state_ = InText;
   std::size_t tokenLength_ = 0;
