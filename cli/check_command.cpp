@@ -1,9 +1,16 @@
 #include "cli/check_command.h"
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
+#include "cli/case_hint.h"
 #include "cli/command_line.h"
+#include "cli/machine_report.h"
+#include "cli/orphan_files.h"
+#include "cli/progress_line.h"
 #include "engine/check_host.h"
 #include "engine/check_run.h"
 #include "engine/document_list.h"
@@ -28,49 +35,129 @@ void Tell(std::ostream& out, std::ostream& err, std::string_view text) {
   err << kProgram << DisplayToUtf8(text) << '\n';
 }
 
-// The window's boxes and message boxes, on the terminal: result lines and
-// statistics to `out`, every other message to `err`; the question about the
-// directory file is answered by --yes, and Retry/Cancel always by Cancel.
+// The window's boxes and message boxes, on the terminal: result lines (or
+// the report of --format) to `out`, every other message to `err`; the
+// question about the directory file is answered by --yes, and Retry/Cancel
+// always by Cancel. The statistics text is kept for the caller to print,
+// since the orphan files come before it.
 class TerminalHost final : public CheckHost {
  public:
   TerminalHost(const CommandLine& commandLine, std::ostream& out, std::ostream& err,
-               TextWriter* resultFile)
-      : commandLine_(commandLine), out_(out), err_(err), resultFile_(resultFile) {}
+               const TerminalInfo& terminal, const DocumentList& list, TextWriter* resultFile,
+               MachineReport* report)
+      : commandLine_(commandLine),
+        out_(out),
+        err_(err),
+        terminal_(terminal),
+        list_(list),
+        resultFile_(resultFile),
+        report_(report) {
+    if (terminal.errIsTerminal && !commandLine.quiet) {
+      progress_.emplace(err, terminal.columns, terminal.outIsTerminal ? &out : nullptr);
+    }
+  }
 
   bool IsBoxChecked(int id) override { return commandLine_.checkedBoxes.count(id) != 0; }
   std::string DepthText() override { return commandLine_.depthText.substr(0, kDepthTextLimit); }
 
   void AddResultLine(std::string_view line) override {
-    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out_.put('\n');
+    if (report_ == nullptr) {
+      BeforeOutput();
+      out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+      out_.put('\n');
+    }
     if (resultFile_ != nullptr) {
       resultFile_->Write(line);
       resultFile_->Write("\n");
     }
   }
 
-  void ShowInformation(std::string_view text) override { Tell(out_, err_, text); }
+  void ShowInformation(std::string_view text) override { Message(text); }
   bool AskYesNo(std::string_view text) override {
-    Tell(out_, err_, text);
+    Message(text);
     return commandLine_.yes;
   }
   bool AskRetryCancel(std::string_view text) override {
-    Tell(out_, err_, text);
+    Message(text);
     ++documentsNotOpened_;
     return false;
   }
-  void ShowStatistics(std::string_view text) override {
-    out_ << '\n' << DisplayToUtf8(text) << '\n';
+  void ShowStatistics(std::string_view text) override { statistics_ = DisplayToUtf8(text); }
+
+  void OnDocumentStarted(std::string_view path, const CheckTally& tally) override {
+    if (report_ != nullptr && commandLine_.checkedBoxes.count(kBoxProcessedFiles) != 0) {
+      BeforeOutput();
+      report_->AddProcessedDocument(path);
+    }
+    UpdateProgress(tally);
+  }
+
+  void OnVerdict(const LinkVerdict& verdict, const CheckTally& tally) override {
+    if (report_ != nullptr && verdict.listed) {
+      std::optional<std::string> hint;
+      if (verdict.marker == VerdictMarker::kBroken)
+        hint = FindCaseHint(verdict.target);
+      BeforeOutput();
+      report_->AddVerdict(verdict, hint);
+    }
+    // Targets beyond the depth limit are tested but not recorded in the
+    // list; they were met all the same.
+    if (commandLine_.orphansDirectory &&
+        (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken)) {
+      testedTargets_.emplace_back(verdict.target);
+    }
+    UpdateProgress(tally);
+  }
+
+  /// Removes the progress line for good; the run is over.
+  void EndProgress() {
+    if (progress_)
+      progress_->Erase();
+    progress_.reset();
+  }
+
+  /// A message of zarvinek-check's own, after the run.
+  void Message(std::string_view text) {
+    if (progress_)
+      progress_->Erase();
+    if (report_ != nullptr)
+      report_->AddMessage(text);
+    Tell(out_, err_, text);
   }
 
   int documentsNotOpened() const { return documentsNotOpened_; }
+  const std::string& statistics() const { return statistics_; }
+  const std::vector<std::string>& testedTargets() const { return testedTargets_; }
 
  private:
+  // Standard output and the progress line share the terminal: the line goes
+  // before anything is written there, and comes back at its next drawing.
+  void BeforeOutput() {
+    if (progress_ && terminal_.outIsTerminal)
+      progress_->Erase();
+  }
+
+  void UpdateProgress(const CheckTally& tally) {
+    if (!progress_ || !progress_->Due())
+      return;
+    // A walk over the list, but at most ten times a second.
+    Count known = 0;
+    for (const DocumentEntry* entry = list_.head; entry != nullptr; entry = entry->next)
+      known += entry->toBeScanned ? 1 : 0;
+    progress_->Draw({tally.documentsProcessed, known, tally.LinksFound(), tally.brokenCount});
+  }
+
   const CommandLine& commandLine_;
   std::ostream& out_;
   std::ostream& err_;
+  const TerminalInfo& terminal_;
+  const DocumentList& list_;
   TextWriter* resultFile_;
+  MachineReport* report_;
+  std::optional<ProgressLine> progress_;
   int documentsNotOpened_ = 0;
+  std::string statistics_;
+  std::vector<std::string> testedTargets_;
 };
 
 std::string_view LastComponent(std::string_view path) {
@@ -78,9 +165,53 @@ std::string_view LastComponent(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out) {
+  switch (commandLine.format) {
+    case ReportFormat::kText:
+      return nullptr;
+    case ReportFormat::kJson:
+      return MakeJsonLinesReport(out);
+    case ReportFormat::kSarif: {
+      std::error_code error;
+      std::string workingDirectory = std::filesystem::current_path(error).native();
+      return MakeSarifReport(out, error ? std::string() : workingDirectory,
+                             commandLine.orphansDirectory.has_value());
+    }
+  }
+  return nullptr;
+}
+
+// The files below --orphans DIR that the run never met: its documents and
+// recorded targets (the list, before it is emptied) and every target it
+// tested.
+std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const DocumentList& list,
+                                        TerminalHost& host) {
+  MetPaths met(commandLine.checkedBoxes.count(kBoxCaseSensitive) != 0);
+  for (const DocumentEntry* entry = list.head; entry != nullptr; entry = entry->next)
+    met.Add(entry->path);
+  for (const std::string& target : host.testedTargets())
+    met.Add(target);
+  std::vector<std::string> errors;
+  std::vector<std::string> orphans = FindOrphanFiles(*commandLine.orphansDirectory, met, errors);
+  for (const std::string& error : errors)
+    host.Message(error);
+  return orphans;
+}
+
+void WriteOrphansAsText(std::ostream& out, std::string_view directory,
+                        const std::vector<std::string>& orphans) {
+  out << "\nFiles below '" << DisplayToUtf8(directory)
+      << "' that the run never met: " << orphans.size() << '\n';
+  for (const std::string& path : orphans) {
+    out.write(path.data(), static_cast<std::streamsize>(path.size()));
+    out.put('\n');
+  }
+}
+
 }  // namespace
 
-int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                    const TerminalInfo& terminal) {
   CommandLine commandLine;
   std::string error;
   if (!ParseCommandLine(args, commandLine, error)) {
@@ -96,6 +227,10 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     out << "zarvinek-check " ZARVINEK_VERSION "\n";
     return out.flush() ? kExitClean : kExitTrouble;
   }
+  if (commandLine.orphansDirectory && !IsDirectory(*commandLine.orphansDirectory)) {
+    Tell(out, err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
+    return kExitTrouble;
+  }
 
   bool caseSensitive = commandLine.checkedBoxes.count(kBoxCaseSensitive) != 0;
   DocumentList list;
@@ -108,7 +243,8 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   // Without a FILE the run only tells why there is nothing to check, unless
   // --yes accepts the directory file; the result file is then not touched.
   if (list.head == nullptr && (directoryFilePath.empty() || !commandLine.yes)) {
-    TerminalHost host(commandLine, out, err, nullptr);
+    const TerminalInfo noProgress;
+    TerminalHost host(commandLine, out, err, noProgress, list, nullptr, nullptr);
     RunCheck(list, host, directoryFilePath, directoryFileName);
     if (!directoryFilePath.empty()) {
       err << kProgram << "no FILE given; add --yes to check the directory file itself\n";
@@ -121,13 +257,28 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     Tell(out, err, resultFile.error());
     return kExitTrouble;
   }
-  TerminalHost host(commandLine, out, err, commandLine.outputPath ? &resultFile : nullptr);
+  std::unique_ptr<MachineReport> report = MakeReport(commandLine, out);
+  TerminalHost host(commandLine, out, err, terminal, list,
+                    commandLine.outputPath ? &resultFile : nullptr, report.get());
   CheckTally tally = RunCheck(list, host, directoryFilePath, directoryFileName);
+  host.EndProgress();
 
   int status = tally.brokenCount > 0 || host.documentsNotOpened() > 0 ? kExitProblems : kExitClean;
   if (tally.documentsProcessed == 0) {
-    Tell(out, err, "nothing was checked: the depth limit refuses even the directory file");
+    host.Message("nothing was checked: the depth limit refuses even the directory file");
     status = kExitTrouble;
+  }
+  std::optional<std::vector<std::string>> orphans;
+  if (commandLine.orphansDirectory)
+    orphans = CollectOrphans(commandLine, list, host);
+
+  if (report != nullptr) {
+    report->Finish(tally, orphans ? &*orphans : nullptr);
+  } else {
+    if (orphans)
+      WriteOrphansAsText(out, *commandLine.orphansDirectory, *orphans);
+    if (!host.statistics().empty())
+      out << '\n' << host.statistics() << '\n';
   }
   if (commandLine.outputPath && !resultFile.Close()) {
     Tell(out, err, resultFile.error());

@@ -12,12 +12,26 @@ inline constexpr int kExitClean = 0;     // every document opened, no link broke
 inline constexpr int kExitProblems = 1;  // a link is broken or a document could not be opened
 inline constexpr int kExitTrouble = 2;   // usage error, nothing to check, output not written
 
+/// What zarvinek-check knows of the terminal that it writes to.
+struct TerminalInfo {
+  /// Standard error is a terminal: the progress line may be shown there.
+  bool errIsTerminal = false;
+  /// Standard output is a terminal too: the progress line is erased before
+  /// anything is written there.
+  bool outIsTerminal = false;
+  /// The width of the terminal of standard error; 0 when unknown.
+  int columns = 0;
+};
+
 /// Runs zarvinek-check with `args` (the program name not included): adds
 /// each FILE as the window's Add file command does, makes one check run,
 /// writes each result line as its bytes and a line feed to `out` (with
-/// --stats then an empty line and the statistics in UTF-8), and every
-/// message, in UTF-8 after "zarvinek-check: ", to `err`. Returns the exit
-/// status.
-int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
+/// --orphans then an empty line, a heading and the orphan files; with
+/// --stats then an empty line and the statistics in UTF-8), or the report
+/// that --format asks for, and every message, in UTF-8 after
+/// "zarvinek-check: ", to `err`, where a progress line is also kept when
+/// `terminal` says that `err` is a terminal. Returns the exit status.
+int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                    const TerminalInfo& terminal = {});
 
 }  // namespace zarvinek

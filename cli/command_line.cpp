@@ -8,7 +8,18 @@
 namespace zarvinek {
 namespace {
 
-enum class Action { kBoxes, kDepth, kDirectoryFile, kOutput, kYes, kHelp, kVersion };
+enum class Action {
+  kBoxes,
+  kDepth,
+  kDirectoryFile,
+  kOutput,
+  kYes,
+  kFormat,
+  kOrphans,
+  kQuiet,
+  kHelp,
+  kVersion
+};
 
 struct OptionSpec {
   std::string_view longName;
@@ -83,6 +94,15 @@ const OptionSpec kOptions[] = {
      "also write the result lines to FILE, each ended by CR LF, as the window saves them"},
     {"yes", 0, Action::kYes, {}, "",
      "answer Yes when, with no FILE, the program offers to check the --directory-file"},
+    {"format", 0, Action::kFormat, {}, "FORMAT",
+     "write the report as 'text' (the result lines; the default), 'json' (JSON Lines: "
+     "an object per listed verdict, then one with the statistics) or 'sarif' (a SARIF "
+     "2.1.0 log of the broken links and orphan files); see the README for their fields"},
+    {"orphans", 0, Action::kOrphans, {}, "DIR",
+     "after the run, list every regular file below DIR that the run never met (neither "
+     "a document checked nor a link target); the exit status does not change"},
+    {"quiet", 'q', Action::kQuiet, {}, "",
+     "no progress line on standard error (it is only ever shown on a terminal)"},
     {"help", 'h', Action::kHelp, {}, "", "print this help and exit"},
     {"version", 0, Action::kVersion, {}, "", "print the version and exit"},
 };
@@ -104,7 +124,21 @@ const OptionSpec* FindShort(char name) {
   return nullptr;
 }
 
-void Apply(const OptionSpec& option, const std::string& argument, CommandLine& commandLine) {
+bool ParseFormat(std::string_view name, ReportFormat& format) {
+  if (name == "text")
+    format = ReportFormat::kText;
+  else if (name == "json")
+    format = ReportFormat::kJson;
+  else if (name == "sarif")
+    format = ReportFormat::kSarif;
+  else
+    return false;
+  return true;
+}
+
+// Returns false with `error` set when the argument is not one the option takes.
+bool Apply(const OptionSpec& option, const std::string& argument, CommandLine& commandLine,
+           std::string& error) {
   for (int box : option.boxes) {
     if (box != 0)
       commandLine.checkedBoxes.insert(box);
@@ -124,6 +158,18 @@ void Apply(const OptionSpec& option, const std::string& argument, CommandLine& c
     case Action::kYes:
       commandLine.yes = true;
       break;
+    case Action::kFormat:
+      if (!ParseFormat(argument, commandLine.format)) {
+        error = "unknown format '" + argument + "': use text, json or sarif";
+        return false;
+      }
+      break;
+    case Action::kOrphans:
+      commandLine.orphansDirectory = argument;
+      break;
+    case Action::kQuiet:
+      commandLine.quiet = true;
+      break;
     case Action::kHelp:
       commandLine.help = true;
       break;
@@ -131,6 +177,7 @@ void Apply(const OptionSpec& option, const std::string& argument, CommandLine& c
       commandLine.version = true;
       break;
   }
+  return true;
 }
 
 std::string BoxNote(const OptionSpec& option) {
@@ -216,7 +263,7 @@ bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLin
                                 : "unknown option '" + word + "'");
         return false;
       }
-      Apply(*option, {}, commandLine);
+      Apply(*option, {}, commandLine, error);
       continue;
     }
     if (!attached) {
@@ -226,7 +273,8 @@ bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLin
       }
       attached = args[++i];
     }
-    Apply(*option, *attached, commandLine);
+    if (!Apply(*option, *attached, commandLine, error))
+      return false;
   }
   return true;
 }

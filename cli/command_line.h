@@ -10,6 +10,9 @@
 
 namespace zarvinek {
 
+/// The form of what zarvinek-check writes to standard output.
+enum class ReportFormat { kText, kJson, kSarif };
+
 /// What the command line asks for.
 struct CommandLine {
   /// The option boxes (100 to 111) that the options check.
@@ -22,6 +25,12 @@ struct CommandLine {
   std::optional<std::string> outputPath;
   /// --yes: check the directory file when no FILE is given.
   bool yes = false;
+  /// --format: the result lines (and statistics) as text, JSON Lines or SARIF.
+  ReportFormat format = ReportFormat::kText;
+  /// --quiet: no progress line on a terminal.
+  bool quiet = false;
+  /// --orphans: the directory whose files the run never met are listed.
+  std::optional<std::string> orphansDirectory;
   bool help = false;
   bool version = false;
   /// The documents to check, in the order given.
@@ -32,8 +41,8 @@ struct CommandLine {
 /// come in any order; "--" ends the options. A long option's argument is
 /// either the next word or follows '='; -o also takes it attached (-oFILE).
 /// Returns false with `error` set (a sentence without the program's name)
-/// for an unknown option, a missing argument, or an argument given to an
-/// option that takes none.
+/// for an unknown option, a missing argument, an argument given to an
+/// option that takes none, or an unknown --format.
 bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
                       std::string& error);
 

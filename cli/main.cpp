@@ -1,4 +1,7 @@
 // zarvinek-check: checks the links in local HTML files from the command line.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <iostream>
 #include <new>
 #include <string>
@@ -6,11 +9,25 @@
 
 #include "cli/check_command.h"
 
+namespace {
+
+zarvinek::TerminalInfo QueryTerminal() {
+  zarvinek::TerminalInfo terminal;
+  terminal.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+  terminal.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+  winsize size{};
+  if (terminal.errIsTerminal && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0)
+    terminal.columns = size.ws_col;
+  return terminal;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return zarvinek::RunCheckCommand(args, std::cout, std::cerr);
+    return zarvinek::RunCheckCommand(args, std::cout, std::cerr, QueryTerminal());
   } catch (const std::bad_alloc&) {
     std::cout.flush();
     std::cerr << "zarvinek-check: out of memory\n";

@@ -4,8 +4,11 @@
 // the command line on the terminal, tests in memory.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "engine/check_options.h"
 
 namespace zarvinek {
 
@@ -23,6 +26,30 @@ enum BoxId : int {
   kBoxOk = 109,
   kBoxAlreadyChecked = 110,
   kBoxSameDocument = 111,
+};
+
+/// The verdict of a link, shown by its marker; in this order of precedence.
+enum class VerdictMarker : char {
+  kSameDocument = '#',
+  kUnchecked = ':',
+  kAlreadyChecked = '@',
+  kBroken = '!',
+  kOk = '*',
+};
+
+/// One verdict as the run reports it. The views hold only for the call.
+struct LinkVerdict {
+  VerdictMarker marker;
+  /// The display flags list it: its result line has just been added.
+  bool listed;
+  /// The referring document's path, as the list holds it, and its depth.
+  std::string_view document;
+  Depth depth;
+  std::int64_t line;
+  /// The link text as the document holds it.
+  std::string_view link;
+  /// The resolved target path, for '@', '*' and '!'; empty for '#' and ':'.
+  std::string_view target;
 };
 
 /// Every text that crosses this seam is code page 1250 bytes (documents'
@@ -50,6 +77,16 @@ class CheckHost {
   /// host shows them elsewhere (the command line prints them after the
   /// result lines).
   virtual void ShowStatistics(std::string_view text) { ShowInformation(text); }
+
+  /// Optional reports, for hosts that show more than the result lines (a
+  /// progress line, a machine-readable report). Each is called with the
+  /// run's counters as they stand; the defaults do nothing, so a host that
+  /// does not listen costs one empty call per link.
+  ///
+  /// A document is about to be scanned (already counted as processed).
+  virtual void OnDocumentStarted(std::string_view /*path*/, const CheckTally& /*tally*/) {}
+  /// A link got its verdict (already counted), listed or not.
+  virtual void OnVerdict(const LinkVerdict& /*verdict*/, const CheckTally& /*tally*/) {}
 };
 
 }  // namespace zarvinek

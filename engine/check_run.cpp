@@ -73,6 +73,7 @@ void WalkList(RunContext& run) {
       ++run.tally.documentsProcessed;
       if (run.options.listProcessedFiles)
         run.host.AddResultLine(list.current->path);
+      run.host.OnDocumentStarted(list.current->path, run.tally);
       ScanDocument(run);
     }
     // Read now: the documents just found were linked in behind `current`.

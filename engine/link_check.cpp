@@ -16,8 +16,8 @@ bool IsFollowable(LinkContext context) {
 
 void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunContext& run) {
   const DocumentEntry& referring = *run.list.current;
-  auto report = [&](VerdictMarker marker) {
-    ReportLink(marker, run, referring.path, line, link, referring.depth);
+  auto report = [&](VerdictMarker marker, std::string_view target = {}) {
+    ReportLink(marker, run, referring.path, line, link, referring.depth, target);
   };
 
   if (!link.empty() && link.front() == '#')
@@ -29,10 +29,10 @@ void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunC
 
   ResolveLinkPath(run.targetPath, referring.path, link, run.options.directoryFileName);
   if (FindDocument(run.list, run.targetPath, run.options.caseSensitive)) {
-    return report(VerdictMarker::kAlreadyChecked);
+    return report(VerdictMarker::kAlreadyChecked, run.targetPath);
   }
   bool opens = CanOpenForReading(run.targetPath);
-  report(opens ? VerdictMarker::kOk : VerdictMarker::kBroken);
+  report(opens ? VerdictMarker::kOk : VerdictMarker::kBroken, run.targetPath);
   // Recorded even when it is not to be scanned, so that a later link to
   // the same target is reported '@'.
   bool toBeScanned = opens && run.options.followLinks && IsFollowable(context);
@@ -41,7 +41,7 @@ void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunC
 }
 
 void ReportLink(VerdictMarker marker, RunContext& run, std::string_view path, LineNumber line,
-                std::string_view link, Depth depth) {
+                std::string_view link, Depth depth, std::string_view target) {
   const CheckOptions& options = run.options;
   CheckTally& tally = run.tally;
   bool listed = false;
@@ -66,17 +66,19 @@ void ReportLink(VerdictMarker marker, RunContext& run, std::string_view path, Li
       ++tally.okCount;
       listed = options.showOk;
       break;
+    default:  // not a verdict: nothing is counted or reported
+      return;
   }
-  if (!listed)
-    return;
-
-  char markerByte = static_cast<char>(marker);
-  if (options.showDepth) {
-    FormatText(run.text, "%d%c %s (%d): %s", {depth, markerByte, path, line, link});
-  } else {
-    FormatText(run.text, "%c %s (%d): %s", {markerByte, path, line, link});
+  if (listed) {
+    char markerByte = static_cast<char>(marker);
+    if (options.showDepth) {
+      FormatText(run.text, "%d%c %s (%d): %s", {depth, markerByte, path, line, link});
+    } else {
+      FormatText(run.text, "%c %s (%d): %s", {markerByte, path, line, link});
+    }
+    run.host.AddResultLine(run.text);
   }
-  run.host.AddResultLine(run.text);
+  run.host.OnVerdict({marker, listed, path, depth, line, link, target}, tally);
 }
 
 }  // namespace zarvinek

@@ -18,14 +18,6 @@
 
 namespace zarvinek {
 
-enum class VerdictMarker : char {
-  kSameDocument = '#',
-  kUnchecked = ':',
-  kAlreadyChecked = '@',
-  kBroken = '!',
-  kOk = '*',
-};
-
 /// What the checking of every link of one run works with: the run's list,
 /// options, tally and host, and scratch space that every link and document
 /// of the run reuses, so that checking allocates nothing once it has grown.
@@ -61,8 +53,10 @@ void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunC
 /// Counts `marker` in the tally and then, when the options list it ('!'
 /// always), adds the line "DEPTH" "MARKER PATH (LINE): LINK" to the result
 /// list, the depth only with `showDepth`. `path` and `depth` are those of the
-/// referring document. Nothing is cut, however long the line.
+/// referring document. Nothing is cut, however long the line. Last, the
+/// verdict goes to `run.host.OnVerdict`, with `target` (the resolved target,
+/// empty for '#' and ':').
 void ReportLink(VerdictMarker marker, RunContext& run, std::string_view path, LineNumber line,
-                std::string_view link, Depth depth);
+                std::string_view link, Depth depth, std::string_view target = {});
 
 }  // namespace zarvinek

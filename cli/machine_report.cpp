@@ -1,0 +1,316 @@
+#include "cli/machine_report.h"
+
+#include "cli/json_text.h"
+#include "platform/codepage.h"
+
+#ifndef ZARVINEK_VERSION
+#define ZARVINEK_VERSION "unknown"
+#endif
+
+namespace zarvinek {
+namespace {
+
+constexpr std::string_view kBrokenLinkRule = "broken-link";
+constexpr std::string_view kOrphanFileRule = "orphan-file";
+
+void WriteStatistics(JsonWriter& json, const CheckTally& tally,
+                     const std::vector<std::string>* orphans) {
+  json.BeginObject()
+      .Key("documentsProcessed")
+      .Number(tally.documentsProcessed)
+      .Key("linksFound")
+      .Number(tally.LinksFound())
+      .Key("deepestDepth")
+      .Number(tally.deepestDepth)
+      .Key("okCount")
+      .Number(tally.okCount)
+      .Key("brokenCount")
+      .Number(tally.brokenCount)
+      .Key("sameDocumentCount")
+      .Number(tally.sameDocumentCount)
+      .Key("uncheckedCount")
+      .Number(tally.uncheckedCount)
+      .Key("alreadyCheckedCount")
+      .Number(tally.alreadyCheckedCount);
+  if (orphans != nullptr)
+    json.Key("orphanFiles").Number(static_cast<std::int64_t>(orphans->size()));
+  json.EndObject();
+}
+
+class JsonLinesReport final : public MachineReport {
+ public:
+  explicit JsonLinesReport(std::ostream& out) : out_(out) {}
+
+  void AddProcessedDocument(std::string_view path) override {
+    JsonWriter json;
+    json.BeginObject().Key("processed").String(path).EndObject();
+    WriteLine(json);
+  }
+
+  void AddVerdict(const LinkVerdict& verdict, const std::optional<std::string>& hint) override {
+    JsonWriter json;
+    char marker = static_cast<char>(verdict.marker);
+    json.BeginObject()
+        .Key("marker")
+        .String(std::string_view(&marker, 1))
+        .Key("document")
+        .String(verdict.document)
+        .Key("line")
+        .Number(verdict.line)
+        .Key("link")
+        .String(verdict.link)
+        .Key("depth")
+        .Number(verdict.depth);
+    if (verdict.marker != VerdictMarker::kSameDocument &&
+        verdict.marker != VerdictMarker::kUnchecked) {
+      json.Key("target").String(verdict.target);
+    }
+    if (hint)
+      json.Key("hint").String(*hint);
+    json.EndObject();
+    WriteLine(json);
+  }
+
+  void AddMessage(std::string_view) override {}  // standard error has it
+
+  void Finish(const CheckTally& tally, const std::vector<std::string>* orphans) override {
+    if (orphans != nullptr) {
+      for (const std::string& path : *orphans) {
+        JsonWriter json;
+        json.BeginObject().Key("orphan").String(path).EndObject();
+        WriteLine(json);
+      }
+    }
+    JsonWriter json;
+    json.BeginObject().Key("statistics");
+    WriteStatistics(json, tally, orphans);
+    json.EndObject();
+    WriteLine(json);
+  }
+
+ private:
+  void WriteLine(const JsonWriter& json) { out_ << json.text() << '\n'; }
+
+  std::ostream& out_;
+};
+
+// What a SARIF result needs of a broken link, kept until the log is written.
+struct BrokenLink {
+  std::string document;
+  std::int64_t line;
+  std::string link;
+  std::string target;
+  Depth depth;
+  std::optional<std::string> hint;
+};
+
+class SarifReport final : public MachineReport {
+ public:
+  SarifReport(std::ostream& out, std::string workingDirectory, bool withOrphans)
+      : out_(out), workingDirectory_(std::move(workingDirectory)), withOrphans_(withOrphans) {}
+
+  void AddProcessedDocument(std::string_view) override {}
+
+  void AddVerdict(const LinkVerdict& verdict, const std::optional<std::string>& hint) override {
+    if (verdict.marker != VerdictMarker::kBroken)
+      return;
+    broken_.push_back({std::string(verdict.document), verdict.line, std::string(verdict.link),
+                       std::string(verdict.target), verdict.depth, hint});
+  }
+
+  void AddMessage(std::string_view text) override { messages_.emplace_back(text); }
+
+  void Finish(const CheckTally& tally, const std::vector<std::string>* orphans) override {
+    JsonWriter json(true);
+    json.BeginObject()
+        .Key("$schema")
+        .String("https://json.schemastore.org/sarif-2.1.0.json")
+        .Key("version")
+        .String("2.1.0")
+        .Key("runs")
+        .BeginArray()
+        .BeginObject();
+    WriteTool(json);
+    if (!workingDirectory_.empty()) {
+      json.Key("originalUriBaseIds")
+          .BeginObject()
+          .Key("SRCROOT")
+          .BeginObject()
+          .Key("uri")
+          .String(PathToUri(workingDirectory_ + "/"))
+          .EndObject()
+          .EndObject();
+    }
+    WriteInvocation(json);
+    json.Key("results").BeginArray();
+    for (const BrokenLink& link : broken_)
+      WriteBrokenLink(json, link);
+    if (orphans != nullptr) {
+      for (const std::string& path : *orphans)
+        WriteOrphan(json, path);
+    }
+    json.EndArray();
+    json.Key("properties").BeginObject().Key("statistics");
+    WriteStatistics(json, tally, orphans);
+    json.EndObject();
+    json.EndObject().EndArray().EndObject();
+    out_ << json.text() << '\n';
+  }
+
+ private:
+  static void WriteRule(JsonWriter& json, std::string_view id, std::string_view name,
+                        std::string_view description, std::string_view level) {
+    json.BeginObject()
+        .Key("id")
+        .String(id)
+        .Key("name")
+        .String(name)
+        .Key("shortDescription")
+        .BeginObject()
+        .Key("text")
+        .String(description)
+        .EndObject()
+        .Key("defaultConfiguration")
+        .BeginObject()
+        .Key("level")
+        .String(level)
+        .EndObject()
+        .EndObject();
+  }
+
+  void WriteTool(JsonWriter& json) const {
+    json.Key("tool")
+        .BeginObject()
+        .Key("driver")
+        .BeginObject()
+        .Key("name")
+        .String("zarvinek-check")
+        .Key("version")
+        .String(ZARVINEK_VERSION)
+        .Key("rules")
+        .BeginArray();
+    WriteRule(json, kBrokenLinkRule, "BrokenLink",
+              "A link in a local HTML document whose target cannot be opened.", "error");
+    if (withOrphans_) {
+      WriteRule(json, kOrphanFileRule, "OrphanFile",
+                "A file of the site that no document checked leads to.", "warning");
+    }
+    json.EndArray().EndObject().EndObject();
+  }
+
+  // Whether the run went as asked: every document opened. The messages
+  // that went to standard error are kept as notifications.
+  void WriteInvocation(JsonWriter& json) const {
+    json.Key("invocations")
+        .BeginArray()
+        .BeginObject()
+        .Key("executionSuccessful")
+        .Bool(messages_.empty());
+    if (!messages_.empty()) {
+      json.Key("toolExecutionNotifications").BeginArray();
+      for (const std::string& text : messages_) {
+        json.BeginObject()
+            .Key("level")
+            .String("error")
+            .Key("message")
+            .BeginObject()
+            .Key("text")
+            .String(DisplayToUtf8(text))
+            .EndObject()
+            .EndObject();
+      }
+      json.EndArray();
+    }
+    json.EndObject().EndArray();
+  }
+
+  // A relative path is a reference relative to the working directory,
+  // named SRCROOT; an absolute one is a file URI.
+  void WriteLocation(JsonWriter& json, std::string_view path, std::int64_t line) const {
+    json.Key("locations")
+        .BeginArray()
+        .BeginObject()
+        .Key("physicalLocation")
+        .BeginObject()
+        .Key("artifactLocation")
+        .BeginObject()
+        .Key("uri")
+        .String(PathToUri(path));
+    if (!path.empty() && path.front() != '/' && !workingDirectory_.empty())
+      json.Key("uriBaseId").String("SRCROOT");
+    json.EndObject();
+    if (line > 0)
+      json.Key("region").BeginObject().Key("startLine").Number(line).EndObject();
+    json.EndObject().EndObject().EndArray();
+  }
+
+  void WriteBrokenLink(JsonWriter& json, const BrokenLink& link) const {
+    // The message is for people: bytes as the screen shows them.
+    std::string text = "The link '" + DisplayToUtf8(link.link) + "' leads to '" +
+                       DisplayToUtf8(link.target) + "', which cannot be opened.";
+    if (link.hint)
+      text +=
+          " A file whose name differs only in case exists: '" + DisplayToUtf8(*link.hint) + "'.";
+    json.BeginObject()
+        .Key("ruleId")
+        .String(kBrokenLinkRule)
+        .Key("ruleIndex")
+        .Number(0)
+        .Key("level")
+        .String("error")
+        .Key("message")
+        .BeginObject()
+        .Key("text")
+        .String(text)
+        .EndObject();
+    WriteLocation(json, link.document, link.line);
+    // The exact bytes, for tools.
+    json.Key("properties")
+        .BeginObject()
+        .Key("link")
+        .String(link.link)
+        .Key("target")
+        .String(link.target)
+        .Key("depth")
+        .Number(link.depth);
+    if (link.hint)
+      json.Key("hint").String(*link.hint);
+    json.EndObject().EndObject();
+  }
+
+  void WriteOrphan(JsonWriter& json, const std::string& path) const {
+    json.BeginObject()
+        .Key("ruleId")
+        .String(kOrphanFileRule)
+        .Key("ruleIndex")
+        .Number(1)
+        .Key("level")
+        .String("warning")
+        .Key("message")
+        .BeginObject()
+        .Key("text")
+        .String("No document of the run leads to '" + DisplayToUtf8(path) + "'.")
+        .EndObject();
+    WriteLocation(json, path, 0);
+    json.EndObject();
+  }
+
+  std::ostream& out_;
+  std::string workingDirectory_;
+  bool withOrphans_;
+  std::vector<BrokenLink> broken_;
+  std::vector<std::string> messages_;
+};
+
+}  // namespace
+
+std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out) {
+  return std::make_unique<JsonLinesReport>(out);
+}
+
+std::unique_ptr<MachineReport> MakeSarifReport(std::ostream& out, std::string workingDirectory,
+                                               bool withOrphans) {
+  return std::make_unique<SarifReport>(out, std::move(workingDirectory), withOrphans);
+}
+
+}  // namespace zarvinek

@@ -1,0 +1,50 @@
+// The machine-readable reports of zarvinek-check: JSON Lines and SARIF.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/check_host.h"
+#include "engine/check_options.h"
+
+namespace zarvinek {
+
+/// Receives what a run reports, in run order, and writes it to the stream
+/// it was made with, either as it comes (JSON Lines) or all at the end
+/// (SARIF). Texts are bytes, as the run holds them.
+class MachineReport {
+ public:
+  virtual ~MachineReport() = default;
+
+  /// A document the run checked (with --list-files).
+  virtual void AddProcessedDocument(std::string_view path) = 0;
+  /// A verdict that the display flags list; `hint` is the existing file
+  /// whose name differs from a missing target only in case.
+  virtual void AddVerdict(const LinkVerdict& verdict, const std::optional<std::string>& hint) = 0;
+  /// A message of the run that went to standard error (a document that
+  /// cannot be opened), in code page 1250.
+  virtual void AddMessage(std::string_view text) = 0;
+  /// Ends the report: the orphan files (when `orphans` is given) and the
+  /// statistics.
+  virtual void Finish(const CheckTally& tally, const std::vector<std::string>* orphans) = 0;
+};
+
+/// One JSON object a line: for each listed verdict {"marker", "document",
+/// "line", "link", "depth", and for a resolved link "target" and maybe
+/// "hint"}; {"processed": PATH} for each document checked with
+/// --list-files; {"orphan": PATH} for each orphan file; last,
+/// {"statistics": {every counter}}.
+std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out);
+
+/// One SARIF 2.1.0 log with one run: a result per broken link (rule
+/// "broken-link") and per orphan file (rule "orphan-file", present only
+/// when orphans were asked for). `workingDirectory` is the base of the
+/// relative paths (empty: unknown).
+std::unique_ptr<MachineReport> MakeSarifReport(std::ostream& out, std::string workingDirectory,
+                                               bool withOrphans);
+
+}  // namespace zarvinek

@@ -1,0 +1,39 @@
+// The files of a site that a check run never met: no document of the run,
+// no target that it tested or recorded.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace zarvinek {
+
+/// The paths that a run met, each kept in a canonical form: absolute, with
+/// `.`, `..` and symbolic links resolved by the file system as far as the
+/// path exists (so `./site/a.html`, `site/a.html` and `site/sub/../a.html`
+/// are one file, and so are a symbolic link and the file it leads to), and
+/// with a-z folded to capitals unless the run was case-sensitive.
+class MetPaths final {
+ public:
+  explicit MetPaths(bool caseSensitive) : caseSensitive_(caseSensitive) {}
+
+  void Add(std::string_view path);
+  bool Contains(std::string_view path) const;
+
+ private:
+  std::string Key(std::string_view path) const;
+
+  bool caseSensitive_;
+  std::unordered_set<std::string> keys_;
+};
+
+/// Every regular file below `directory` (recursively; symbolic links to
+/// directories are not entered, a symbolic link to a regular file counts as
+/// a file) that `met` does not hold, as `directory` followed by the path
+/// inside it, sorted byte by byte. A directory that cannot be read is named
+/// in `errors` and passed over.
+std::vector<std::string> FindOrphanFiles(std::string_view directory, const MetPaths& met,
+                                         std::vector<std::string>& errors);
+
+}  // namespace zarvinek

@@ -1,0 +1,55 @@
+#include "cli/progress_line.h"
+
+#include <cstdio>
+
+namespace zarvinek {
+namespace {
+
+// Carriage return, then "erase to the end of the line".
+constexpr std::string_view kEraseLine = "\r\x1b[K";
+
+}  // namespace
+
+ProgressLine::ProgressLine(std::ostream& err, int columns, std::ostream* flushFirst, Clock clock)
+    : err_(err),
+      columns_(columns),
+      flushFirst_(flushFirst),
+      clock_(std::move(clock)),
+      start_(clock_()),
+      lastDrawn_(start_) {}
+
+void ProgressLine::Draw(const ProgressStatus& status) {
+  auto now = clock_();
+  lastDrawn_ = now;
+  if (flushFirst_ != nullptr)
+    flushFirst_->flush();
+  err_ << kEraseLine << Compose(status, now - start_) << std::flush;
+  shown_ = true;
+}
+
+void ProgressLine::Erase() {
+  if (!shown_)
+    return;
+  err_ << kEraseLine << std::flush;
+  shown_ = false;
+}
+
+std::string ProgressLine::Compose(const ProgressStatus& status,
+                                  std::chrono::steady_clock::duration elapsed) const {
+  auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "zarvinek-check: %lld/%lld documents, %lld links, %lld broken, %lld:%02lld",
+                static_cast<long long>(status.documentsScanned),
+                static_cast<long long>(status.documentsKnown),
+                static_cast<long long>(status.linksFound),
+                static_cast<long long>(status.brokenCount), static_cast<long long>(seconds / 60),
+                static_cast<long long>(seconds % 60));
+  std::string line(text);
+  // The text is ASCII, so a byte is a column.
+  if (columns_ > 1 && line.size() >= static_cast<std::size_t>(columns_))
+    line.resize(static_cast<std::size_t>(columns_ - 1));
+  return line;
+}
+
+}  // namespace zarvinek
