@@ -1,9 +1,12 @@
 # The two commands of the Quick start: `make test` and `make run`.
 # Both install the Debian packages they need when these are missing.
 
+# python3, nodejs and npm serve the tests only: they read zarvinek-check's
+# reports and validate its SARIF logs with a validator from npm.
 PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            xvfb xauth fonts-dejavu-core
+            xvfb xauth fonts-dejavu-core \
+            python3 nodejs npm
 
 # The benchmarks read the HTML of this documentation package.
 BENCH_PACKAGES := python3.11-doc

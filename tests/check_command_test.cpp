@@ -154,6 +154,95 @@ TEST_F(CheckCommandTest, StandardOutputThatFails) {
   EXPECT_NE(err.str().find("standard output"), std::string::npos) << err.str();
 }
 
+TEST_F(CheckCommandTest, OrphanFilesComeBeforeTheStatistics) {
+  EXPECT_EQ(Run({"--follow", "--stats", "--orphans", ".", "index.html"}), kExitProblems);
+  EXPECT_EQ(out.str(),
+            "! index.html (5): sub/\n"
+            "! page.html (1): missing.html\n"
+            "\n"
+            "Files below '.' that the run never met: 2\n"
+            "./clean.html\n"
+            "./sub/index.html\n"
+            "\n"
+            "prozkoumaných souborů: 2\n"
+            "nalezených odkazů: 7\n"
+            "maximální dosažená hloubka: 2\n"
+            "\n"
+            "Odkazy v pořádku (*): 2\n"
+            "Vadné odkazy (!): 2\n"
+            "Odkazy do téhož dokumentu (#): 1\n"
+            "Nezkontrolované odkazy (:): 1\n"
+            "Dříve zkontrolované odkazy (@): 1\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(CheckCommandTest, OrphanFilesLeaveTheExitStatus) {
+  EXPECT_EQ(Run({"--orphans", ".", "clean.html"}), kExitClean);
+  EXPECT_EQ(out.str(),
+            "\n"
+            "Files below '.' that the run never met: 3\n"
+            "./index.html\n"
+            "./page.html\n"
+            "./sub/index.html\n");
+}
+
+TEST_F(CheckCommandTest, JsonLinesForEveryVerdictKind) {
+  EXPECT_EQ(Run({"--format", "json", "--follow", "--show-all", "--list-files", "--orphans", "sub",
+                 "-o", "out.txt", "index.html"}),
+            kExitProblems);
+  EXPECT_EQ(out.str(),
+            R"({"processed":"index.html"}
+{"marker":"*","document":"index.html","line":1,"link":"page.html","depth":0,"target":"page.html"}
+{"marker":"*","document":"index.html","line":2,"link":"logo.png","depth":0,"target":"logo.png"}
+{"marker":"#","document":"index.html","line":3,"link":"#top","depth":0}
+{"marker":":","document":"index.html","line":4,"link":"mailto:jana@example.cz","depth":0}
+{"marker":"!","document":"index.html","line":5,"link":"sub/","depth":0,"target":"sub/"}
+{"processed":"page.html"}
+{"marker":"@","document":"page.html","line":1,"link":"index.html","depth":1,"target":"index.html"}
+{"marker":"!","document":"page.html","line":1,"link":"missing.html","depth":1,"target":"missing.html"}
+{"orphan":"sub/index.html"}
+{"statistics":{"documentsProcessed":2,"linksFound":7,"deepestDepth":2,"okCount":2,"brokenCount":2,"sameDocumentCount":1,"uncheckedCount":1,"alreadyCheckedCount":1,"orphanFiles":1}}
+)");
+  EXPECT_EQ(err.str(), "");
+  // The result file keeps its text lines.
+  EXPECT_TRUE(
+      testing::ReadFileBytes(dir.Path("out.txt")).starts_with("index.html\r\n* index.html"));
+}
+
+TEST_F(CheckCommandTest, JsonOnlyListsWhatTheDisplayFlagsList) {
+  dir.Write("case.html", "<A HREF=\"Logo.PNG\"><A HREF=\"#x\"><A HREF=\"caf\xe9.html\">");
+  EXPECT_EQ(Run({"--format=json", "--stats", "case.html"}), kExitProblems);
+  EXPECT_EQ(
+      out.str(),
+      R"({"marker":"!","document":"case.html","line":1,"link":"Logo.PNG","depth":0,"target":"Logo.PNG","hint":"logo.png"}
+{"marker":"!","document":"case.html","line":1,"link":"caf\udce9.html","depth":0,"target":"caf\udce9.html"}
+{"statistics":{"documentsProcessed":1,"linksFound":3,"deepestDepth":1,"okCount":0,"brokenCount":2,"sameDocumentCount":1,"uncheckedCount":0,"alreadyCheckedCount":0}}
+)");
+}
+
+TEST_F(CheckCommandTest, MessagesOfTheRunAlsoReachTheSarifLog) {
+  EXPECT_EQ(Run({"--format", "sarif", "nosuch.html", "clean.html"}), kExitProblems);
+  EXPECT_EQ(err.str(), "zarvinek-check: Nelze otevřít vstupní HTML soubor 'nosuch.html'.\n");
+  EXPECT_NE(out.str().find("\"executionSuccessful\": false"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\"text\": \"Nelze otevřít vstupní HTML soubor 'nosuch.html'.\""),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(out.str().find("orphan-file"), std::string::npos);  // no rule unless asked for
+}
+
+TEST_F(CheckCommandTest, BadFormatOrOrphansDirectory) {
+  EXPECT_EQ(Run({"--format", "xml", "index.html"}), kExitTrouble);
+  EXPECT_EQ(err.str(),
+            "zarvinek-check: unknown format 'xml': use text, json or sarif\n"
+            "Try 'zarvinek-check --help' for more information.\n");
+  for (const char* directory : {"nosuch", "index.html"}) {
+    EXPECT_EQ(Run({"--orphans", directory, "index.html"}), kExitTrouble);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(),
+              "zarvinek-check: --orphans: '" + std::string(directory) + "' is not a directory\n");
+  }
+}
+
 TEST_F(CheckCommandTest, HelpAndVersion) {
   EXPECT_EQ(Run({"--help"}), kExitClean);
   EXPECT_TRUE(out.str().starts_with("Usage: zarvinek-check [OPTION]... FILE...\n"));

@@ -99,6 +99,11 @@ TEST_F(CheckRunTest, VisitsDepthFirstExceptBehindTheFirstDocument) {
     for (const std::string& name : example.order)
       expected.push_back(site.Path(name));
     EXPECT_EQ(host.resultLines, expected) << "first added: " << example.added[0];
+    // The host hears of each document as it is started, counted already.
+    std::vector<std::pair<std::string, Count>> started;
+    for (const std::string& path : expected)
+      started.emplace_back(path, Count(started.size() + 1));
+    EXPECT_EQ(host.documentsStarted, started);
   }
 }
 

@@ -196,6 +196,24 @@ TEST_F(CheckLinkTest, DisplayFlagsChooseLinesButNeverCounts) {
   }
 }
 
+// The host hears of every verdict, listed or not, after it was counted,
+// with the resolved target of each link that was resolved.
+TEST_F(CheckLinkTest, EveryVerdictIsReportedToTheHost) {
+  EnterReferringDocument(2);
+  options.showOk = true;
+  for (const char* link : {"#a", "ftp:x", "exists.htm#top", "exists.htm", "missing.htm"})
+    Check(link);
+  using Verdict = testing::FakeCheckHost::Verdict;
+  std::string exists = dir.Path("exists.htm");
+  EXPECT_EQ(host.verdicts, (std::vector<Verdict>{
+                               {'#', false, doc, 2, 7, "#a", "", 1},
+                               {':', false, doc, 2, 7, "ftp:x", "", 2},
+                               {'*', true, doc, 2, 7, "exists.htm#top", exists, 3},
+                               {'@', false, doc, 2, 7, "exists.htm", exists, 4},
+                               {'!', true, doc, 2, 7, "missing.htm", dir.Path("missing.htm"), 5},
+                           }));
+}
+
 TEST_F(CheckLinkTest, LineFormats) {
   options.showOk = true;
   options.showDepth = true;

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/check_host.h"
@@ -63,6 +64,18 @@ class FakeCheckHost final : public CheckHost {
     std::string text;
     bool operator==(const Message&) const = default;
   };
+  /// A verdict as OnVerdict reported it, with copies of its texts.
+  struct Verdict {
+    char marker;
+    bool listed;
+    std::string document;
+    Depth depth;
+    std::int64_t line;
+    std::string link;
+    std::string target;
+    Count linksFoundThen;  // the tally's links found at the call
+    bool operator==(const Verdict&) const = default;
+  };
 
   std::set<int> checkedBoxes;
   std::string depthText;
@@ -74,6 +87,10 @@ class FakeCheckHost final : public CheckHost {
 
   std::vector<std::string> resultLines;
   std::vector<Message> messages;
+  std::vector<Verdict> verdicts;
+  /// Each document that OnDocumentStarted announced, with the count of
+  /// documents processed at the call.
+  std::vector<std::pair<std::string, Count>> documentsStarted;
 
   void Check(std::initializer_list<int> boxes) { checkedBoxes.insert(boxes); }
 
@@ -86,6 +103,13 @@ class FakeCheckHost final : public CheckHost {
   bool AskYesNo(std::string_view text) override {
     messages.push_back({Box::kYesNo, std::string(text)});
     return TakeAnswer(yesNoAnswers);
+  }
+  void OnDocumentStarted(std::string_view path, const CheckTally& tally) override {
+    documentsStarted.emplace_back(std::string(path), tally.documentsProcessed);
+  }
+  void OnVerdict(const LinkVerdict& v, const CheckTally& tally) override {
+    verdicts.push_back({static_cast<char>(v.marker), v.listed, std::string(v.document), v.depth,
+                        v.line, std::string(v.link), std::string(v.target), tally.LinksFound()});
   }
   bool AskRetryCancel(std::string_view text) override {
     messages.push_back({Box::kRetryCancel, std::string(text)});

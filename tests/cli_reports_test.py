@@ -1,0 +1,247 @@
+"""zarvinek-check's reports read by real parsers: the JSON Lines by Python's
+json module, the SARIF log by the SARIF Multitool's validator; and the
+progress line, which only a terminal gets.
+
+Run by ctest with ZARVINEK_CHECK naming the program and SARIF_MULTITOOL the
+validator; one test class per argument (JsonReportTest, SarifReportTest,
+ProgressTest)."""
+
+import json
+import os
+import pty
+import re
+import select
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = os.environ.get("ZARVINEK_CHECK", "zarvinek-check")
+MULTITOOL = os.environ.get("SARIF_MULTITOOL", "")
+
+# A site with every verdict, a link whose bytes are not UTF-8 (code page
+# 1250 "é" and a stray 0xFF), a link that differs from its file only in
+# case, documents whose names need percent-encoding, nested directories and
+# symbolic links.
+SITE = {
+    "site/index.html": b'<A HREF="page.html">\n<IMG SRC="img/logo.png">\n<A HREF="#top">\n'
+                       b'<A HREF="mailto:jana@example.cz">\n<A HREF="Sub/Page.HTML">\n'
+                       b'<A HREF="caf\xe9\xff.html">\n<A HREF="my page%.html">\n'
+                       b'<A HREF="\xe8l\xe1nek.html">\n<A HREF="sub/">',
+    "site/page.html": b'<A HREF="index.html"><A HREF="missing.html">',
+    "site/my page%.html": b'\n\n<IMG SRC="gone.png">',
+    "site/\xe8l\xe1nek.html".encode("latin-1").decode("utf-8", "surrogateescape"):
+        b'<A HREF="nic.html">',
+    "site/img/logo.png": b"",
+    "site/img/old/unused.png": b"",
+    "site/sub/page.html": b"",
+    "site/lonely.html": b"",
+    "outside/x.html": b"",
+}
+EXPECTED_ORPHANS = ["site/alias.html", "site/img/old/unused.png", "site/lonely.html"]
+
+
+def make_site(root):
+    for name, data in SITE.items():
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+    os.symlink("lonely.html", os.path.join(root, "site/alias.html"))
+    os.symlink("../outside", os.path.join(root, "site/elsewhere"))
+
+
+def run(args, cwd, **kwargs):
+    return subprocess.run([PROGRAM] + args, cwd=cwd, stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, check=False, **kwargs)
+
+
+def as_bytes(text):
+    """The bytes that a JSON string of the report stands for."""
+    return text.encode("utf-8", "surrogateescape")
+
+
+class SiteTestCase(unittest.TestCase):
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory(prefix="zarvinek-reports-")
+        self.root = self._dir.name
+        make_site(self.root)
+
+    def tearDown(self):
+        self._dir.cleanup()
+
+    def check(self, *args):
+        result = run(list(args) + ["--follow", "--show-all", "--orphans", "site",
+                                   "site/index.html"], self.root)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        return result.stdout
+
+
+class JsonReportTest(SiteTestCase):
+    def test_every_line_is_a_json_object_in_utf8(self):
+        text = self.check("--format", "json").decode("utf-8")  # strict: fails on a bad byte
+        objects = [json.loads(line) for line in text.splitlines()]
+        verdicts = [o for o in objects if "marker" in o]
+        self.assertEqual({v["marker"] for v in verdicts}, set("*!#:@"))
+        for v in verdicts:
+            keys = {"marker", "document", "line", "link", "depth"}
+            if v["marker"] in "*!@":
+                keys.add("target")
+            if "hint" in v:
+                keys.add("hint")
+            self.assertEqual(set(v), keys, v)
+
+        links = [as_bytes(v["link"]) for v in verdicts]
+        self.assertIn(b"caf\xe9\xff.html", links)  # every byte comes back
+        cp1250_document = [v for v in verdicts if as_bytes(v["document"]) ==
+                           b"site/\xe8l\xe1nek.html"]
+        self.assertEqual([as_bytes(v["target"]) for v in cp1250_document], [b"site/nic.html"])
+
+        hinted = [v for v in verdicts if "hint" in v]
+        self.assertEqual([(v["link"], v["hint"]) for v in hinted],
+                         [("Sub/Page.HTML", "site/sub/page.html")])
+
+        self.assertEqual([o["orphan"] for o in objects if "orphan" in o], EXPECTED_ORPHANS)
+        self.assertEqual(list(objects[-1]), ["statistics"])
+        stats = objects[-1]["statistics"]
+        self.assertEqual(stats["linksFound"], len(verdicts))
+        self.assertEqual(stats["brokenCount"], sum(v["marker"] == "!" for v in verdicts))
+        self.assertEqual(stats["linksFound"],
+                         sum(stats[k] for k in ("okCount", "brokenCount", "sameDocumentCount",
+                                                "uncheckedCount", "alreadyCheckedCount")))
+        self.assertEqual(stats["orphanFiles"], len(EXPECTED_ORPHANS))
+
+
+class SarifReportTest(SiteTestCase):
+    def test_log_content(self):
+        log = json.loads(self.check("--format", "sarif").decode("utf-8"))
+        self.assertEqual(log["version"], "2.1.0")
+        (the_run,) = log["runs"]
+        driver = the_run["tool"]["driver"]
+        version = run(["--version"], self.root).stdout.decode().split()[-1]
+        self.assertEqual((driver["name"], driver["version"]), ("zarvinek-check", version))
+        self.assertEqual([r["id"] for r in driver["rules"]], ["broken-link", "orphan-file"])
+        self.assertEqual(the_run["originalUriBaseIds"]["SRCROOT"]["uri"],
+                         "file://" + os.path.realpath(self.root) + "/")
+
+        def location(result):
+            return result["locations"][0]["physicalLocation"]
+
+        broken = [r for r in the_run["results"] if r["ruleId"] == "broken-link"]
+        found = {(location(r)["artifactLocation"]["uri"], location(r)["region"]["startLine"],
+                  as_bytes(r["properties"]["link"])) for r in broken}
+        self.assertEqual(found, {
+            ("site/index.html", 5, b"Sub/Page.HTML"),
+            ("site/index.html", 6, b"caf\xe9\xff.html"),
+            ("site/index.html", 9, b"sub/"),
+            ("site/page.html", 1, b"missing.html"),
+            ("site/my%20page%25.html", 3, b"gone.png"),
+            ("site/%E8l%E1nek.html", 1, b"nic.html"),
+        })
+        for r in broken:
+            self.assertEqual(location(r)["artifactLocation"]["uriBaseId"], "SRCROOT")
+            self.assertEqual(r["level"], "error")
+        (hinted,) = [r for r in broken if "hint" in r["properties"]]
+        self.assertEqual(hinted["properties"]["hint"], "site/sub/page.html")
+        self.assertIn("'Sub/Page.HTML'", hinted["message"]["text"])
+        self.assertIn("'site/sub/page.html'", hinted["message"]["text"])
+
+        orphans = [location(r)["artifactLocation"]["uri"] for r in the_run["results"]
+                   if r["ruleId"] == "orphan-file"]
+        self.assertEqual(orphans, EXPECTED_ORPHANS)
+
+    def test_multitool_finds_no_error(self):
+        self.assertTrue(MULTITOOL and os.path.exists(MULTITOOL),
+                        "SARIF_MULTITOOL must name the installed validator")
+        log_path = os.path.join(self.root, "report.sarif")
+        with open(log_path, "wb") as f:
+            f.write(self.check("--format", "sarif"))
+        verdict_path = os.path.join(self.root, "validation.sarif")
+        env = dict(os.environ, DOTNET_CLI_TELEMETRY_OPTOUT="1")
+        done = subprocess.run([MULTITOOL, "validate", log_path, "--output", verdict_path,
+                               "--log", "ForceOverwrite"], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, env=env, check=False, timeout=600)
+        output = done.stdout.decode("utf-8", "replace")
+        self.assertEqual(done.returncode, 0, output)
+        with open(verdict_path, encoding="utf-8-sig") as f:
+            validation = json.load(f)
+        results = validation["runs"][0].get("results", [])
+        errors = [r for r in results if r.get("level", "warning") == "error"]
+        self.assertEqual(errors, [], output)
+        print(output, file=sys.stderr)  # its warnings, for the reader of the log
+
+
+class ProgressTest(unittest.TestCase):
+    """A site big enough for the run to take a while: each document holds
+    many links to the same image and one to the next document."""
+
+    DOCUMENTS = 300
+    LINKS = 2000
+
+    @classmethod
+    def setUpClass(cls):
+        cls._dir = tempfile.TemporaryDirectory(prefix="zarvinek-progress-")
+        cls.root = cls._dir.name
+        images = b'<IMG SRC="x.png">\n' * cls.LINKS
+        for i in range(cls.DOCUMENTS):
+            with open(os.path.join(cls.root, f"d{i}.html"), "wb") as f:
+                f.write(images + f'<A HREF="d{i + 1}.html">\n'.encode())
+        open(os.path.join(cls.root, "x.png"), "wb").close()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._dir.cleanup()
+
+    ARGS = ["--follow", "d0.html"]
+
+    def test_nothing_on_a_pipe(self):
+        result = run(self.ARGS, self.root)
+        self.assertEqual(result.returncode, 1)  # the last document's link is broken
+        self.assertEqual(result.stderr, b"")
+
+    def run_on_terminal(self, args):
+        """Runs with standard error on a pseudo-terminal; returns what
+        reached the terminal and the time taken."""
+        master, slave = pty.openpty()
+        start = time.monotonic()
+        process = subprocess.Popen([PROGRAM] + args, cwd=self.root, stdout=subprocess.PIPE,
+                                   stderr=slave)
+        os.close(slave)
+        shown = b""
+        while True:
+            ready, _, _ = select.select([master], [], [], 1.0)
+            if not ready:
+                if process.poll() is not None:
+                    break
+                continue
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:  # the program has ended and closed its side
+                break
+            if not chunk:
+                break
+            shown += chunk
+        process.stdout.read()
+        process.stdout.close()
+        process.wait()
+        os.close(master)
+        return shown, time.monotonic() - start
+
+    def test_status_line_drawn_in_place_and_erased(self):
+        shown, elapsed = self.run_on_terminal(self.ARGS)
+        drawing = rb"\r\x1b\[Kzarvinek-check: \d+/\d+ documents, \d+ links, \d+ broken, \d+:\d\d"
+        self.assertRegex(shown, rb"\A(" + drawing + rb")*(\r\x1b\[K)?\Z")
+        if shown:
+            self.assertTrue(shown.endswith(b"\r\x1b[K"), shown[-80:])  # erased at the end
+        elif elapsed > 1.0:  # long enough that a line was due
+            self.fail("no progress line during a run of %.1f s" % elapsed)
+
+    def test_nothing_with_quiet(self):
+        shown, _ = self.run_on_terminal(["--quiet"] + self.ARGS)
+        self.assertEqual(shown, b"")
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1] + sys.argv[1:], verbosity=2)
