@@ -11,11 +11,18 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev \
 # The benchmarks read the HTML of this documentation package.
 BENCH_PACKAGES := python3.11-doc
 
+# make fuzz builds the libFuzzer targets with clang.
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+# How long make fuzz runs each target, in seconds.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := html_scanner link_path check_run
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build build-asan test run bench clean
+.PHONY: all deps build build-asan test test-huge run bench fuzz clean
 
 all: build
 
@@ -38,9 +45,14 @@ build-asan: deps $(ASAN_BUILD)/build.ninja
 # AddressSanitizer / UndefinedBehaviorSanitizer build; fails if either fails.
 test: build build-asan
 	@status=0; \
-	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure || status=1; \
-	ctest --test-dir $(ASAN_BUILD) -j $(JOBS) --output-on-failure || status=1; \
+	ctest --test-dir $(BUILD) -j $(JOBS) -LE huge --output-on-failure || status=1; \
+	ctest --test-dir $(ASAN_BUILD) -j $(JOBS) -LE huge --output-on-failure || status=1; \
 	exit $$status
+
+# The tests of huge inputs that need minutes and gigabytes of disk (a 2 GB
+# document); make test leaves them out.
+test-huge: build
+	ZARVINEK_HUGE_TESTS=1 ctest --test-dir $(BUILD) -L huge --output-on-failure
 
 run: build
 	@if [ ! -x $(BUILD)/ui/zarvinek ]; then \
@@ -53,5 +65,25 @@ bench: build
 	@tools/install-deps $(BENCH_PACKAGES)
 	cmake --build $(BUILD) --target benchmarks
 
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs each for FUZZ_SECONDS, starting from
+# the committed corpus in fuzz/corpus/TARGET. New inputs are kept in
+# $(FUZZ_BUILD)/corpus/TARGET, a failing input in $(FUZZ_BUILD)/artifacts/;
+# copy one into fuzz/corpus/TARGET to keep it as a regression test.
+fuzz:
+	@tools/install-deps $(PACKAGES) $(FUZZ_PACKAGES)
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_COMPILER=clang++ -DZARVINEK_FUZZ=ON -DZARVINEK_UI=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@mkdir -p $(FUZZ_BUILD)/artifacts
+	@# Absolute paths: the targets change their working directory.
+	@for target in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
+	  echo "make fuzz: $$target for $(FUZZ_SECONDS) s"; \
+	  $(abspath $(FUZZ_BUILD))/fuzz/$${target}_fuzzer -max_total_time=$(FUZZ_SECONDS) \
+	    -print_final_stats=1 -artifact_prefix=$(abspath $(FUZZ_BUILD))/artifacts/$$target- \
+	    $(abspath $(FUZZ_BUILD))/corpus/$$target $(CURDIR)/fuzz/corpus/$$target || exit 1; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
