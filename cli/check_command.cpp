@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -260,7 +261,21 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   std::unique_ptr<MachineReport> report = MakeReport(commandLine, out);
   TerminalHost host(commandLine, out, err, terminal, list,
                     commandLine.outputPath ? &resultFile : nullptr, report.get());
-  CheckTally tally = RunCheck(list, host, directoryFilePath, directoryFileName);
+  CheckTally tally;
+  try {
+    tally = RunCheck(list, host, directoryFilePath, directoryFileName);
+  } catch (const std::bad_alloc&) {
+    // The run cannot finish: a result file would be cut short, maybe inside
+    // a line. Nothing here may allocate.
+    if (commandLine.outputPath) {
+      resultFile.Discard();
+      out.flush();
+      err << kProgram << "the result file '";
+      err.write(commandLine.outputPath->data(), std::streamsize(commandLine.outputPath->size()));
+      err << "' was removed, since the check could not finish\n";
+    }
+    throw;
+  }
   host.EndProgress();
 
   int status = tally.brokenCount > 0 || host.documentsNotOpened() > 0 ? kExitProblems : kExitClean;

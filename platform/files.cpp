@@ -178,6 +178,13 @@ bool TextWriter::Close() {
   return !failed_;
 }
 
+void TextWriter::Discard() {
+  if (fd_ < 0) return;
+  ::close(fd_);
+  fd_ = -1;
+  ::unlink(path_.c_str());
+}
+
 void TextWriter::Fail(const char* what, int error_number) {
   if (failed_) return;
   failed_ = true;

@@ -43,7 +43,8 @@ class TextReader final {
 
   /// The next byte of the text, or kEnd.
   int NextByte() {
-    if (pos_ == end_ && !FillFromChunk()) return kEnd;
+    if (pos_ == end_ && !FillFromChunk())
+      return kEnd;
     return *pos_++;
   }
 
@@ -88,6 +89,10 @@ class TextWriter final {
   void Write(std::string_view text);
   /// Flushes and closes; false when any write or the close failed.
   bool Close();
+  /// Closes without writing what is pending and removes the file, so that
+  /// nothing half-written is left (for a run that could not finish).
+  /// Allocates nothing, so it may be called when memory has run out.
+  void Discard();
   const std::string& error() const { return error_; }
 
  private:

@@ -84,6 +84,9 @@ class FakeCheckHost final : public CheckHost {
   /// Called before a Retry/Cancel question is answered, e.g. to create the
   /// missing file.
   std::function<void()> beforeRetryAnswer;
+  /// Called with each result line once it is recorded, e.g. to remove a
+  /// file while the run goes on.
+  std::function<void(std::string_view)> afterResultLine;
 
   std::vector<std::string> resultLines;
   std::vector<Message> messages;
@@ -96,7 +99,11 @@ class FakeCheckHost final : public CheckHost {
 
   bool IsBoxChecked(int id) override { return checkedBoxes.count(id) != 0; }
   std::string DepthText() override { return depthText; }
-  void AddResultLine(std::string_view line) override { resultLines.emplace_back(line); }
+  void AddResultLine(std::string_view line) override {
+    resultLines.emplace_back(line);
+    if (afterResultLine)
+      afterResultLine(line);
+  }
   void ShowInformation(std::string_view text) override {
     messages.push_back({Box::kInformation, std::string(text)});
   }
