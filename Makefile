@@ -5,7 +5,7 @@
 # reports and validate its SARIF logs with a validator from npm.
 PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev \
             libgtest-dev libgmock-dev libbenchmark-dev \
-            xvfb xauth fonts-dejavu-core \
+            xvfb xauth fonts-dejavu-core qt6-translations-l10n \
             python3 nodejs npm
 
 # The benchmarks read the HTML of this documentation package.

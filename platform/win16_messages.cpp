@@ -1,0 +1,330 @@
+// The message queue, the keyboard's way through it, and the dialog keyboard.
+#include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+
+#include "platform/codepage.h"
+#include "platform/win16_internal.h"
+
+namespace zarvinek::win16 {
+namespace {
+
+WPARAM VirtualKeyOf(const QKeyEvent& event) {
+  int key = event.key();
+  switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return VK_RETURN;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
+    case Qt::Key_Space:
+      return VK_SPACE;
+    default:
+      break;
+  }
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+    return static_cast<WPARAM>(key);
+  }
+  return VK_OTHER;
+}
+
+/// Turns every key that reaches a widget of ours into a queued message, and
+/// keeps Qt's own mnemonics and focus chain out of the way: the program's
+/// IsDialogMessage decides what Tab, Enter, Escape and Alt+letter do.
+class KeyRouter final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    State& state = GetState();
+    switch (event->type()) {
+      case QEvent::Shortcut:
+        return true;
+      case QEvent::ShortcutOverride:
+        if (state.replayingKey)
+          return false;
+        event->accept();
+        return true;
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease: {
+        if (state.replayingKey)
+          return false;
+        HWND target = WindowOfWidget(watched);
+        if (!Live(target))
+          return false;
+        Queue(target, *static_cast<QKeyEvent*>(event));
+        return true;
+      }
+      case QEvent::FocusIn:
+        if (HWND focused = WindowOfWidget(watched); Live(focused))
+          state.focus = focused;
+        return false;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  static void Queue(HWND target, const QKeyEvent& event) {
+    State& state = GetState();
+    LPARAM token = state.nextKeyToken++;
+    state.keyEvents[token].reset(static_cast<QKeyEvent*>(event.clone()));
+    bool alt = (event.modifiers() & Qt::AltModifier) != 0;
+    bool press = event.type() == QEvent::KeyPress;
+    UINT message = alt ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP);
+    PostMessage(target, message, VirtualKeyOf(event), token);
+  }
+};
+
+bool IsKeyMessage(UINT message) {
+  return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
+         message == WM_SYSKEYUP;
+}
+
+bool IsWithin(HWND window, HWND ancestor) {
+  for (Win16Window* record = Live(window); record; record = Live(record->parent)) {
+    if (record == ancestor)
+      return true;
+  }
+  return false;
+}
+
+bool TakesInput(const Win16Window& window) {
+  return (window.style & WS_VISIBLE) && !(window.style & WS_DISABLED) && window.widget;
+}
+
+/// The children of `dialog` in creation order, starting after `from` (or at
+/// the first when `from` is not among them), wrapping round, forward or
+/// backward; `from` itself comes last.
+std::vector<HWND> ChildrenAfter(const Win16Window& dialog, HWND from, bool backward) {
+  std::vector<HWND> order = dialog.children;
+  if (backward)
+    std::reverse(order.begin(), order.end());
+  auto at = std::find(order.begin(), order.end(), from);
+  if (at == order.end())
+    return order;
+  std::vector<HWND> result(at + 1, order.end());
+  result.insert(result.end(), order.begin(), at + 1);
+  return result;
+}
+
+HWND NextTabStop(const Win16Window& dialog, HWND from, bool backward) {
+  for (HWND child : ChildrenAfter(dialog, from, backward)) {
+    Win16Window* record = Live(child);
+    if (record && TakesInput(*record) && (record->style & WS_TABSTOP))
+      return child;
+  }
+  return nullptr;
+}
+
+/// The mnemonic of a caption: the character after a single '&', in capitals;
+/// 0 when it has none.
+char32_t MnemonicOf(std::string_view caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&')
+      continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    QString shown = ScreenText(caption.substr(i + 1, 4));
+    if (shown.isEmpty())
+      return 0;
+    return shown.at(0).toUpper().unicode();
+  }
+  return 0;
+}
+
+bool MatchesMnemonic(const QKeyEvent& key, char32_t mnemonic) {
+  if (mnemonic == 0)
+    return false;
+  if (static_cast<char32_t>(key.key()) == mnemonic)
+    return true;
+  QString text = key.text().toUpper();
+  return text.size() == 1 && text.at(0).unicode() == mnemonic;
+}
+
+/// Alt and a mnemonic letter: clicks the button or check box, or focuses
+/// the first tab stop after the group box, whose caption has it.
+bool ActivateMnemonic(Win16Window& dialog, const QKeyEvent& key) {
+  State& state = GetState();
+  for (HWND child : ChildrenAfter(dialog, state.focus, false)) {
+    Win16Window* record = Live(child);
+    if (!record || !TakesInput(*record))
+      continue;
+    if (record->kind != ControlKind::kPushButton && record->kind != ControlKind::kCheckBox &&
+        record->kind != ControlKind::kGroupBox) {
+      continue;
+    }
+    if (!MatchesMnemonic(key, MnemonicOf(record->caption)))
+      continue;
+    if (record->kind == ControlKind::kGroupBox) {
+      if (HWND next = NextTabStop(dialog, child, false))
+        SetFocus(next);
+      return true;
+    }
+    if (record->kind == ControlKind::kCheckBox) {
+      SetFocus(child);
+      record->check = record->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
+      ShowCheck(*record);
+    }
+    SendMessage(record->parent, WM_COMMAND, static_cast<WPARAM>(record->id), BN_CLICKED);
+    return true;
+  }
+  return false;
+}
+
+/// Enter and Escape: the command of IDOK or IDCANCEL, unless the window has
+/// a disabled button of that identifier.
+void SendDialogCommand(Win16Window& dialog, int id) {
+  for (HWND child : dialog.children) {
+    Win16Window* record = Live(child);
+    if (record && record->id == id && (record->style & WS_DISABLED))
+      return;
+  }
+  SendMessage(&dialog, WM_COMMAND, static_cast<WPARAM>(id), BN_CLICKED);
+}
+
+}  // namespace
+
+void WatchKeys(QWidget* widget) {
+  static KeyRouter* router = new KeyRouter;  // lives as long as the process
+  widget->installEventFilter(router);
+}
+
+const QKeyEvent* KeyEventOf(LPARAM token) {
+  State& state = GetState();
+  auto found = state.keyEvents.find(token);
+  return found == state.keyEvents.end() ? nullptr : found->second.get();
+}
+
+void ReplayKey(HWND window, LPARAM token) {
+  Win16Window* record = Live(window);
+  State& state = GetState();
+  auto found = state.keyEvents.find(token);
+  if (!record || !record->widget || found == state.keyEvents.end())
+    return;
+  state.replayingKey = true;
+  QCoreApplication::sendEvent(record->widget.data(), found->second.get());
+  state.replayingKey = false;
+}
+
+}  // namespace zarvinek::win16
+
+using namespace zarvinek::win16;
+
+BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window && !Live(window))
+    return FALSE;
+  MSG queued;
+  queued.hwnd = window;
+  queued.message = message;
+  queued.wParam = wParam;
+  queued.lParam = lParam;
+  GetState().queue.push_back(queued);
+  if (auto* dispatcher = QAbstractEventDispatcher::instance())
+    dispatcher->wakeUp();
+  return TRUE;
+}
+
+LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return CallProcedure(window, message, wParam, lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+  State& state = GetState();
+  state.quitDue = true;
+  state.quitCode = exitCode;
+}
+
+BOOL GetMessage(MSG* message, HWND /*window*/, UINT /*firstMessage*/, UINT /*lastMessage*/) {
+  if (!message)
+    return FALSE;
+  State& state = GetState();
+  if (state.lastTakenKeyToken) {
+    state.keyEvents.erase(state.lastTakenKeyToken);
+    state.lastTakenKeyToken = 0;
+  }
+  for (;;) {
+    FlushLists();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!state.queue.empty()) {
+      *message = state.queue.front();
+      state.queue.pop_front();
+      if (IsKeyMessage(message->message))
+        state.lastTakenKeyToken = message->lParam;
+      return TRUE;
+    }
+    if (state.quitDue) {
+      state.quitDue = false;
+      *message = MSG{};
+      message->message = WM_QUIT;
+      message->wParam = static_cast<WPARAM>(state.quitCode);
+      return FALSE;
+    }
+    if (state.scriptGiven) {
+      // Test steps run only once Qt has nothing left to deliver.
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      if (!state.queue.empty() || state.quitDue)
+        continue;
+      if (!state.idleSteps.empty()) {
+        auto step = std::move(state.idleSteps.front());
+        state.idleSteps.pop_front();
+        step();
+        continue;
+      }
+      state.scriptGiven = false;
+      PostQuitMessage(testing::kScriptEnded);
+      continue;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
+}
+
+BOOL IsDialogMessage(HWND dialog, MSG* message) {
+  Win16Window* record = Live(dialog);
+  if (!record || !message || !IsKeyMessage(message->message))
+    return FALSE;
+  if (!IsWithin(message->hwnd, dialog))
+    return FALSE;
+  const QKeyEvent* key = KeyEventOf(message->lParam);
+  bool down = message->message == WM_KEYDOWN || message->message == WM_SYSKEYDOWN;
+  if (message->message == WM_SYSKEYDOWN) {
+    return key && ActivateMnemonic(*record, *key) ? TRUE : FALSE;
+  }
+  switch (message->wParam) {
+    case VK_TAB: {
+      if (down) {
+        bool backward =
+            key && ((key->modifiers() & Qt::ShiftModifier) || key->key() == Qt::Key_Backtab);
+        if (HWND next = NextTabStop(*record, GetState().focus, backward))
+          SetFocus(next);
+      }
+      return TRUE;
+    }
+    case VK_RETURN:
+      if (down)
+        SendDialogCommand(*record, IDOK);
+      return TRUE;
+    case VK_ESCAPE:
+      if (down)
+        SendDialogCommand(*record, IDCANCEL);
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+BOOL TranslateMessage(const MSG* message) {
+  return message && IsKeyMessage(message->message) ? TRUE : FALSE;
+}
+
+LRESULT DispatchMessage(const MSG* message) {
+  if (!message || !Live(message->hwnd))
+    return 0;
+  return CallProcedure(message->hwnd, message->message, message->wParam, message->lParam);
+}

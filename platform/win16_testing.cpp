@@ -1,0 +1,314 @@
+// TEST-ONLY: the test seam of the stand-in (platform/win16_testing.h).
+#include "platform/win16_testing.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
+#include <QTest>
+
+#include "platform/win16_internal.h"
+
+namespace zarvinek::win16::testing {
+namespace {
+
+QWidget* WidgetOf(HWND window) {
+  Win16Window* record = Live(window);
+  return record ? record->widget.data() : nullptr;
+}
+
+QWidget* FocusedWidget() {
+  if (QWidget* focused = QApplication::focusWidget())
+    return focused;
+  return WidgetOf(GetState().focus);
+}
+
+Qt::Key QtKeyOf(WPARAM key) {
+  switch (key) {
+    case VK_TAB:
+      return Qt::Key_Tab;
+    case VK_RETURN:
+      return Qt::Key_Return;
+    case VK_ESCAPE:
+      return Qt::Key_Escape;
+    case VK_SPACE:
+      return Qt::Key_Space;
+    default:
+      return static_cast<Qt::Key>(key);  // capitals and digits are Qt's keys too
+  }
+}
+
+bool TextFits(const QFontMetrics& metrics, const QString& text, const QRect& room) {
+  QSize needed = metrics.size(Qt::TextShowMnemonic, text);
+  return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+}  // namespace
+
+void ResetPlatform() {
+  ResetState();
+}
+
+HINSTANCE ProgramInstance() {
+  static Win16Instance instance;
+  return &instance;
+}
+
+void SetDesktopSize(int width, int height) {
+  GetState().desktopSize = QSize(width, height);
+}
+
+void RunWhenIdle(std::vector<std::function<void()>> steps) {
+  State& state = GetState();
+  state.idleSteps.assign(steps.begin(), steps.end());
+  state.scriptGiven = true;
+}
+
+void FailCreateWindowCall(int n) {
+  GetState().failCreateWindowAt = n;
+}
+int CreateWindowCalls() {
+  return GetState().createWindowCalls;
+}
+
+void RecordMessages(bool on) {
+  GetState().recordMessages = on;
+  GetState().recordedMessages.clear();
+}
+std::vector<MSG> RecordedMessages() {
+  return GetState().recordedMessages;
+}
+
+void SetMessageBoxHandler(MessageBoxHandler handler) {
+  GetState().messageBoxHandler = std::move(handler);
+}
+void SetFileDialogHandler(FileDialogHandler handler) {
+  GetState().fileDialogHandler = std::move(handler);
+}
+
+std::string ClassName(HWND window) {
+  Win16Window* record = Live(window);
+  return record && record->windowClass ? record->windowClass->name : "";
+}
+
+DWORD Style(HWND window) {
+  Win16Window* record = Live(window);
+  return record ? record->style : 0;
+}
+
+int Id(HWND window) {
+  Win16Window* record = Live(window);
+  return record ? record->id : 0;
+}
+
+HWND Parent(HWND window) {
+  Win16Window* record = Live(window);
+  return record ? record->parent : nullptr;
+}
+
+std::vector<HWND> Children(HWND window) {
+  Win16Window* record = Live(window);
+  return record ? record->children : std::vector<HWND>{};
+}
+
+RECT RectInParent(HWND window) {
+  Win16Window* record = Live(window);
+  return record ? record->rect : RECT{};
+}
+
+RECT ClientAreaOnScreen(HWND window) {
+  QWidget* widget = WidgetOf(window);
+  if (!widget)
+    return {};
+  QPoint origin = widget->isWindow() ? widget->geometry().topLeft() : widget->mapToGlobal(QPoint());
+  return {origin.x(), origin.y(), origin.x() + widget->width(), origin.y() + widget->height()};
+}
+
+bool IsEnabled(HWND window) {
+  return TakesUserInput(window);
+}
+
+bool IsVisibleOnScreen(HWND window) {
+  QWidget* widget = WidgetOf(window);
+  return widget && widget->isVisible();
+}
+
+UINT CheckState(HWND window) {
+  Win16Window* record = Live(window);
+  if (!record)
+    return BST_UNCHECKED;
+  if (auto* box = qobject_cast<QCheckBox*>(record->widget.data())) {
+    return box->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+  }
+  return record->check;
+}
+
+std::string ShownText(HWND window) {
+  QWidget* widget = WidgetOf(window);
+  if (!widget)
+    return "";
+  if (widget->isWindow())
+    return widget->windowTitle().toStdString();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget))
+    return button->text().toStdString();
+  if (auto* box = qobject_cast<QGroupBox*>(widget))
+    return box->title().toStdString();
+  if (auto* label = qobject_cast<QLabel*>(widget))
+    return label->text().toStdString();
+  if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    return edit->text().toStdString();
+  return "";
+}
+
+bool CaptionFits(HWND window) {
+  QWidget* widget = WidgetOf(window);
+  if (!widget || widget->isWindow())
+    return true;
+  QStyle* style = widget->style();
+  QFontMetrics metrics = widget->fontMetrics();
+  if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    return TextFits(metrics, box->text(),
+                    style->subElementRect(QStyle::SE_CheckBoxContents, &option, box));
+  }
+  if (auto* button = qobject_cast<QPushButton*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    if (button->isDefault())
+      option.features |= QStyleOptionButton::DefaultButton;
+    return TextFits(metrics, button->text(),
+                    style->subElementRect(QStyle::SE_PushButtonContents, &option, button));
+  }
+  if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    option.textAlignment = Qt::AlignLeft;
+    QRect label =
+        style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, group);
+    return group->rect().contains(label) && TextFits(metrics, group->title(), label);
+  }
+  if (auto* label = qobject_cast<QLabel*>(widget)) {
+    QRect room = label->contentsRect();
+    QRect needed = metrics.boundingRect(room, Qt::TextWordWrap, label->text());
+    return needed.width() <= room.width() && needed.height() <= room.height();
+  }
+  return true;
+}
+
+int ListRowsShown(HWND window) {
+  Win16Window* record = Live(window);
+  QAbstractItemView* view = record ? ListViewOf(*record) : nullptr;
+  return view ? view->model()->rowCount() : 0;
+}
+
+std::string ListShownRow(HWND window, int row) {
+  Win16Window* record = Live(window);
+  QAbstractItemView* view = record ? ListViewOf(*record) : nullptr;
+  if (!view)
+    return "";
+  return view->model()->data(view->model()->index(row, 0)).toString().toStdString();
+}
+
+HWND FocusedWindow() {
+  if (QWidget* focused = QApplication::focusWidget())
+    return WindowOfWidget(focused);
+  return Live(GetState().focus) ? GetState().focus : nullptr;
+}
+
+bool WaitCursorShown() {
+  const QCursor* cursor = QApplication::overrideCursor();
+  return cursor && cursor->shape() == Qt::WaitCursor;
+}
+
+IconFacts ClassIcon(HWND window) {
+  Win16Window* record = Live(window);
+  if (!record || !record->windowClass || !record->windowClass->icon)
+    return {};
+  const QIcon& icon = record->windowClass->icon->icon;
+  QList<QSize> sizes = icon.availableSizes();
+  QImage image = icon.pixmap(sizes.isEmpty() ? QSize(32, 32) : sizes.first()).toImage();
+  QSet<QRgb> colours;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      QRgb pixel = image.pixel(x, y);
+      if (qAlpha(pixel) != 0)
+        colours.insert(pixel);
+    }
+  }
+  return {image.width(), image.height(), static_cast<int>(colours.size())};
+}
+
+void Click(HWND window) {
+  QWidget* widget = WidgetOf(window);
+  if (!widget)
+    return;
+  QPoint at = widget->rect().center();
+  if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+    QStyleOptionButton option;
+    option.initFrom(box);
+    at = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box).center();
+  }
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void PressKey(WPARAM key, bool shift, bool alt) {
+  QWidget* widget = FocusedWidget();
+  if (!widget)
+    return;
+  Qt::KeyboardModifiers modifiers;
+  if (shift)
+    modifiers |= Qt::ShiftModifier;
+  if (alt)
+    modifiers |= Qt::AltModifier;
+  QTest::keyClick(widget, QtKeyOf(key), modifiers);
+}
+
+void TypeText(const std::string& utf8) {
+  QWidget* widget = FocusedWidget();
+  if (!widget)
+    return;
+  for (QChar character : QString::fromStdString(utf8)) {
+    int key = character.toUpper().unicode();
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(character));
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(character));
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+  }
+}
+
+void UserResize(HWND window, int width, int height) {
+  QWidget* widget = WidgetOf(window);
+  if (!widget || !widget->isWindow())
+    return;
+  widget->resize(width - 2 * kFrameBorder, height - 2 * kFrameBorder - kCaptionHeight);
+  QApplication::processEvents();
+}
+
+void UserMaximize(HWND window) {
+  QWidget* widget = WidgetOf(window);
+  if (!widget || !widget->isWindow())
+    return;
+  widget->showMaximized();
+  QApplication::processEvents();
+}
+
+void UserClose(HWND window) {
+  if (QWidget* widget = WidgetOf(window))
+    widget->close();
+}
+
+}  // namespace zarvinek::win16::testing
