@@ -184,10 +184,12 @@ std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::o
 
 // The files below --orphans DIR that the run never met: its documents and
 // recorded targets (the list, before it is emptied) and every target it
-// tested.
+// tested. The result file of -o is the program's own, no orphan.
 std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const DocumentList& list,
                                         TerminalHost& host) {
   MetPaths met(commandLine.checkedBoxes.count(kBoxCaseSensitive) != 0);
+  if (commandLine.outputPath)
+    met.Add(*commandLine.outputPath);
   for (const DocumentEntry* entry = list.head; entry != nullptr; entry = entry->next)
     met.Add(entry->path);
   for (const std::string& target : host.testedTargets())

@@ -177,7 +177,7 @@ TEST_F(CheckCommandTest, OrphanFilesComeBeforeTheStatistics) {
 }
 
 TEST_F(CheckCommandTest, OrphanFilesLeaveTheExitStatus) {
-  EXPECT_EQ(Run({"--orphans", ".", "clean.html"}), kExitClean);
+  EXPECT_EQ(Run({"--orphans", ".", "-o", "out.txt", "clean.html"}), kExitClean);  // not out.txt
   EXPECT_EQ(out.str(),
             "\n"
             "Files below '.' that the run never met: 3\n"

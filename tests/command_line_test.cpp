@@ -67,6 +67,30 @@ TEST(CommandLineTest, ArgumentsAndFiles) {
   }
 }
 
+TEST(CommandLineTest, ReportOptions) {
+  struct Case {
+    Args args;
+    ReportFormat format;
+    std::optional<std::string> orphans;
+    bool quiet;
+  } cases[] = {
+      {{"a.htm"}, ReportFormat::kText, {}, false},
+      {{"--format", "json"}, ReportFormat::kJson, {}, false},
+      {{"--format=sarif", "--format=text"}, ReportFormat::kText, {}, false},
+      {{"--format=sarif", "--orphans", "site"}, ReportFormat::kSarif, "site", false},
+      {{"--orphans=./site/", "-q"}, ReportFormat::kText, "./site/", true},
+      {{"--quiet"}, ReportFormat::kText, {}, true},
+  };
+  for (const Case& c : cases) {
+    CommandLine commandLine;
+    std::string error;
+    ASSERT_TRUE(ParseCommandLine(c.args, commandLine, error)) << c.args[0] << ": " << error;
+    EXPECT_EQ(commandLine.format, c.format) << c.args[0];
+    EXPECT_EQ(commandLine.orphansDirectory, c.orphans) << c.args[0];
+    EXPECT_EQ(commandLine.quiet, c.quiet) << c.args[0];
+  }
+}
+
 TEST(CommandLineTest, Refusals) {
   struct Case {
     Args args;
@@ -81,6 +105,9 @@ TEST(CommandLineTest, Refusals) {
       {{"-o"}, "option '-o' needs an argument: FILE"},
       {{"--directory-file"}, "option '--directory-file' needs an argument: PATH"},
       {{"--stats=yes"}, "option '--stats' takes no argument"},
+      {{"--format", "JSON"}, "unknown format 'JSON': use text, json or sarif"},
+      {{"--format="}, "unknown format '': use text, json or sarif"},
+      {{"--orphans"}, "option '--orphans' needs an argument: DIR"},
   };
   for (const Case& c : cases) {
     CommandLine commandLine;
