@@ -269,6 +269,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   } catch (const std::bad_alloc&) {
     // The run cannot finish: a result file would be cut short, maybe inside
     // a line. Nothing here may allocate.
+    host.EndProgress();
     if (commandLine.outputPath) {
       resultFile.Discard();
       out.flush();
