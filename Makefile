@@ -4,6 +4,7 @@
 # python3, nodejs and npm serve the tests only: they read zarvinek-check's
 # reports and validate its SARIF logs with a validator from npm.
 PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev \
+            dpkg-dev desktop-file-utils man-db groff-base \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth fonts-dejavu-core qt6-translations-l10n \
             python3 nodejs npm
