@@ -23,7 +23,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := html_scanner link_path check_run
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build build-asan test test-huge run bench fuzz clean
+.PHONY: all deps build build-asan test test-huge run bench fuzz package clean
 
 all: build
 
@@ -85,6 +85,10 @@ fuzz:
 	    -print_final_stats=1 -artifact_prefix=$(abspath $(FUZZ_BUILD))/artifacts/$$target- \
 	    $(abspath $(FUZZ_BUILD))/corpus/$$target $(CURDIR)/fuzz/corpus/$$target || exit 1; \
 	done
+
+# The Debian package of the ordinary build: $(BUILD)/zarvinek_VERSION_ARCH.deb.
+package: build
+	cmake --build $(BUILD) --target package
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
