@@ -3,6 +3,9 @@
 
 # python3, nodejs and npm serve the tests only: they read zarvinek-check's
 # reports and validate its SARIF logs with a validator from npm.
+# dpkg-dev (dpkg-shlibdeps) makes `make package` find the package's
+# dependencies; desktop-file-utils, man-db and groff-base check its desktop
+# entry and manual pages.
 PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev \
             dpkg-dev desktop-file-utils man-db groff-base \
             libgtest-dev libgmock-dev libbenchmark-dev \
