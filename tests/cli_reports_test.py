@@ -159,7 +159,10 @@ class SarifReportTest(SiteTestCase):
         with open(log_path, "wb") as f:
             f.write(self.check("--format", "sarif"))
         verdict_path = os.path.join(self.root, "validation.sarif")
-        env = dict(os.environ, DOTNET_CLI_TELEMETRY_OPTOUT="1")
+        # The validator is a .NET program: without ICU's locale data, which it
+        # does not need here, it is to run all the same.
+        env = dict(os.environ, DOTNET_CLI_TELEMETRY_OPTOUT="1",
+                   DOTNET_SYSTEM_GLOBALIZATION_INVARIANT="1")
         done = subprocess.run([MULTITOOL, "validate", log_path, "--output", verdict_path,
                                "--log", "ForceOverwrite"], stdout=subprocess.PIPE,
                               stderr=subprocess.STDOUT, env=env, check=False, timeout=600)
