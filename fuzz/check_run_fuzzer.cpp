@@ -2,7 +2,7 @@
 // generates in a temporary directory:
 //
 //   byte 0, 1   the options: each bit one option of the command line;
-//   byte 2      the depth text, the directory file and the starting FILEs;
+//   byte 2      the depth limit, the directory file and the starting FILEs;
 //   then        up to eight documents, separated by the byte 0xFE. A byte
 //               below 128 stands for a piece of HTML or of a path (a tag
 //               with its link attribute, a quote, a name of the site, "../",
@@ -117,7 +117,11 @@ constexpr std::array<std::string_view, 14> kFlags = {
     "--show-ok",  "--show-already", "--show-same",      "--stats",      "--list-files",
     "--show-all", "--yes",          "--follow",         "--show-ok",
 };
-constexpr std::array<std::string_view, 8> kDepths = {"-2", "-1", "0", "1", "2", "3", "65535", "x"};
+// Each a depth limit: a run without one can grow past any memory (see
+// below).
+constexpr std::array<std::string_view, 8> kDepths = {"-2", "0", "1", "2", "3", "2", "1", "x"};
+// Inputs beyond this are passed over, to keep each run small.
+constexpr std::size_t kMaxInput = 1024;
 
 class Site {
  public:
@@ -197,7 +201,7 @@ std::vector<std::string> Lines(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zarvinek;
   static Site site;
-  if (size < 3)
+  if (size < 3 || size > kMaxInput)
     return 0;
   const unsigned flags = data[0] | unsigned(data[1]) << 8;
   const std::uint8_t choice = data[2];
@@ -223,7 +227,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   args.emplace_back("--list-files");
   args.emplace_back("--stats");
   const bool caseSensitive = flags & (1u << 2);
-  if (flags & (1u << 14)) {
+  // Every path is a document of its own, and a link that adds an empty
+  // component ("a//b.htm") names the same file by a new path, so a site
+  // that links to itself that way gives ever new documents, each chain
+  // ended only by the system's limit of 4096 bytes on a path: without a
+  // depth limit such a run grows beyond any memory. Hence a limit whenever
+  // links are followed (bit 14 follows with a limit alone).
+  if (flags & (1u << 0 | 1u << 12 | 1u << 14)) {
     args.emplace_back("--depth");
     args.emplace_back(kDepths[choice & 7]);
   }

@@ -44,8 +44,8 @@ std::string WriteHugeDocument(const std::string& path) {
       out << block;
       line += 1000;
     }
-    for (; line < target; ++line)
-      out << '\n';
+    out << "<P>" << std::string(std::size_t(target - line), '\n');
+    line = target;
   };
   link("first.htm");
   skipTo(32768);

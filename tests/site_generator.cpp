@@ -31,8 +31,9 @@ std::string WriteSite(const std::string& directory, SiteShape shape, std::size_t
       html += "<A HREF=\"page" + std::to_string(i + 1) + ".htm\">next</A>\n";
       WritePage(root / name, html + "</BODY></HTML>\n");
     }
-    WritePage(root / ("page" + std::to_string(documents - 1) + ".htm"),
-              "<HTML>" + image + "img/logo.png\"></HTML>\n");
+    const std::string last =
+        documents == 1 ? "index.htm" : "page" + std::to_string(documents - 1) + ".htm";
+    WritePage(root / last, "<HTML>" + image + "img/logo.png\"></HTML>\n");
     return (root / "index.htm").string();
   }
   // About as many sections as pages in each: s0/ ... with p0.htm ...
