@@ -140,6 +140,10 @@ TEST_F(CheckCommandTest, OutputFileThatCannotBeWritten) {
   EXPECT_EQ(Run({"-o", "results", "index.html"}), kExitTrouble);
   EXPECT_EQ(out.str(), "");  // refused before the run
   EXPECT_TRUE(err.str().starts_with("zarvinek-check: 'results' cannot be created")) << err.str();
+  EXPECT_EQ(Run({"-o", "no/such/dir/out.txt", "index.html"}), kExitTrouble);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_TRUE(err.str().starts_with("zarvinek-check: 'no/such/dir/out.txt' cannot be created"))
+      << err.str();
 
   if (!std::filesystem::exists("/dev/full"))
     GTEST_SKIP() << "no /dev/full";
