@@ -81,6 +81,16 @@ Win16Instance programInstance;
 
 }  // namespace
 
+void EndForLackOfMemory() {
+  // The name as it was given at start, or the program's own: nothing here
+  // may allocate.
+  const char* program = startingProgram.empty() ? "zarvinek" : startingProgram.c_str();
+  std::fputs(program, stderr);
+  std::fputs(": out of memory\n", stderr);
+  std::fflush(stderr);
+  _exit(1);
+}
+
 struct Win16Application::Runtime {
   int argc = 1;
   std::string name;

@@ -33,4 +33,9 @@ class Win16Application final {
   std::unique_ptr<Runtime> runtime_;
 };
 
+/// Writes "PROGRAM: out of memory" to standard error and ends the process
+/// at once with exit status 1, where memory has run out (std::bad_alloc).
+/// Allocates nothing.
+[[noreturn]] void EndForLackOfMemory();
+
 }  // namespace zarvinek::win16

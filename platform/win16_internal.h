@@ -138,7 +138,10 @@ HWND WindowOfWidget(const QObject* widget);
 /// Enabled, and not held by an open modal box.
 bool TakesUserInput(HWND window);
 
-/// Calls the window's procedure (recording it for tests).
+/// Calls the window's procedure (recording it for tests). Memory that runs
+/// out inside the procedure ends the program here, with a message, so that
+/// the exception never crosses Qt's code (a click calls procedures from
+/// inside Qt).
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 /// Puts the record's rectangle onto its widget.

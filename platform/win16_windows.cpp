@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "platform/win16_application.h"
 #include "platform/win16_internal.h"
 
 namespace zarvinek::win16 {
@@ -235,7 +237,11 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     recorded.lParam = lParam;
     state.recordedMessages.push_back(recorded);
   }
-  return record->windowClass->procedure(window, message, wParam, lParam);
+  try {
+    return record->windowClass->procedure(window, message, wParam, lParam);
+  } catch (const std::bad_alloc&) {
+    EndForLackOfMemory();
+  }
 }
 
 void ApplyGeometry(HWND window) {

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -345,6 +346,30 @@ TEST_F(Win16Test, TextIsShownDecodedAndTypedTextComesBackAsCp1250) {
   EXPECT_EQ(GetWindowText(edit, buffer, 2), 1);
   EXPECT_STREQ(buffer, "3");
   EXPECT_EQ(GetWindowText(edit, buffer, 0), 0);
+}
+
+// Memory that runs out inside a window procedure ends the program with one
+// line on standard error and status 1, however the procedure was called:
+// from the queue (a click), by SendMessage, or from inside Qt's own event
+// handling (a size that the user gives), so the exception never unwinds
+// through Qt's code.
+TEST_F(Win16Test, OutOfMemoryInAProcedureEndsTheProgramWithAMessage) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  HWND button = Child("Button", "&Go", BS_PUSHBUTTON | WS_TABSTOP, 7);
+  testProcedure = [](HWND, UINT message, WPARAM, LPARAM) -> LRESULT {
+    if (message == WM_COMMAND || message == WM_WINDOWPOSCHANGING)
+      throw std::bad_alloc();
+    return 0;
+  };
+  const char* oneLine = "ui_tests: out of memory\n$";
+  EXPECT_EXIT(
+      {
+        seam::Click(button);
+        Pump();
+      },
+      ::testing::ExitedWithCode(1), oneLine);
+  EXPECT_EXIT(SendMessage(window, WM_COMMAND, 7, 0), ::testing::ExitedWithCode(1), oneLine);
+  EXPECT_EXIT(seam::UserResize(window, 470, 400), ::testing::ExitedWithCode(1), oneLine);
 }
 
 TEST_F(Win16Test, CheckBoxesChangeByClickAndByTheProgram) {
