@@ -7,15 +7,13 @@ namespace zarvinek {
 namespace fs = std::filesystem;
 namespace {
 
-bool EqualFoldingAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  auto fold = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; };
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i]))
-      return false;
+std::string FoldAscii(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
   }
-  return true;
+  return folded;
 }
 
 bool Exists(const std::string& path) {
@@ -23,43 +21,43 @@ bool Exists(const std::string& path) {
   return fs::exists(fs::path(path.empty() ? "." : path), ignored);
 }
 
-// The first name in `directory` (byte order) equal to `name` but for the
-// case of a-z, or nothing.
-std::optional<std::string> FindNameFoldingCase(const std::string& directory,
-                                               std::string_view name) {
-  std::optional<std::string> found;
-  std::error_code error;
-  fs::directory_iterator entries(fs::path(directory.empty() ? "." : directory), error);
-  for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-    std::string candidate = entries->path().filename().native();
-    if (EqualFoldingAscii(candidate, name) && (!found || candidate < *found))
-      found = std::move(candidate);
-  }
-  return found;
-}
-
 }  // namespace
 
-std::optional<std::string> FindCaseHint(std::string_view target) {
+const std::string* CaseHintFinder::NameFoldingCase(const std::string& directory,
+                                                   std::string_view name) {
+  auto [names, isNew] = directories_.try_emplace(directory);
+  if (isNew) {
+    std::error_code error;
+    fs::directory_iterator entries(fs::path(directory.empty() ? "." : directory), error);
+    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
+      std::string candidate = entries->path().filename().native();
+      auto [slot, added] = names->second.try_emplace(FoldAscii(candidate), candidate);
+      if (!added && candidate < slot->second)
+        slot->second = std::move(candidate);
+    }
+  }
+  auto found = names->second.find(FoldAscii(name));
+  return found == names->second.end() ? nullptr : &found->second;
+}
+
+std::optional<std::string> CaseHintFinder::Find(std::string_view target) {
   std::error_code ignored;
   if (target.empty() || fs::exists(fs::symlink_status(fs::path(std::string(target)), ignored)))
     return std::nullopt;
   std::string hint;
   bool changed = false;
   std::size_t start = 0;
-  while (start <= target.size()) {
+  for (;;) {
     std::size_t end = target.find('/', start);
     if (end == std::string_view::npos)
       end = target.size();
     std::string_view component = target.substr(start, end - start);
-    std::string directory = hint;
-    std::string candidate = hint;
-    candidate.append(component);
-    if (component.empty() || component == "." || component == ".." || Exists(candidate)) {
-      hint = std::move(candidate);
-    } else {
-      std::optional<std::string> name = FindNameFoldingCase(directory, component);
-      if (!name)
+    std::size_t directoryLength = hint.size();
+    hint.append(component);
+    if (!component.empty() && component != "." && component != ".." && !Exists(hint)) {
+      std::string directory = hint.substr(0, directoryLength);
+      const std::string* name = NameFoldingCase(directory, component);
+      if (name == nullptr)
         return std::nullopt;
       hint = directory + *name;
       changed = true;

@@ -5,14 +5,30 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace zarvinek {
 
-/// For a `target` path that does not exist: the path of an existing regular
-/// file that differs from it only in the case of ASCII letters, in any of
-/// its components, or nothing. Where a directory holds several such names,
-/// the first in byte order is taken. The path keeps the form of `target`
-/// (relative stays relative; `.` and `..` stay where they are).
-std::optional<std::string> FindCaseHint(std::string_view target);
+/// Finds, for a link target that does not exist, the existing file whose
+/// path differs from it only in the case of ASCII letters. Each directory
+/// is read once and its names kept, so that many broken links into one big
+/// directory cost one reading of it; the file system is taken not to change
+/// while the object lives. Single-threaded.
+class CaseHintFinder final {
+ public:
+  /// The path of an existing regular file that differs from `target` only
+  /// in the case of a-z, in any of its components, or nothing (also when
+  /// `target` exists). Where a directory holds several such names, the
+  /// first in byte order is taken. The path keeps the form of `target`
+  /// (relative stays relative; `.` and `..` stay where they are).
+  std::optional<std::string> Find(std::string_view target);
+
+ private:
+  // The name in `directory` equal to `name` but for the case of a-z.
+  const std::string* NameFoldingCase(const std::string& directory, std::string_view name);
+
+  // Per directory read: each name folded to capitals -> the first such name.
+  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> directories_;
+};
 
 }  // namespace zarvinek

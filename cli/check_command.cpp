@@ -97,7 +97,7 @@ class TerminalHost final : public CheckHost {
     if (report_ != nullptr && verdict.listed) {
       std::optional<std::string> hint;
       if (verdict.marker == VerdictMarker::kBroken)
-        hint = FindCaseHint(verdict.target);
+        hint = caseHints_.Find(verdict.target);
       BeforeOutput();
       report_->AddVerdict(verdict, hint);
     }
@@ -156,6 +156,7 @@ class TerminalHost final : public CheckHost {
   TextWriter* resultFile_;
   MachineReport* report_;
   std::optional<ProgressLine> progress_;
+  CaseHintFinder caseHints_;
   int documentsNotOpened_ = 0;
   std::string statistics_;
   std::vector<std::string> testedTargets_;

@@ -35,8 +35,9 @@ TEST(CaseHintTest, ExistingFileThatDiffersOnlyInCase) {
       {"site/Folder", std::nullopt},  // a directory is no file
       {"", std::nullopt},
   };
+  CaseHintFinder finder;
   for (const Case& c : cases)
-    EXPECT_EQ(FindCaseHint(c.target), c.hint) << c.target;
+    EXPECT_EQ(finder.Find(c.target), c.hint) << c.target;
 }
 
 }  // namespace
