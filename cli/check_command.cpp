@@ -185,9 +185,10 @@ std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::o
 
 // The files below --orphans DIR that the run never met: its documents and
 // recorded targets (the list, before it is emptied) and every target it
-// tested. The result file of -o is the program's own, no orphan.
+// tested. The result file of -o and the file of standard output are the
+// program's own, no orphans.
 std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const DocumentList& list,
-                                        TerminalHost& host) {
+                                        const TerminalInfo& terminal, TerminalHost& host) {
   MetPaths met(commandLine.checkedBoxes.count(kBoxCaseSensitive) != 0);
   if (commandLine.outputPath)
     met.Add(*commandLine.outputPath);
@@ -197,6 +198,11 @@ std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const Do
     met.Add(target);
   std::vector<std::string> errors;
   std::vector<std::string> orphans = FindOrphanFiles(*commandLine.orphansDirectory, met, errors);
+  if (terminal.outFile) {
+    std::erase_if(orphans, [&](const std::string& path) {
+      return IsSameFile(path, terminal.outFile->first, terminal.outFile->second);
+    });
+  }
   for (const std::string& error : errors)
     host.Message(error);
   return orphans;
@@ -289,7 +295,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   }
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
-    orphans = CollectOrphans(commandLine, list, host);
+    orphans = CollectOrphans(commandLine, list, terminal, host);
 
   if (report != nullptr) {
     report->Finish(tally, orphans ? &*orphans : nullptr);

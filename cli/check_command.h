@@ -1,9 +1,12 @@
 // zarvinek-check: one check run on the command line.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace zarvinek {
 
@@ -21,6 +24,9 @@ struct TerminalInfo {
   bool outIsTerminal = false;
   /// The width of the terminal of standard error; 0 when unknown.
   int columns = 0;
+  /// The regular file that standard output is written to (`> report.sarif`),
+  /// by device and inode; it is the program's own, no orphan file.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> outFile;
 };
 
 /// Runs zarvinek-check with `args` (the program name not included): adds

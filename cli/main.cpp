@@ -1,5 +1,6 @@
 // zarvinek-check: checks the links in local HTML files from the command line.
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -18,6 +19,9 @@ zarvinek::TerminalInfo QueryTerminal() {
   winsize size{};
   if (terminal.errIsTerminal && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0)
     terminal.columns = size.ws_col;
+  struct stat out {};
+  if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode))
+    terminal.outFile = {std::uint64_t(out.st_dev), std::uint64_t(out.st_ino)};
   return terminal;
 }
 

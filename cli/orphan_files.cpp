@@ -1,5 +1,7 @@
 #include "cli/orphan_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -40,6 +42,12 @@ void MetPaths::Add(std::string_view path) {
 
 bool MetPaths::Contains(std::string_view path) const {
   return keys_.count(Key(path)) != 0;
+}
+
+bool IsSameFile(std::string_view path, std::uint64_t device, std::uint64_t inode) {
+  struct stat file {};
+  return ::stat(std::string(path).c_str(), &file) == 0 && std::uint64_t(file.st_dev) == device &&
+         std::uint64_t(file.st_ino) == inode;
 }
 
 std::vector<std::string> FindOrphanFiles(std::string_view directory, const MetPaths& met,

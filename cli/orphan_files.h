@@ -2,6 +2,7 @@
 // no target that it tested or recorded.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -27,6 +28,10 @@ class MetPaths final {
   bool caseSensitive_;
   std::unordered_set<std::string> keys_;
 };
+
+/// True when `path` names the file of `device` and `inode` (symbolic links
+/// followed).
+bool IsSameFile(std::string_view path, std::uint64_t device, std::uint64_t inode);
 
 /// Every regular file below `directory` (recursively; symbolic links to
 /// directories are not entered, a symbolic link to a regular file counts as

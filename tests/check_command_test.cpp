@@ -1,6 +1,7 @@
 #include "cli/check_command.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -188,6 +189,22 @@ TEST_F(CheckCommandTest, OrphanFilesLeaveTheExitStatus) {
             "./index.html\n"
             "./page.html\n"
             "./sub/index.html\n");
+}
+
+TEST_F(CheckCommandTest, FileOfStandardOutputIsNoOrphan) {
+  dir.Write("report.sarif", "");
+  struct stat file {};
+  ASSERT_EQ(::stat("report.sarif", &file), 0);
+  TerminalInfo terminal;
+  terminal.outFile = {std::uint64_t(file.st_dev), std::uint64_t(file.st_ino)};
+  EXPECT_EQ(RunCheckCommand(Args{"--orphans", ".", "index.html"}, out, err, terminal),
+            kExitProblems);
+  EXPECT_EQ(out.str(),
+            "! index.html (5): sub/\n"
+            "\n"
+            "Files below '.' that the run never met: 2\n"
+            "./clean.html\n"
+            "./sub/index.html\n");  // not ./report.sarif
 }
 
 TEST_F(CheckCommandTest, JsonLinesForEveryVerdictKind) {
