@@ -84,7 +84,8 @@ fuzz:
 	@for target in $(FUZZ_TARGETS); do \
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
 	  echo "make fuzz: $$target for $(FUZZ_SECONDS) s"; \
-	  $(abspath $(FUZZ_BUILD))/fuzz/$${target}_fuzzer -max_total_time=$(FUZZ_SECONDS) \
+	  dict=; if [ -f fuzz/$$target.dict ]; then dict=-dict=$(CURDIR)/fuzz/$$target.dict; fi; \
+	  $(abspath $(FUZZ_BUILD))/fuzz/$${target}_fuzzer -max_total_time=$(FUZZ_SECONDS) $$dict \
 	    -print_final_stats=1 -artifact_prefix=$(abspath $(FUZZ_BUILD))/artifacts/$$target- \
 	    $(abspath $(FUZZ_BUILD))/corpus/$$target $(CURDIR)/fuzz/corpus/$$target || exit 1; \
 	done
