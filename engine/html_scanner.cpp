@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/byte_search.h"
 #include "engine/link_check.h"
 #include "engine/text_format.h"
 #include "platform/codepage.h"
@@ -29,12 +30,56 @@ bool NameEquals(std::string_view text, std::string_view name) {
   return true;
 }
 
-// Indexed by TagCode; for IMG, SRC is tried before LOWSRC.
-constexpr std::string_view kTagNames[] = {"",    "A",    "FRAME",  "AREA",
-                                          "IMG", "LINK", "SCRIPT", "FORM"};
-constexpr std::string_view kLinkAttributes[][2] = {
-    {}, {"HREF"}, {"SRC"}, {"HREF"}, {"SRC", "LOWSRC"}, {"HREF"}, {"SRC"}, {"ACTION"},
-};
+// The tag named `text`, or kNoTagOpen: "A", "FRAME", "AREA", "IMG", "LINK",
+// "SCRIPT" or "FORM", with a-z folded. Told apart by length first, since
+// this runs for every tag of every document.
+LinkContext TagOfName(std::string_view text) {
+  switch (text.size()) {
+    case 1:
+      return FoldAsciiLetter(text[0]) == 'A' ? LinkContext(kTagA) : kNoTagOpen;
+    case 3:
+      return NameEquals(text, "IMG") ? LinkContext(kTagImg) : kNoTagOpen;
+    case 4:
+      return NameEquals(text, "AREA")   ? LinkContext(kTagArea)
+             : NameEquals(text, "LINK") ? LinkContext(kTagLink)
+             : NameEquals(text, "FORM") ? LinkContext(kTagForm)
+                                        : kNoTagOpen;
+    case 5:
+      return NameEquals(text, "FRAME") ? LinkContext(kTagFrame) : kNoTagOpen;
+    case 6:
+      return NameEquals(text, "SCRIPT") ? LinkContext(kTagScript) : kNoTagOpen;
+    default:
+      return kNoTagOpen;
+  }
+}
+
+// True when `c` is the first letter of one of the seven tag names.
+constexpr bool BeginsTagName(std::uint8_t c) {
+  // With bit 5 set, A-Z become a-z and no other byte lands among a-z.
+  constexpr std::uint32_t kFirstLetters = 1u << ('a' - 'a') | 1u << ('f' - 'a') |
+                                          1u << ('i' - 'a') | 1u << ('l' - 'a') | 1u << ('s' - 'a');
+  unsigned letter = unsigned(c | 0x20u) - 'a';
+  return letter < 26 && (kFirstLetters >> letter & 1u) != 0;
+}
+
+// True when `text` names a link attribute of `tag`: HREF of A, AREA and
+// LINK; SRC of FRAME, IMG and SCRIPT; LOWSRC of IMG; ACTION of FORM.
+bool IsLinkAttribute(TagCode tag, std::string_view text) {
+  switch (tag) {
+    case kTagA:
+    case kTagArea:
+    case kTagLink:
+      return NameEquals(text, "HREF");
+    case kTagFrame:
+    case kTagScript:
+      return NameEquals(text, "SRC");
+    case kTagImg:
+      return NameEquals(text, "SRC") || NameEquals(text, "LOWSRC");
+    case kTagForm:
+      return NameEquals(text, "ACTION");
+  }
+  return false;
+}
 
 // The next state of the first transition of `row` that `byte` takes, or
 // kNoTransition. A full token takes the first transition whatever the byte,
@@ -50,6 +95,12 @@ int MatchTransition(const std::int16_t* row, std::uint8_t byte, bool tokenFull) 
   return kNoTransition;
 }
 
+// True for 8 to 14: a link attribute has been named, so the next value is a
+// link.
+constexpr bool IsPendingLink(LinkContext context) {
+  return context > kTagCount && context <= 2 * kTagCount;
+}
+
 // Hands every link to CheckLink, the check of a run.
 class CheckLinkSink final : public LinkSink {
  public:
@@ -62,28 +113,20 @@ class CheckLinkSink final : public LinkSink {
   RunContext& run_;
 };
 
-}  // namespace
-
-LinkContext ClassifyToken(LinkContext context, TokenKind kind, std::string_view text) {
+// ClassifyToken, inline for the scanner's loops.
+inline LinkContext Classify(LinkContext context, TokenKind kind, std::string_view text) {
   switch (kind) {
     case TextToken:
       return kNoTagOpen;
     case TagNameToken:
-      for (LinkContext tag = kTagA; tag <= kTagForm; ++tag) {
-        if (NameEquals(text, kTagNames[tag]))
-          return tag;
-      }
-      return kNoTagOpen;
+      return TagOfName(text);
     case AttributeNameToken:
       if (context == kNoTagOpen)
         return kNoTagOpen;
-      for (std::string_view attribute : kLinkAttributes[TagOfContext(context)]) {
-        if (!attribute.empty() && NameEquals(text, attribute))
-          return LinkContext(context + kTagCount);
-      }
-      return context;
+      return IsLinkAttribute(TagOfContext(context), text) ? LinkContext(context + kTagCount)
+                                                          : context;
     case ValueToken:
-      if (context > kTagCount && context <= 2 * kTagCount)
+      if (IsPendingLink(context))
         return LinkContext(context + kTagCount);
       return context;
     case NoToken:
@@ -92,11 +135,62 @@ LinkContext ClassifyToken(LinkContext context, TokenKind kind, std::string_view 
   return context;
 }
 
-void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
+// The text of a closed token: a zero byte is gathered like any other, and
+// the text ends there. Tokens are short: a plain loop costs less than a call.
+std::string_view UpToZero(const char* text, std::size_t length) {
+  for (std::size_t i = 0; i < length; ++i) {
+    if (text[i] == 0)
+      return {text, i};
+  }
+  return {text, length};
+}
+
+// Classifies the closed token `text` of `kind` and hands a link to `sink`;
+// returns the new context, the tag's own once a link has been handed on.
+inline LinkContext HandOn(LinkContext context, TokenKind kind, std::string_view text,
+                          LineNumber line, LinkSink& sink) {
+  context = Classify(context, kind, text);
+  if (IsLinkContext(context)) {
+    sink.OnLink(text, context, line);
+    context = TagOfContext(context);
+  }
+  return context;
+}
+
+// Searches a name or a bare value in [from, stop) for the byte that ends
+// it: a space, a line feed, a carriage return or one of `kStops`; `zero` is
+// the first zero byte on the way (the text ends there) or null. Other
+// control bytes, a tab among them, belong to the name.
+template <std::uint8_t... kStops>
+inline const std::uint8_t* FindTokenEnd(const std::uint8_t* from, const std::uint8_t* stop,
+                                        const std::uint8_t*& zero) {
+  zero = nullptr;
+  for (;;) {
+    const std::uint8_t* q = FindFirstBelowSpaceOr<kStops...>(from, stop);
+    // Of the bytes up to 32 only these three end it: one bit test.
+    constexpr std::uint64_t kSeparators = std::uint64_t(1) << kSpace |
+                                          std::uint64_t(1) << kLineFeed |
+                                          std::uint64_t(1) << kCarriageReturn;
+    if (q == stop || *q > kSpace || (kSeparators >> *q & 1u) != 0)
+      return q;
+    if (*q == 0 && zero == nullptr)
+      zero = q;
+    from = q + 1;
+  }
+}
+
+}  // namespace
+
+LinkContext ClassifyToken(LinkContext context, TokenKind kind, std::string_view text) {
+  return Classify(context, kind, text);
+}
+
+void HtmlScanner::FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   // Kept in locals for the loop: a store into the token could otherwise
   // alias any member and force it to be reloaded for every byte.
   std::int16_t state = state_;
   std::size_t length = tokenLength_;
+  LinkContext context = context_;
   LineNumber line = line_;
   for (std::uint8_t byte : bytes) {
     // A line feed is counted when it is read, never again when a state
@@ -113,7 +207,10 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
       int next = MatchTransition(row, byte, length == kTokenCapacity);
       if (next != kNoTransition) {
         if (kind != NoToken) {
-          CloseToken(kind, length, line, sink);
+          // A full token keeps the byte that closed it; any other loses
+          // it, since that byte is the delimiter.
+          std::size_t kept = length < kTokenCapacity ? length - 1 : length;
+          context = HandOn(context, kind, UpToZero(token_, kept), line, sink);
           length = 0;
         }
         state = std::int16_t(next);
@@ -126,24 +223,335 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   }
   state_ = state;
   tokenLength_ = length;
+  context_ = context;
   line_ = line;
 }
 
-void HtmlScanner::CloseToken(TokenKind kind, std::size_t length, LineNumber line, LinkSink& sink) {
-  // A full token keeps the byte that closed it; any other loses it, since
-  // that byte is the delimiter.
-  if (length < kTokenCapacity)
-    --length;
-  // A zero byte is gathered like any other, and the text ends there.
-  if (const void* zero = std::memchr(token_, 0, length)) {
-    length = std::size_t(static_cast<const char*>(zero) - token_);
+// The fast loop. Each state has a stretch of code of its own that does what
+// the state table would do with the bytes it meets, and goes straight on to
+// the code of the next state (a jump from each place, which the processor
+// predicts far better than one dispatch on the state for every token):
+//
+// - A token state searches for the first byte that ends its token, among
+//   the bytes that still fit: a token that reaches 1023 bytes is closed
+//   whole with its 1023rd byte, whatever that byte is, and the state's first
+//   transition is taken, so the search stops one byte short of that and the
+//   byte after the stretch fills the token.
+// - A byte that a state hands on to the next ("processed again") is simply
+//   not consumed: the next state's code meets it.
+// - Every byte is read once, so the line of a link is one more than the
+//   line feeds before its end. They are counted only when a link needs its
+//   line, and at the end of the piece, from where the last count stopped.
+// - Bytes are gathered only where they can matter: a tag name always, an
+//   attribute name only inside a recognised tag, a value only when it is a
+//   link. A text, and any other name or value, is passed over; its length
+//   still counts towards the 1023 bytes.
+// - A token that lies whole in the piece fed is classified where it lies;
+//   only one cut by the end of a piece is copied into the token buffer.
+// - At the end of the piece the state is kept for the next one.
+void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
+  const std::uint8_t* p = bytes.data();
+  const std::uint8_t* const end = p + bytes.size();
+  std::size_t length = tokenLength_;
+  LinkContext context = context_;
+  LineNumber line = line_;             // the line at `counted`
+  const std::uint8_t* counted = p;     // line feeds before it are in `line`
+  const std::uint8_t* q;               // the byte that ends the stretch searched
+  bool filled;                         // that byte is the 1023rd of the token and fills it
+  const std::uint8_t* zero = nullptr;  // the first zero byte of a token that matters, or null
+
+  // Where the search for the end of the token being gathered stops: before
+  // the byte that would be its 1023rd, or at the end of the piece.
+  auto searchEnd = [&] {
+    std::size_t room = kTokenCapacity - 1 - length;
+    return std::size_t(end - p) > room ? p + room : end;
+  };
+  // The number of the line on which the byte at `q` was read.
+  auto lineOfQ = [&] {
+    line += CountLineFeeds(counted, q + 1, bytes.data());
+    counted = q + 1;
+    return line;
+  };
+  // Closes the token whose last byte in this piece is the one before `to`
+  // and that ends at `q` (with `q` itself when it filled the token); its
+  // first zero byte in this piece is `zero`, or null.
+  auto close = [&](TokenKind kind, const std::uint8_t* from) __attribute__((always_inline)) {
+    const std::uint8_t* to = filled ? q + 1 : q;
+    if (zero == nullptr && filled && *q == 0)
+      zero = q;
+    std::string_view text;
+    if (length == 0) {
+      text = {reinterpret_cast<const char*>(from), std::size_t((zero ? zero : to) - from)};
+    } else {
+      std::memcpy(token_ + length, from, std::size_t(to - from));
+      text = UpToZero(token_, length + std::size_t(to - from));
+    }
+    // A tag name is never a link, and needs no line.
+    LineNumber lineHere = kind == TagNameToken ? line : lineOfQ();
+    context = HandOn(context, kind, text, lineHere, sink);
+  };
+  // The piece ends inside the token: keep what it holds of it.
+  auto keep = [&](bool bytesMatter) {
+    if (bytesMatter)
+      std::memcpy(token_ + length, p, std::size_t(end - p));
+    length += std::size_t(end - p);
+    p = end;
+  };
+  // Passes over spaces and line breaks; false at the end of the piece.
+  auto skipSeparators = [&] {
+    while (p < end && *p <= kSpace && (*p == kSpace || *p == kLineFeed || *p == kCarriageReturn))
+      ++p;
+    return p < end;
+  };
+  auto suspend = [&](std::int16_t state) {
+    state_ = state;
+    tokenLength_ = length;
+    context_ = context;
+    line_ = line + CountLineFeeds(counted, end, bytes.data());
+  };
+
+  switch (state_) {
+    case InText:
+      goto inText;
+    case TagStart:
+      goto tagStart;
+    case TagName:
+      goto tagName;
+    case BetweenAttributes:
+      goto betweenAttributes;
+    case AttributeName:
+      goto attributeName;
+    case AfterAttributeName:
+      goto afterAttributeName;
+    case BeforeValue:
+      goto beforeValue;
+    case QuotedValue:
+      goto quotedValue;
+    case BareValue:
+      goto bareValue;
+    case Declaration:
+      goto declaration;
+    case DeclarationDash:
+      goto declarationDash;
+    case Comment:
+      goto comment;
+    case CommentDash:
+      goto commentDash;
+    case AfterComment:
+      goto afterComment;
+    case AfterCommentDash:
+      goto afterCommentDash;
   }
-  std::string_view text(token_, length);
-  context_ = ClassifyToken(context_, kind, text);
-  if (IsLinkContext(context_)) {
-    sink.OnLink(text, context_, line);
-    context_ = TagOfContext(context_);
+
+inText:
+  q = FindFirstOf<'<'>(p, searchEnd());
+  if (q == end) {
+    keep(false);
+    return suspend(InText);
   }
+  // A '<', or the byte that fills the text: either way a tag begins.
+  p = q + 1;
+  length = 0;
+  context = kNoTagOpen;
+  goto tagStart;
+
+tagStart:
+  if (!skipSeparators())
+    return suspend(TagStart);
+  if (*p == '>') {
+    ++p;
+    goto inText;
+  }
+  if (*p == '!') {
+    ++p;
+    goto declaration;
+  }
+  goto tagName;
+
+tagName : {
+  const std::uint8_t* stop = searchEnd();
+  q = FindTokenEnd<'>'>(p, stop, zero);
+  if (q == end) {
+    keep(true);
+    return suspend(TagName);
+  }
+  filled = q == stop;
+  // Most tags are none of the seven (every closing tag among them): a name
+  // whose first byte begins none of them leaves no tag open, whatever
+  // follows, and needs no closer look.
+  if (length != 0 || BeginsTagName(*p)) {
+    close(TagNameToken, p);
+  } else {
+    context = kNoTagOpen;
+  }
+  length = 0;
+  p = q + 1;
+  if (!filled && *q == '>')
+    goto inText;
+  goto betweenAttributes;
+}
+
+betweenAttributes:
+  if (!skipSeparators())
+    return suspend(BetweenAttributes);
+  if (*p == '>') {
+    ++p;
+    goto inText;
+  }
+  goto attributeName;
+
+attributeName : {
+  const std::uint8_t* stop = searchEnd();
+  q = FindTokenEnd<'>', '='>(p, stop, zero);
+  // Outside a recognised tag every attribute name leaves the context as it
+  // is, so its bytes do not matter.
+  bool bytesMatter = context != kNoTagOpen;
+  if (q == end) {
+    keep(bytesMatter);
+    return suspend(AttributeName);
+  }
+  filled = q == stop;
+  if (bytesMatter)
+    close(AttributeNameToken, p);
+  length = 0;
+  p = q + 1;
+  if (!filled && *q == '>')
+    goto inText;
+  if (!filled && *q == '=')
+    goto beforeValue;
+  goto afterAttributeName;
+}
+
+afterAttributeName:
+  if (!skipSeparators())
+    return suspend(AfterAttributeName);
+  goto attributeName;
+
+beforeValue:
+  if (!skipSeparators())
+    return suspend(BeforeValue);
+  if (*p == '"') {
+    ++p;
+    goto quotedValue;
+  }
+  goto bareValue;
+
+quotedValue : {
+  const std::uint8_t* stop = searchEnd();
+  // A value that is no link leaves the context as it is; in a link the
+  // search notes the first zero byte on the way.
+  bool isLink = IsPendingLink(context);
+  if (!isLink) {
+    q = FindFirstOf<'"'>(p, stop);
+  } else {
+    q = FindFirstOf<'"', 0>(p, stop);
+    zero = nullptr;
+    if (q < stop && *q == 0) {
+      zero = q;
+      q = FindFirstOf<'"'>(q + 1, stop);
+    }
+  }
+  if (q == end) {
+    keep(isLink);
+    return suspend(QuotedValue);
+  }
+  filled = q == stop;
+  if (isLink)
+    close(ValueToken, p);
+  length = 0;
+  p = q + 1;
+  goto betweenAttributes;
+}
+
+bareValue : {
+  const std::uint8_t* stop = searchEnd();
+  q = FindTokenEnd<'>'>(p, stop, zero);
+  bool isLink = IsPendingLink(context);
+  if (q == end) {
+    keep(isLink);
+    return suspend(BareValue);
+  }
+  filled = q == stop;
+  if (isLink)
+    close(ValueToken, p);
+  length = 0;
+  p = q + 1;
+  if (!filled && *q == '>')
+    goto inText;
+  goto betweenAttributes;
+}
+
+declaration:
+  q = FindFirstOf<'-', '>'>(p, end);
+  if (q == end) {
+    p = end;
+    return suspend(Declaration);
+  }
+  p = q + 1;
+  if (*q == '>')
+    goto inText;
+  goto declarationDash;
+
+declarationDash:
+  if (p == end)
+    return suspend(DeclarationDash);
+  if (*p == '-') {
+    ++p;
+    goto comment;
+  }
+  goto declaration;  // any other byte is read again there
+
+comment:
+  q = FindFirstOf<'-'>(p, end);
+  if (q == end) {
+    p = end;
+    return suspend(Comment);
+  }
+  p = q + 1;
+  goto commentDash;
+
+commentDash:
+  if (p == end)
+    return suspend(CommentDash);
+  if (*p == '-') {
+    ++p;
+    goto afterComment;
+  }
+  goto comment;
+
+afterComment:
+  q = FindFirstOf<'-', '>'>(p, end);
+  if (q == end) {
+    p = end;
+    return suspend(AfterComment);
+  }
+  p = q + 1;
+  if (*q == '>')
+    goto inText;
+  goto afterCommentDash;
+
+afterCommentDash:
+  if (p == end)
+    return suspend(AfterCommentDash);
+  if (*p == '-') {
+    ++p;
+    goto comment;
+  }
+  if (*p == '>') {
+    ++p;
+    goto inText;
+  }
+  goto afterComment;
+}
+
+void ScanHtmlBytes(std::span<const std::uint8_t> bytes, LinkSink& sink) {
+  HtmlScanner scanner;
+  scanner.Feed(bytes, sink);
+}
+
+void ScanHtmlBytesByTable(std::span<const std::uint8_t> bytes, LinkSink& sink) {
+  HtmlScanner scanner;
+  scanner.FeedByTable(bytes, sink);
 }
 
 int ScanDocument(RunContext& run) {

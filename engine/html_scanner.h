@@ -130,26 +130,39 @@ class LinkSink {
 /// it is fed. A token still being gathered when the feeding stops is never
 /// classified, so a value cut off by the end of the document is no link.
 /// Holds its one token buffer inside; it allocates nothing.
+///
+/// Two loops read the bytes and find exactly the same links, tags and line
+/// numbers: `FeedByTable` walks `ScanStateTable` one byte at a time and is
+/// the reference; `Feed` does the same work with a loop of its own for each
+/// state, skipping through text, quoted values and comments a block at a
+/// time and gathering only the tokens whose bytes can matter. One scanner is
+/// fed by one of the two loops only.
 class HtmlScanner final {
  public:
   HtmlScanner() = default;
   HtmlScanner(const HtmlScanner&) = delete;
   HtmlScanner& operator=(const HtmlScanner&) = delete;
 
-  /// Runs every byte of `bytes` through the state table, handing each link
-  /// to `sink` as soon as its value closes.
+  /// Runs every byte of `bytes` through the scanner, handing each link to
+  /// `sink` as soon as its value closes. The fast loop.
   void Feed(std::span<const std::uint8_t> bytes, LinkSink& sink);
 
- private:
-  /// Classifies the `length` bytes gathered, b included, and hands a link on.
-  void CloseToken(TokenKind kind, std::size_t length, LineNumber line, LinkSink& sink);
+  /// The same, through the state table one byte at a time.
+  void FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sink);
 
+ private:
   std::int16_t state_ = InText;
   std::size_t tokenLength_ = 0;
   LinkContext context_ = kNoTagOpen;
   LineNumber line_ = 1;
   char token_[kTokenCapacity + 1];
 };
+
+/// Scans `bytes` as one whole document with `HtmlScanner::Feed`.
+void ScanHtmlBytes(std::span<const std::uint8_t> bytes, LinkSink& sink);
+/// Scans `bytes` as one whole document with `HtmlScanner::FeedByTable`, the
+/// reference that `ScanHtmlBytes` must match link for link.
+void ScanHtmlBytesByTable(std::span<const std::uint8_t> bytes, LinkSink& sink);
 
 /// Scans the document of `run.list.current` and checks every link in it
 /// with `CheckLink`. When the document cannot be opened, asks the host to

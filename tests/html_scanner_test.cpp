@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,20 +41,51 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::vector<FoundLink> ScanWhole(const std::string& document) {
-  HtmlScanner scanner;
+// The two loops of the scanner; both must find the same links.
+enum class Loop { kFast, kTable };
+
+void FeedWith(Loop loop, HtmlScanner& scanner, std::span<const std::uint8_t> bytes,
+              LinkSink& sink) {
+  if (loop == Loop::kFast) {
+    scanner.Feed(bytes, sink);
+  } else {
+    scanner.FeedByTable(bytes, sink);
+  }
+}
+
+std::vector<FoundLink> ScanWhole(Loop loop, const std::string& document) {
   RecordingSink sink;
-  scanner.Feed(Bytes(document), sink);
+  if (loop == Loop::kFast) {
+    ScanHtmlBytes(Bytes(document), sink);
+  } else {
+    ScanHtmlBytesByTable(Bytes(document), sink);
+  }
   return sink.links;
 }
 
-// The same bytes one at a time: where the pieces end must not matter.
-std::vector<FoundLink> ScanBytewise(const std::string& document) {
+// The same bytes in pieces that end after each of `cuts`: where the pieces
+// end must not matter.
+std::vector<FoundLink> ScanInPieces(Loop loop, const std::string& document,
+                                    const std::vector<std::size_t>& cuts) {
   HtmlScanner scanner;
   RecordingSink sink;
-  for (std::size_t i = 0; i < document.size(); ++i)
-    scanner.Feed(Bytes(document).subspan(i, 1), sink);
+  std::size_t from = 0;
+  for (std::size_t cut : cuts) {
+    cut = std::min(cut, document.size());
+    if (cut < from)
+      continue;
+    FeedWith(loop, scanner, Bytes(document).subspan(from, cut - from), sink);
+    from = cut;
+  }
+  FeedWith(loop, scanner, Bytes(document).subspan(from), sink);
   return sink.links;
+}
+
+std::vector<FoundLink> ScanBytewise(Loop loop, const std::string& document) {
+  std::vector<std::size_t> cuts;
+  for (std::size_t i = 1; i < document.size(); ++i)
+    cuts.push_back(i);
+  return ScanInPieces(loop, document, cuts);
 }
 
 TEST(HtmlScannerTest, FindsLinksWithTheirTagsAndLines) {
@@ -121,8 +154,97 @@ TEST(HtmlScannerTest, FindsLinksWithTheirTagsAndLines) {
        {{a1023, kTagA, 1}, {"x.htm", kTagA, 1}}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ScanWhole(c.document), c.links) << c.what;
-    EXPECT_EQ(ScanBytewise(c.document), c.links) << c.what << " (fed byte by byte)";
+    for (Loop loop : {Loop::kTable, Loop::kFast}) {
+      const char* name = loop == Loop::kFast ? " (fast loop)" : " (table loop)";
+      EXPECT_EQ(ScanWhole(loop, c.document), c.links) << c.what << name;
+      EXPECT_EQ(ScanBytewise(loop, c.document), c.links) << c.what << name << ", byte by byte";
+    }
+  }
+}
+
+// Documents on which the fast loop has to do what the table does at the
+// edges: tokens that end just before, at and just after their 1023rd byte
+// (and that byte being a delimiter or a line feed), names and values that
+// matter or not, comments and dashes, zero bytes and carriage returns.
+std::vector<std::string> EdgeDocuments() {
+  std::vector<std::string> documents = {
+      "<A HREF =x><A HREF >y<A HREF=><A HREF=\"\">",
+      "<!-\n-><!---->\n<!-- - -- -\n-><A HREF=a>-- -\n>--><IMG SRC=\"b\n\">",
+      "< !x><!><A\r\nHREF\r=\r\"c\r\n\">\0<A HREF=d\0e>"s,
+      "<A HREF HREF=x NAME=\"y\" SRC=z><IMG SRC LOWSRC=w>",
+      "<FORM\nACTION\n=\nf><SCRIPT SRC=s\n><FRAME SRC=\"\n\n\">",
+  };
+  for (std::size_t n : {1021, 1022, 1023, 1024, 2045, 2046, 2047}) {
+    const std::string run(n, 'a');
+    for (const char* after : {"<", ">", " ", "\n", "=", "\"", "-"}) {
+      const std::string tail = std::string(after) + "<A HREF=\"x\n\" SRC=y>z\n<IMG SRC=i>";
+      documents.push_back(run + tail);                                  // text
+      documents.push_back("<" + run + tail);                            // tag name
+      documents.push_back("<A " + run + tail);                          // attribute name
+      documents.push_back("<B " + run + tail);                          // outside a known tag
+      documents.push_back("<A HREF=" + run + tail);                     // bare link
+      documents.push_back("<A HREF=\"" + run + tail);                   // quoted link
+      documents.push_back("<A NAME=\"" + run + tail);                   // quoted, no link
+      documents.push_back("<B HREF=" + run + tail);                     // bare, no link
+      documents.push_back("<A HREF=\"" + std::string(n, '\n') + tail);  // lines in a value
+      documents.push_back(std::string(n, '\n') + tail);                 // lines in a text
+      documents.push_back("<!-- " + run + tail + "-->" + tail);         // comment
+    }
+  }
+  return documents;
+}
+
+// Random documents made mostly of the bytes that steer the scanner, with
+// long runs now and then so that tokens reach their 1023 bytes.
+std::string RandomDocument(std::mt19937& random) {
+  static const std::vector<std::string> pieces = {"<",        ">",
+                                                  "=",        "\"",
+                                                  " ",        "\n",
+                                                  "\r",       "-",
+                                                  "!",        "a",
+                                                  "x.htm",    "A",
+                                                  "HREF",     "IMG",
+                                                  "SRC",      "LOWSRC",
+                                                  "FORM",     "ACTION",
+                                                  "AREA",     "FRAME",
+                                                  "LINK",     "SCRIPT",
+                                                  "<A HREF=", "<!--",
+                                                  "-->",      std::string(1, '\0'),
+                                                  "\t",       "\xE8",
+                                                  "'"};
+  std::string document;
+  std::size_t pieceCount = random() % 400;
+  for (std::size_t i = 0; i < pieceCount; ++i) {
+    if (random() % 50 == 0) {
+      document.append(1000 + random() % 60, pieces[random() % pieces.size()][0]);
+    } else {
+      document.append(pieces[random() % pieces.size()]);
+    }
+  }
+  return document;
+}
+
+std::vector<std::size_t> RandomCuts(std::mt19937& random, std::size_t size) {
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = 0; size > 0 && at < size; at += 1 + random() % 1100)
+    cuts.push_back(at);
+  return cuts;
+}
+
+TEST(HtmlScannerTest, FastLoopFindsWhatTheTableFinds) {
+  for (const std::string& document : EdgeDocuments()) {
+    const auto expected = ScanWhole(Loop::kTable, document);
+    ASSERT_EQ(ScanWhole(Loop::kFast, document), expected) << document;
+    ASSERT_EQ(ScanBytewise(Loop::kFast, document), expected) << document;
+  }
+  std::mt19937 random(7);
+  for (int i = 0; i < 3000; ++i) {
+    const std::string document = RandomDocument(random);
+    const auto expected = ScanWhole(Loop::kTable, document);
+    ASSERT_EQ(ScanWhole(Loop::kFast, document), expected) << "random document " << i;
+    const auto cuts = RandomCuts(random, document.size());
+    ASSERT_EQ(ScanInPieces(Loop::kFast, document, cuts), expected) << "random document " << i;
+    ASSERT_EQ(ScanInPieces(Loop::kTable, document, cuts), expected) << "random document " << i;
   }
 }
 
