@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ext/stdio_filebuf.h>
+
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,10 +28,41 @@ zarvinek::TerminalInfo QueryTerminal() {
   return terminal;
 }
 
+// Into a file or a pipe, standard output leaves in large writes: a run
+// lists hundreds of thousands of result lines, and the stream's own few
+// kilobytes would cost a write for every hundred of them. A terminal keeps
+// its usual buffer, so that the lines show as they come.
+class LargeOutputBuffer final {
+ public:
+  LargeOutputBuffer() {
+    if (::isatty(STDOUT_FILENO) == 1)
+      return;
+    int fd = ::dup(STDOUT_FILENO);  // owned by the buffer, which closes it
+    if (fd < 0)
+      return;
+    buffer_.emplace(fd, std::ios::out, kSize);
+    previous_ = std::cout.rdbuf(&*buffer_);
+  }
+  ~LargeOutputBuffer() {
+    if (previous_ == nullptr)
+      return;
+    std::cout.flush();
+    std::cout.rdbuf(previous_);
+  }
+  LargeOutputBuffer(const LargeOutputBuffer&) = delete;
+  LargeOutputBuffer& operator=(const LargeOutputBuffer&) = delete;
+
+ private:
+  static constexpr std::size_t kSize = 1 << 20;
+  std::optional<__gnu_cxx::stdio_filebuf<char>> buffer_;
+  std::streambuf* previous_ = nullptr;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  LargeOutputBuffer output;
   try {
     std::vector<std::string> args(argv + 1, argv + argc);
     return zarvinek::RunCheckCommand(args, std::cout, std::cerr, QueryTerminal());

@@ -27,7 +27,8 @@ void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunC
   if (!link.empty() && link.front() == '/' && !run.options.checkRootLinks)
     return;
 
-  ResolveLinkPath(run.targetPath, referring.path, link, run.options.directoryFileName);
+  ResolveLinkPath(run.targetPath, referring.path, link, run.options.directoryFileName,
+                  run.directories);
   if (FindDocument(run.list, run.targetPath, run.options.caseSensitive)) {
     return report(VerdictMarker::kAlreadyChecked, run.targetPath);
   }

@@ -12,6 +12,7 @@
 
 #include "engine/check_host.h"
 #include "engine/check_options.h"
+#include "engine/directory_cache.h"
 #include "engine/document_list.h"
 #include "engine/html_scanner.h"
 #include "platform/files.h"
@@ -34,9 +35,10 @@ struct RunContext {
   CheckTally& tally;
   CheckHost& host;
 
-  std::string targetPath;  // the resolved target of the link being checked
-  std::string text;        // the result line or message being composed
-  TextReader reader;       // the document being scanned
+  std::string targetPath;      // the resolved target of the link being checked
+  DirectoryCache directories;  // the run's directory queries
+  std::string text;            // the result line or message being composed
+  TextReader reader;           // the document being scanned
 };
 
 /// Gives `link`, found on `line` of the document `run.list.current` inside a

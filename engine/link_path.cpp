@@ -31,10 +31,11 @@ void CutAtFirst(std::string& path, char mark) {
 
 // Asked before any folding: the file system itself resolves "." and ".." for
 // the question, which may answer differently from the textual folding below.
-void CompleteDirectoryPath(std::string& path, std::string_view directoryFileName) {
+void CompleteDirectoryPath(std::string& path, std::string_view directoryFileName,
+                           DirectoryQuery& directories) {
   if (path.ends_with('/')) {
     path.append(directoryFileName);
-  } else if (IsDirectory(path)) {
+  } else if (directories.IsDirectory(path)) {
     path.push_back('/');
     path.append(directoryFileName);
   }
@@ -84,8 +85,19 @@ void FoldStays(std::string& path) {
 
 }  // namespace
 
+bool DirectoryQuery::IsDirectory(const std::string& path) {
+  return zarvinek::IsDirectory(path);
+}
+
 void ResolveLinkPath(std::string& output, std::optional<std::string_view> referringPath,
                      std::optional<std::string_view> link, std::string_view directoryFileName) {
+  DirectoryQuery fileSystem;
+  ResolveLinkPath(output, referringPath, link, directoryFileName, fileSystem);
+}
+
+void ResolveLinkPath(std::string& output, std::optional<std::string_view> referringPath,
+                     std::optional<std::string_view> link, std::string_view directoryFileName,
+                     DirectoryQuery& directories) {
   if (!link) {
     output.assign(referringPath.value_or(std::string_view()));
     return;
@@ -93,7 +105,7 @@ void ResolveLinkPath(std::string& output, std::optional<std::string_view> referr
   JoinToReferringDirectory(output, referringPath, *link);
   CutAtFirst(output, '#');
   CutAtFirst(output, '?');
-  CompleteDirectoryPath(output, directoryFileName);
+  CompleteDirectoryPath(output, directoryFileName, directories);
   FoldClimbs(output);
   FoldStays(output);
 }

@@ -8,6 +8,14 @@
 
 namespace zarvinek {
 
+/// The directory query that the resolution asks: true when `path` names a
+/// directory. The plain form asks the file system every time.
+class DirectoryQuery {
+ public:
+  virtual ~DirectoryQuery() = default;
+  virtual bool IsDirectory(const std::string& path);
+};
+
 /// Writes into `output` the path of the target of `link`, found in the
 /// document at `referringPath`: joined to the referring document's directory
 /// (unless the link begins with '/'), cut at the first '#' and then the first
@@ -24,5 +32,10 @@ namespace zarvinek {
 /// into `output`, which is overwritten.
 void ResolveLinkPath(std::string& output, std::optional<std::string_view> referringPath,
                      std::optional<std::string_view> link, std::string_view directoryFileName);
+
+/// The same, asking `directories` whether a path names a directory.
+void ResolveLinkPath(std::string& output, std::optional<std::string_view> referringPath,
+                     std::optional<std::string_view> link, std::string_view directoryFileName,
+                     DirectoryQuery& directories);
 
 }  // namespace zarvinek
