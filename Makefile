@@ -12,8 +12,9 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev \
             xvfb xauth fonts-dejavu-core qt6-translations-l10n \
             python3 nodejs npm
 
-# The benchmarks read the HTML of this documentation package.
-BENCH_PACKAGES := python3.11-doc
+# The benchmarks read the HTML of these documentation packages, and time
+# with these tools.
+BENCH_PACKAGES := python3.11-doc libstdc++-12-doc libboost1.81-doc hyperfine time
 
 # make fuzz builds the libFuzzer targets with clang.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
@@ -26,7 +27,8 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := html_scanner link_path check_run
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build build-asan test test-huge run bench fuzz package clean
+.PHONY: all deps build build-asan test test-huge run bench bench-build bench-scanner bench-lookup \
+        bench-sites bench-sizes bench-growth bench-peers fuzz package clean
 
 all: build
 
@@ -65,9 +67,32 @@ run: build
 	fi
 	$(BUILD)/ui/zarvinek
 
-bench: build
+# `make bench` builds and runs every benchmark (minutes: the peers are slow);
+# each also has a target of its own (bench/README.md says what each measures).
+bench: bench-scanner bench-lookup bench-sites bench-sizes bench-growth bench-peers
+
+bench-build: build
 	@tools/install-deps $(BENCH_PACKAGES)
 	cmake --build $(BUILD) --target benchmarks
+
+bench-scanner: bench-build
+	$(BUILD)/bench/html_scanner_bench
+
+bench-lookup: bench-build
+	$(BUILD)/bench/document_list_bench
+
+bench-sites: bench-build
+	BUILD=$(BUILD) bench/sites.sh
+
+bench-sizes: bench-build
+	$(BUILD)/bench/site_size_bench
+
+bench-growth: bench-build
+	BUILD=$(BUILD) bench/growth.sh
+
+# Minutes: the other checkers take that long.
+bench-peers: bench-build
+	BUILD=$(BUILD) bench/peers.sh
 
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for FUZZ_SECONDS, starting from

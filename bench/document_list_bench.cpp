@@ -45,9 +45,9 @@ void BM_AddDocument(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-BENCHMARK(BM_FindDocumentExact)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_FindDocumentFolded)->Arg(1000)->Arg(100000);
-BENCHMARK(BM_AddDocument)->Arg(1000)->Arg(100000);
+BENCHMARK(BM_FindDocumentExact)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_FindDocumentFolded)->Arg(1000)->Arg(10000)->Arg(100000);
+BENCHMARK(BM_AddDocument)->Arg(1000)->Arg(10000)->Arg(100000);
 
 }  // namespace
 }  // namespace zarvinek

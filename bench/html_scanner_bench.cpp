@@ -5,6 +5,7 @@
 //                     warm through the text reader and scanned, links
 //                     counted but not checked;
 //   BM_ScanInMemory   the same bytes scanned from memory, without reader;
+//   BM_ScanInMemoryByTable  the same with the table-driven reference loop;
 //   BM_CheckSite      a whole run with --follow and every verdict listed over
 //                     two copies of the site (trees of symbolic links to the
 //                     installed files, so that every page has two paths),
@@ -154,7 +155,7 @@ void BM_ScanFile(benchmark::State& state) {
   ReportRates(state, bytes, links);
 }
 
-void BM_ScanInMemory(benchmark::State& state) {
+void ScanInMemory(benchmark::State& state, void (*scan)(std::span<const std::uint8_t>, LinkSink&)) {
   if (!NeedCorpus(state))
     return;
   const std::string& text = Corpus::Get().bytes();
@@ -162,12 +163,18 @@ void BM_ScanInMemory(benchmark::State& state) {
                                       text.size());
   std::int64_t links = 0;
   for (auto _ : state) {
-    HtmlScanner scanner;
     CountingSink sink;
-    scanner.Feed(bytes, sink);
+    scan(bytes, sink);
     links += sink.links;
   }
   ReportRates(state, std::int64_t(text.size()) * state.iterations(), links);
+}
+
+void BM_ScanInMemory(benchmark::State& state) {
+  ScanInMemory(state, ScanHtmlBytes);
+}
+void BM_ScanInMemoryByTable(benchmark::State& state) {
+  ScanInMemory(state, ScanHtmlBytesByTable);
 }
 
 // The window's boxes for a --follow --show-all run; lines are dropped.
@@ -207,6 +214,7 @@ void BM_CheckSite(benchmark::State& state) {
 
 BENCHMARK(BM_ScanFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanInMemoryByTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CheckSite)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,48 @@
+#!/bin/sh
+# Whole-site checks of real documentation: each site checked from its index
+# with
+#   zarvinek-check --follow --show-all --stats
+# warm, RUNS times (hyperfine), printing the median wall time, the peak
+# memory (/usr/bin/time) and what the run found.
+#
+#   bench/sites.sh [INDEX.html...]    default: the index pages of python3.11-doc,
+#                                     libstdc++-12-doc and libboost1.81-doc
+#
+# Environment: BUILD (build), RUNS (20).
+set -eu
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$here/${BUILD:-build}" && pwd)
+runs=${RUNS:-20}
+work="$build/sites"
+zarvinek="$build/cli/zarvinek-check"
+[ $# -gt 0 ] || set -- /usr/share/doc/python3.11/html/index.html \
+  /usr/share/doc/libstdc++-12-doc/libstdc++/index.html \
+  /usr/share/doc/libboost1.81-doc/doc/html/index.html
+mkdir -p "$work"
+
+"$here/tools/install-deps" time hyperfine python3.11-doc libstdc++-12-doc libboost1.81-doc
+if [ ! -x "$zarvinek" ]; then
+  echo "sites.sh: $zarvinek is not built; run 'make build' first" >&2
+  exit 1
+fi
+
+echo "| site | documents | links | wall time | peak memory |"
+echo "|---|---|---|---|---|"
+for index in "$@"; do
+  "$zarvinek" --follow --show-all --stats "$index" >"$work/out.txt" 2>&1 || true
+  rss=$(for i in 1 2 3 4 5; do
+    /usr/bin/time -f '%M' -o "$work/time.txt" "$zarvinek" --follow --show-all --stats "$index" \
+      >/dev/null 2>&1 || true
+    tail -n 1 "$work/time.txt"
+  done | sort -g | sed -n 3p)
+  hyperfine --style none --warmup 3 --runs "$runs" -i --export-csv "$work/times.csv" \
+    "$zarvinek --follow --show-all --stats $index" >/dev/null 2>&1
+  wall=$(awk -F, 'NR == 2 { printf "%.3f", $4 }' "$work/times.csv")
+  documents=$(grep -a 'prozkoumaných souborů' "$work/out.txt" | grep -o '[0-9]*')
+  links=$(grep -a 'nalezených odkazů' "$work/out.txt" | grep -o '[0-9]*')
+  printf '| %s | %s | %s | %s s | %s MiB |\n' "$index" "$documents" "$links" "$wall" \
+    "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
+done
+echo
+echo "Wall time: median of $runs warm runs; memory: median of 5; $(nproc) cores."
