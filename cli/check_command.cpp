@@ -117,7 +117,8 @@ class TerminalHost final : public CheckHost {
     progress_.reset();
   }
 
-  /// A message of zarvinek-check's own, after the run.
+  /// A message to standard error, during the run or after it (the progress
+  /// line is erased first); the SARIF log keeps it as well.
   void Message(std::string_view text) {
     if (progress_)
       progress_->Erase();
