@@ -15,11 +15,14 @@
 //   - the statistics count exactly the documents listed as processed;
 //   - every message goes to standard error after "zarvinek-check: ";
 //   - the file of -o holds the result lines, each ended by CR LF;
+//   - a report in JSON Lines or SARIF is valid UTF-8 and well-formed JSON,
+//     whatever bytes the site's paths and links hold;
 //   - the exit status is 0, 1 or 2.
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -113,9 +116,9 @@ constexpr std::array<std::string_view, 64> kPieces = {
 
 // The options that bits 0 to 15 of the first two bytes stand for.
 constexpr std::array<std::string_view, 14> kFlags = {
-    "--follow",   "--root-links",   "--case-sensitive", "--show-depth", "--show-unchecked",
-    "--show-ok",  "--show-already", "--show-same",      "--stats",      "--list-files",
-    "--show-all", "--yes",          "--follow",         "--show-ok",
+    "--follow",   "--root-links",   "--case-sensitive", "--show-depth",   "--show-unchecked",
+    "--show-ok",  "--show-already", "--show-same",      "--stats",        "--list-files",
+    "--show-all", "--yes",          "--format=json",    "--format=sarif",
 };
 // Each a depth limit: a run without one can grow past any memory (see
 // below).
@@ -195,6 +198,186 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// A strict reader of one JSON value, enough to tell well-formed JSON: the
+// grammar of RFC 8259, with strings checked for their escapes and for valid
+// UTF-8 (no surrogate code points in the bytes themselves).
+class JsonChecker {
+ public:
+  explicit JsonChecker(std::string_view text) : text_(text) {}
+
+  // True when the whole text is one JSON value, with white space around.
+  bool WholeValue() {
+    SkipSpace();
+    if (!Value())
+      return false;
+    SkipSpace();
+    return at_ == text_.size();
+  }
+
+ private:
+  bool Value() {
+    if (++depth_ > 64 || at_ >= text_.size())
+      return false;
+    bool ok = false;
+    switch (text_[at_]) {
+      case '{':
+        ok = Container('}', true);
+        break;
+      case '[':
+        ok = Container(']', false);
+        break;
+      case '"':
+        ok = String();
+        break;
+      case 't':
+        ok = Word("true");
+        break;
+      case 'f':
+        ok = Word("false");
+        break;
+      case 'n':
+        ok = Word("null");
+        break;
+      default:
+        ok = Number();
+    }
+    --depth_;
+    return ok;
+  }
+
+  bool Container(char close, bool members) {
+    ++at_;
+    SkipSpace();
+    if (Take(close))
+      return true;
+    for (;;) {
+      if (members) {
+        if (at_ >= text_.size() || text_[at_] != '"' || !String())
+          return false;
+        SkipSpace();
+        if (!Take(':'))
+          return false;
+        SkipSpace();
+      }
+      if (!Value())
+        return false;
+      SkipSpace();
+      if (Take(close))
+        return true;
+      if (!Take(','))
+        return false;
+      SkipSpace();
+    }
+  }
+
+  bool String() {
+    ++at_;  // the opening quote
+    while (at_ < text_.size()) {
+      auto c = static_cast<unsigned char>(text_[at_]);
+      if (c == '"') {
+        ++at_;
+        return true;
+      }
+      if (c < 0x20)
+        return false;
+      if (c == '\\') {
+        if (++at_ >= text_.size())
+          return false;
+        char e = text_[at_++];
+        if (e == 'u') {
+          for (int i = 0; i < 4; ++i, ++at_) {
+            if (at_ >= text_.size() || !std::isxdigit(static_cast<unsigned char>(text_[at_])))
+              return false;
+          }
+        } else if (std::string_view("\"\\/bfnrt").find(e) == std::string_view::npos) {
+          return false;
+        }
+        continue;
+      }
+      if (!Utf8Character())
+        return false;
+    }
+    return false;
+  }
+
+  // One character of valid UTF-8 at `at_`.
+  bool Utf8Character() {
+    auto lead = static_cast<unsigned char>(text_[at_]);
+    int more = -1;  // continuation bytes after the lead; -1: no lead byte
+    if (lead < 0x80)
+      more = 0;
+    else if (lead >= 0xC2 && lead <= 0xDF)
+      more = 1;
+    else if ((lead & 0xF0) == 0xE0)
+      more = 2;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+      more = 3;
+    if (more < 0 || at_ + std::size_t(more) >= text_.size())
+      return false;
+    std::uint32_t code = more == 0 ? lead : lead & (0x3F >> more);
+    for (int i = 1; i <= more; ++i) {
+      auto next = static_cast<unsigned char>(text_[at_ + std::size_t(i)]);
+      if ((next & 0xC0) != 0x80)
+        return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    static constexpr std::uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[more] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      return false;
+    at_ += std::size_t(more) + 1;
+    return true;
+  }
+
+  bool Number() {
+    std::size_t start = at_;
+    Take('-');
+    if (Take('0')) {
+    } else if (!Digits()) {
+      return false;
+    }
+    if (Take('.') && !Digits())
+      return false;
+    if (Take('e') || Take('E')) {
+      if (!Take('+'))
+        Take('-');
+      if (!Digits())
+        return false;
+    }
+    return at_ > start;
+  }
+
+  bool Digits() {
+    std::size_t start = at_;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9')
+      ++at_;
+    return at_ > start;
+  }
+
+  bool Word(std::string_view word) {
+    if (text_.substr(at_, word.size()) != word)
+      return false;
+    at_ += word.size();
+    return true;
+  }
+
+  bool Take(char c) {
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+
+  void SkipSpace() {
+    while (at_ < text_.size() && std::string_view(" \t\n\r").find(text_[at_]) != std::string::npos)
+      ++at_;
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  int depth_ = 0;
+};
+
 }  // namespace
 }  // namespace zarvinek
 
@@ -233,7 +416,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // ended only by the system's limit of 4096 bytes on a path: without a
   // depth limit such a run grows beyond any memory. Hence a limit whenever
   // links are followed (bit 14 follows with a limit alone).
-  if (flags & (1u << 0 | 1u << 12 | 1u << 14)) {
+  if (flags & (1u << 0 | 1u << 14)) {
     args.emplace_back("--depth");
     args.emplace_back(kDepths[choice & 7]);
   }
@@ -264,6 +447,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              std::to_string(status));
   for (const std::string& line : Lines(err.str()))
     FUZZ_CHECK(line.starts_with("zarvinek-check: "), line);
+
+  const bool jsonLines = flags & (1u << 12) && !(flags & (1u << 13));
+  const bool sarif = flags & (1u << 13);
+  if (jsonLines || sarif) {
+    if (out.str().empty()) {
+      // Nothing to report: a usage error, or nothing to check.
+    } else if (sarif) {
+      FUZZ_CHECK(JsonChecker(out.str()).WholeValue(), "SARIF that is no JSON:\n" + out.str());
+    } else {
+      for (const std::string& line : Lines(out.str()))
+        FUZZ_CHECK(JsonChecker(line).WholeValue(), "a JSON line that is no JSON: " + line);
+    }
+    std::error_code ignored;
+    std::filesystem::remove("out.txt", ignored);
+    return 0;
+  }
 
   // The result lines run up to the empty line in front of the statistics.
   const std::vector<std::string> lines = Lines(out.str());
