@@ -6,13 +6,15 @@
 //   - a link holds at most 1023 bytes, and never a byte 13 or a zero byte;
 //   - every link is read while one of the seven tags is open, after the
 //     name of one of that tag's link attributes;
-//   - feeding in pieces of any size finds the same links as feeding at once;
+//   - feeding in pieces of any size, to either loop, finds the same links
+//     as feeding at once;
 //   - the fast loop (Feed, ScanHtmlBytes) finds exactly the links, tags and
 //     lines of the table-driven reference loop (ScanHtmlBytesByTable);
 //   - line numbers only grow and never pass the number of lines read.
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -329,13 +331,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     HtmlScanner scanner;
     scanner.Feed(text, whole);
   }
-  RecordingSink bytewise;
-  {
-    HtmlScanner scanner;
-    for (std::size_t i = 0; i < text.size(); ++i)
-      scanner.Feed(std::span(text).subspan(i, 1), bytewise);
+  // Both loops, fed one byte at a time and in pieces of 1 to 61 bytes (the
+  // sizes taken from the text itself, so that the fuzzer steers where the
+  // pieces end).
+  for (bool byTable : {false, true}) {
+    for (bool bytewise : {true, false}) {
+      RecordingSink pieces;
+      HtmlScanner scanner;
+      for (std::size_t at = 0; at < text.size();) {
+        std::size_t piece = bytewise ? 1 : 1 + text[at] % 61;
+        auto bytes = std::span(text).subspan(at, std::min(piece, text.size() - at));
+        byTable ? scanner.FeedByTable(bytes, pieces) : scanner.Feed(bytes, pieces);
+        at += bytes.size();
+      }
+      FUZZ_CHECK(whole.links == pieces.links,
+                 std::string(byTable ? "the table" : "the fast loop") + ", fed " +
+                     (bytewise ? "byte by byte" : "in pieces") + ", found other links");
+    }
   }
-  FUZZ_CHECK(whole.links == bytewise.links, "fed in pieces, the scanner found other links");
   RecordingSink byTable;
   ScanHtmlBytesByTable(text, byTable);
   FUZZ_CHECK(whole.links == byTable.links, "the fast loop found other links than the table");
