@@ -71,9 +71,9 @@
 //   meanwhile; user input to the owner waits until they close.
 //
 // A long command: the result list lets the screen repaint (at most every
-//   50 ms or so) while lines are added to it, without taking any message of
-//   the queue or handling user input, which waits until the program is back
-//   in GetMessage.
+//   50 ms or so) while lines are added to it, and so does UpdateWindow,
+//   without taking any message of the queue or handling user input, which
+//   waits until the program is back in GetMessage.
 #pragma once
 
 #include <cstdint>
@@ -368,6 +368,13 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
 /// `insertAfter` is ignored: windows keep their stacking. Returns FALSE for a
 /// window that is not live.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
+
+/// Lets the screen show what changed in the window now (at most every
+/// 50 ms or so; more frequent calls return at once), in the middle of a long
+/// command: no message is taken from the queue and no user input is
+/// handled, which waits until the program is back in GetMessage. FALSE for
+/// a window that is not live.
+BOOL UpdateWindow(HWND window);
 
 /// The window's whole rectangle, in screen coordinates.
 BOOL GetWindowRect(HWND window, RECT* rect);

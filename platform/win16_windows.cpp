@@ -536,6 +536,13 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   return TRUE;
 }
 
+BOOL UpdateWindow(HWND window) {
+  if (!Live(window))
+    return FALSE;
+  LetScreenPaint();
+  return TRUE;
+}
+
 BOOL GetWindowRect(HWND window, RECT* rect) {
   Win16Window* record = Live(window);
   if (!record || !rect)

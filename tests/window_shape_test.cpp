@@ -1,0 +1,244 @@
+// The two shapes of the main window: the size rule on every change of its
+// size, and the results button, on Qt's offscreen platform.
+#include "ui/window_shape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/program_test_util.h"
+
+namespace zarvinek {
+namespace {
+
+using testing::ProgramTest;
+namespace seam = win16::testing;
+
+class WindowShapeTest : public ProgramTest {
+ protected:
+  /// The shape as it stands, for comparing in one go.
+  struct Shape {
+    int width = 0;
+    int height = 0;
+    bool shown = false;
+    std::string button;  // the results button's caption as shown
+    bool panelEnabled = false;
+    int listWidth = 0, listHeight = 0, frameWidth = 0, frameHeight = 0;
+    int clearX = 0, clearY = 0, saveX = 0, saveY = 0;
+    bool operator==(const Shape&) const = default;
+  };
+
+  static Shape CurrentShape() {
+    Shape shape;
+    RECT window = WindowRect(mainWindow);
+    shape.width = window.right - window.left;
+    shape.height = window.bottom - window.top;
+    shape.shown = resultsShown != 0;
+    shape.button = seam::ShownText(Slot(kResultsButtonSlot));
+    // Every control of the panel agrees, or the shape is mixed.
+    const int panel[] = {6, 7, 8, 9, 10, 11, kResultListSlot, kClearResultsSlot, kSaveResultsSlot};
+    int enabled = 0;
+    for (int slot : panel)
+      enabled += seam::IsEnabled(Slot(slot)) ? 1 : 0;
+    EXPECT_TRUE(enabled == 0 || enabled == static_cast<int>(std::size(panel)));
+    shape.panelEnabled = enabled != 0;
+    RECT list = seam::RectInParent(Slot(kResultListSlot));
+    RECT frame = seam::RectInParent(Slot(kResultFrameSlot));
+    RECT clear = seam::RectInParent(Slot(kClearResultsSlot));
+    RECT save = seam::RectInParent(Slot(kSaveResultsSlot));
+    shape.listWidth = list.right - list.left;
+    shape.listHeight = list.bottom - list.top;
+    shape.frameWidth = frame.right - frame.left;
+    shape.frameHeight = frame.bottom - frame.top;
+    shape.clearX = clear.left;
+    shape.clearY = clear.top;
+    shape.saveX = save.left;
+    shape.saveY = save.top;
+    EXPECT_EQ(list.left, 18);  // the list and its frame never move
+    EXPECT_EQ(list.top, 354);
+    EXPECT_EQ(frame.left, 16);
+    EXPECT_EQ(frame.top, 352);
+    EXPECT_EQ(clear.right - clear.left, 132);  // the buttons keep their size
+    EXPECT_EQ(save.right - save.left, 120);
+    return shape;
+  }
+
+  static Shape Collapsed(int listHeight = 0, int buttonsY = 496) {
+    return {470, 258,        false, "&Výsledky >>", false, 430,     listHeight,
+            432, listHeight, 188,   buttonsY,       328,   buttonsY};
+  }
+  static Shape Expanded(int height, int listHeight, int buttonsY) {
+    return {470, height,     true, "&Výsledky <<", true, 430,     listHeight,
+            432, listHeight, 188,  buttonsY,       328,  buttonsY};
+  }
+};
+
+TEST_F(WindowShapeTest, DraggingTheFrameSnapsToOneOfTheTwoShapes) {
+  struct Case {
+    const char* name;
+    int width, height;  // what the user drags the window to
+    Shape shape;
+  } cases[] = {
+      {"368 collapses", 470, 368, Collapsed()},
+      {"369 expands to 480", 470, 369, Expanded(480, 50, 414)},
+      {"479 expands to 480", 470, 479, Expanded(480, 50, 414)},
+      {"480", 470, 480, Expanded(480, 50, 414)},
+      {"500: the list grows by whole rows", 470, 500, Expanded(500, 66, 434)},
+      {"600 stays", 470, 600, Expanded(600, 162, 534)},
+      {"a narrower window keeps 470", 300, 600, Expanded(600, 162, 534)},
+      {"a wider window keeps 470", 900, 300, Collapsed()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    Shape shape;
+    RunProgram({[&] { seam::UserResize(mainWindow, c.width, c.height); },
+                [&] { shape = CurrentShape(); }});
+    // The list has 0 x 0 until the window first expands.
+    Shape expected = c.shape;
+    if (!expected.shown)
+      expected.listWidth = expected.frameWidth = 0;
+    EXPECT_EQ(shape, expected);
+  }
+}
+
+TEST_F(WindowShapeTest, CollapsingKeepsTheListAsItWas) {
+  Shape expanded;
+  Shape collapsed;
+  RunProgram({[] { seam::UserResize(mainWindow, 470, 600); }, [&] { expanded = CurrentShape(); },
+              [] { seam::UserResize(mainWindow, 470, 300); }, [&] { collapsed = CurrentShape(); }});
+  EXPECT_EQ(expanded, Expanded(600, 162, 534));
+  EXPECT_EQ(collapsed, Collapsed(162, 534));
+}
+
+TEST_F(WindowShapeTest, TheRuleOnTheRecordItself) {
+  struct Case {
+    const char* name;
+    bool busy;
+    WINDOWPOS asked;
+    WINDOWPOS left;  // what the rule leaves in the record
+    LRESULT result;
+    bool shownAfter;
+  } cases[] = {
+      {"a height of 0 only fixes the width",
+       false,
+       {nullptr, nullptr, 5, 6, 300, 0, 0},
+       {nullptr, nullptr, 5, 6, 470, 0, 0},
+       0,
+       false},
+      {"a negative height collapses",
+       false,
+       {nullptr, nullptr, 5, 6, 470, -5, 0},
+       {nullptr, nullptr, 5, 6, 470, 258, 0},
+       0,
+       false},
+      {"the place is left alone",
+       false,
+       {nullptr, nullptr, -40, 900, 470, 700, SWP_NOZORDER},
+       {nullptr, nullptr, -40, 900, 470, 700, SWP_NOZORDER},
+       0,
+       true},
+      {"while busy nothing changes",
+       true,
+       {nullptr, nullptr, 5, 6, 300, 400, 0},
+       {nullptr, nullptr, 5, 6, 300, 400, 0},
+       1,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    WINDOWPOS position = c.asked;
+    LRESULT result = -7;
+    RunProgram({[&] {
+      position.hwnd = mainWindow;
+      busy = c.busy ? 1 : 0;
+      result =
+          SendMessage(mainWindow, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
+      busy = 0;
+    }});
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(position.x, c.left.x);
+    EXPECT_EQ(position.y, c.left.y);
+    EXPECT_EQ(position.cx, c.left.cx);
+    EXPECT_EQ(position.cy, c.left.cy);
+    EXPECT_EQ(position.flags, c.left.flags);
+    EXPECT_EQ(resultsShown != 0, c.shownAfter);
+  }
+}
+
+TEST_F(WindowShapeTest, WhileBusyEveryChangePassesThrough) {
+  struct Case {
+    int width, height;
+  } cases[] = {{300, 300}, {470, 400}, {800, 700}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+    Fresh();
+    Shape shape;
+    RunProgram({[&] {
+                  busy = 1;
+                  seam::UserResize(mainWindow, c.width, c.height);
+                },
+                [&] {
+                  busy = 0;
+                  shape = CurrentShape();
+                }});
+    Shape expected = Collapsed();
+    expected.width = c.width;
+    expected.height = c.height;
+    expected.listWidth = expected.frameWidth = 0;
+    EXPECT_EQ(shape, expected);
+  }
+}
+
+TEST_F(WindowShapeTest, TheResultsButtonMovesAnExpandedWindowOntoTheDesktop) {
+  struct Case {
+    int desktopWidth, desktopHeight;
+    int left, top;    // where the program puts the window at start
+    int expandedTop;  // after the first click
+  } cases[] = {
+      {640, 480, 85, 91, 0},
+      {1024, 768, 277, 235, 235},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.desktopWidth) + " x " + std::to_string(c.desktopHeight));
+    Fresh();
+    seam::SetDesktopSize(c.desktopWidth, c.desktopHeight);
+    RECT start{}, expanded{}, collapsed{};
+    Shape expandedShape, collapsedShape;
+    RunProgram({[&] {
+                  start = WindowRect(mainWindow);
+                  seam::Click(Slot(kResultsButtonSlot));
+                },
+                [&] {
+                  expanded = WindowRect(mainWindow);
+                  expandedShape = CurrentShape();
+                  seam::Click(Slot(kResultsButtonSlot));
+                },
+                [&] {
+                  collapsed = WindowRect(mainWindow);
+                  collapsedShape = CurrentShape();
+                }});
+    EXPECT_EQ(start.left, c.left);
+    EXPECT_EQ(start.top, c.top);
+    EXPECT_EQ(expanded.left, c.left);
+    EXPECT_EQ(expanded.top, c.expandedTop);
+    EXPECT_EQ(expandedShape, Expanded(480, 50, 414));
+    // Collapsing never moves the window.
+    EXPECT_EQ(collapsed.left, c.left);
+    EXPECT_EQ(collapsed.top, c.expandedTop);
+    EXPECT_EQ(collapsedShape, Collapsed(50, 414));
+  }
+}
+
+TEST_F(WindowShapeTest, TheResultsButtonAfterADragGoesBy) {
+  // The button inverts the flag that the rule keeps: after a drag that
+  // expanded the window it collapses it.
+  Shape shape;
+  RunProgram({[] { seam::UserResize(mainWindow, 470, 700); },
+              [] { seam::Click(Slot(kResultsButtonSlot)); }, [&] { shape = CurrentShape(); }});
+  EXPECT_EQ(shape, Collapsed(258, 634));
+}
+
+}  // namespace
+}  // namespace zarvinek

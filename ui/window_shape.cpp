@@ -1,0 +1,82 @@
+#include "ui/window_shape.h"
+
+#include <cstddef>
+
+#include "platform/codepage.h"
+#include "ui/main_window.h"
+
+namespace zarvinek {
+namespace {
+
+constexpr auto kShowResults = "&Výsledky >>"_cp1250;
+constexpr auto kHideResults = "&Výsledky <<"_cp1250;
+
+/// The panel's controls that take input only while it is shown, in the
+/// order in which they are enabled and disabled: the display boxes 106 to
+/// 111, the list, Clear, Save.
+constexpr int kPanelSlots[] = {
+    6, 7, 8, 9, 10, 11, kResultListSlot, kClearResultsSlot, kSaveResultsSlot};
+
+constexpr int kListWidth = 430;
+constexpr int kFrameWidth = 432;
+/// The list gets the window's height less 430 (the frame, the controls
+/// above and the buttons below), in whole steps of 16 pixels, and 2 more.
+constexpr int kRoomForTheRest = 430;
+constexpr int kHeightStep = 16;
+constexpr int kButtonsAboveBottom = 66;
+constexpr int kClearX = 188;
+constexpr int kSaveX = 328;
+
+HWND Slot(int slot) {
+  return controlHandles[static_cast<std::size_t>(slot)];
+}
+
+void EnablePanel(BOOL enable) {
+  for (int slot : kPanelSlots)
+    EnableWindow(Slot(slot), enable);
+}
+
+void Collapse(WINDOWPOS& position) {
+  position.cy = collapsedHeight;
+  resultsShown = 0;
+  SetWindowText(Slot(kResultsButtonSlot), kShowResults.c_str());
+  EnablePanel(FALSE);
+}
+
+void Expand(WINDOWPOS& position) {
+  if (position.cy < expandedHeight)
+    position.cy = expandedHeight;
+  resultsShown = 1;
+  SetWindowText(Slot(kResultsButtonSlot), kHideResults.c_str());
+  EnablePanel(TRUE);
+  // Signed, truncating toward zero; the height is 480 or more here.
+  int listHeight = (position.cy - kRoomForTheRest) / kHeightStep * kHeightStep + 2;
+  int buttonsY = position.cy - kButtonsAboveBottom;
+  SetWindowPos(Slot(kResultListSlot), nullptr, 0, 0, kListWidth, listHeight,
+               SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(Slot(kResultFrameSlot), nullptr, 0, 0, kFrameWidth, listHeight,
+               SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(Slot(kClearResultsSlot), nullptr, kClearX, buttonsY, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER);
+  SetWindowPos(Slot(kSaveResultsSlot), nullptr, kSaveX, buttonsY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+}  // namespace
+
+LRESULT ApplySizeRule(WINDOWPOS& position) {
+  // A command is under way (a run, a dialog): the change passes untouched.
+  if (busy)
+    return 1;
+  position.cx = windowWidth;
+  if (position.cy == 0)
+    return 0;
+  int midpoint = (collapsedHeight + expandedHeight) / 2;
+  if (position.cy < midpoint) {
+    Collapse(position);
+  } else {
+    Expand(position);
+  }
+  return 0;
+}
+
+}  // namespace zarvinek
