@@ -6,7 +6,7 @@
 # dpkg-dev (dpkg-shlibdeps) makes `make package` find the package's
 # dependencies; desktop-file-utils, man-db and groff-base check its desktop
 # entry and manual pages.
-PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev \
+PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1-dev \
             dpkg-dev desktop-file-utils man-db groff-base \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth fonts-dejavu-core qt6-translations-l10n \

@@ -16,7 +16,9 @@ void AppendUtf8(std::string& out, char32_t code_point) {
   }
 }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char byte) {
+  return (byte & 0xC0) == 0x80;
+}
 
 }  // namespace
 
@@ -37,14 +39,18 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
   } else {
     return 0;
   }
-  if (text.size() - at < length) return 0;
+  if (text.size() - at < length)
+    return 0;
   char32_t code_point = lead & (0xFF >> (length + 1));
   for (std::size_t k = 1; k < length; ++k) {
-    if (!IsContinuation(byte(k))) return 0;
+    if (!IsContinuation(byte(k)))
+      return 0;
     code_point = (code_point << 6) | (byte(k) & 0x3F);
   }
-  if (code_point < least || code_point > 0x10FFFF) return 0;
-  if (code_point >= 0xD800 && code_point <= 0xDFFF) return 0;
+  if (code_point < least || code_point > 0x10FFFF)
+    return 0;
+  if (code_point >= 0xD800 && code_point <= 0xDFFF)
+    return 0;
   return length;
 }
 

@@ -19,7 +19,8 @@ constexpr std::uint8_t kEndOfText = 26;
 int OpenRegularFile(std::string_view path) {
   std::string terminated(path);
   int fd = ::open(terminated.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return -1;
+  if (fd < 0)
+    return -1;
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
@@ -30,21 +31,25 @@ int OpenRegularFile(std::string_view path) {
 
 }  // namespace
 
-TextReader::~TextReader() { Close(); }
-
+TextReader::~TextReader() {
+  Close();
+}
 
 bool TextReader::Open(std::string_view path) {
   Close();
   fd_ = OpenRegularFile(path);
-  if (fd_ < 0) return false;
-  if (buffer_ == nullptr) buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+  if (fd_ < 0)
+    return false;
+  if (buffer_ == nullptr)
+    buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
   ended_ = false;
   pos_ = end_ = nullptr;
   return true;
 }
 
 void TextReader::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0)
+    ::close(fd_);
   fd_ = -1;
   ended_ = true;
   pos_ = end_ = nullptr;
@@ -53,8 +58,10 @@ void TextReader::Close() {
 std::size_t TextReader::ReadRaw() {
   for (;;) {
     ssize_t got = ::read(fd_, buffer_.get(), kBufferSize);
-    if (got > 0) return static_cast<std::size_t>(got);
-    if (got < 0 && errno == EINTR) continue;
+    if (got > 0)
+      return static_cast<std::size_t>(got);
+    if (got < 0 && errno == EINTR)
+      continue;
     return 0;  // end of file, or a read error, which ends the text alike
   }
 }
@@ -102,7 +109,8 @@ std::span<const std::uint8_t> TextReader::NextChunk() {
 
 bool TextReader::FillFromChunk() {
   std::span<const std::uint8_t> chunk = NextChunk();
-  if (chunk.empty()) return false;
+  if (chunk.empty())
+    return false;
   pos_ = chunk.data();
   end_ = chunk.data() + chunk.size();
   return true;
@@ -110,20 +118,23 @@ bool TextReader::FillFromChunk() {
 
 bool CanOpenForReading(std::string_view path) {
   int fd = OpenRegularFile(path);
-  if (fd < 0) return false;
+  if (fd < 0)
+    return false;
   ::close(fd);
   return true;
 }
 
 bool IsDirectory(std::string_view path) {
-  if (path.empty()) return false;
+  if (path.empty())
+    return false;
   std::string terminated(path);
   struct stat info;
   return ::stat(terminated.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 TextWriter::~TextWriter() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0)
+    ::close(fd_);
 }
 
 bool TextWriter::Create(std::string_view path) {
@@ -140,7 +151,8 @@ bool TextWriter::Create(std::string_view path) {
 }
 
 void TextWriter::Write(std::string_view text) {
-  if (fd_ < 0 || failed_) return;
+  if (fd_ < 0 || failed_)
+    return;
   std::size_t start = 0;
   while (start < text.size()) {
     std::size_t feed = text.find('\n', start);
@@ -152,7 +164,8 @@ void TextWriter::Write(std::string_view text) {
     pending_.append("\r\n");
     start = feed + 1;
   }
-  if (pending_.size() >= 256 * 1024) Flush();
+  if (pending_.size() >= 256 * 1024)
+    Flush();
 }
 
 void TextWriter::Flush() {
@@ -171,22 +184,26 @@ void TextWriter::Flush() {
 }
 
 bool TextWriter::Close() {
-  if (fd_ < 0) return false;
+  if (fd_ < 0)
+    return false;
   Flush();
-  if (::close(fd_) != 0 && !failed_) Fail("cannot be closed", errno);
+  if (::close(fd_) != 0 && !failed_)
+    Fail("cannot be closed", errno);
   fd_ = -1;
   return !failed_;
 }
 
 void TextWriter::Discard() {
-  if (fd_ < 0) return;
+  if (fd_ < 0)
+    return;
   ::close(fd_);
   fd_ = -1;
   ::unlink(path_.c_str());
 }
 
 void TextWriter::Fail(const char* what, int error_number) {
-  if (failed_) return;
+  if (failed_)
+    return;
   failed_ = true;
   error_ = "'" + path_ + "' " + what + ": " + std::strerror(error_number);
 }

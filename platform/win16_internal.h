@@ -68,7 +68,8 @@ struct Win16Window {
   QPointer<QWidget> widget;
   zarvinek::win16::ListModel* list = nullptr;  // "Listbox" only; owned by the widget
   int modalDepth = 0;                          // modal boxes open over this window
-  int refusedResizes = 0;  // user sizes taken back in a row (see HandleUserGeometry)
+  QSize lastRefusedSize;   // the window manager's last size taken back (HandleUserGeometry)
+  int settleAttempts = 0;  // how often it was asked for again since
 };
 
 struct Win16Instance {};
@@ -144,12 +145,19 @@ bool TakesUserInput(HWND window);
 /// inside Qt).
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+/// SetFocus with the reason that Qt is told (Tab, a mnemonic, the program).
+HWND FocusWindow(HWND window, Qt::FocusReason reason);
+
 /// Puts the record's rectangle onto its widget.
 void ApplyGeometry(HWND window);
 
 /// Sends WM_WINDOWPOSCHANGING for a size the user or the window manager
 /// gave a top-level window, and applies what the procedure leaves.
 void HandleUserGeometry(HWND window);
+
+/// Puts a top-level window back to the record's size where the window
+/// manager has it otherwise.
+void TakeBack(HWND window);
 
 /// Destroys a window and its children: WM_DESTROY to each, then the
 /// records and the widgets go.

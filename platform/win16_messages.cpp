@@ -164,11 +164,11 @@ bool ActivateMnemonic(Win16Window& dialog, const QKeyEvent& key) {
       continue;
     if (record->kind == ControlKind::kGroupBox) {
       if (HWND next = NextTabStop(dialog, child, false))
-        SetFocus(next);
+        FocusWindow(next, Qt::ShortcutFocusReason);
       return true;
     }
     if (record->kind == ControlKind::kCheckBox) {
-      SetFocus(child);
+      FocusWindow(child, Qt::ShortcutFocusReason);
       record->check = record->check == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED;
       ShowCheck(*record);
     }
@@ -302,7 +302,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* message) {
         bool backward =
             key && ((key->modifiers() & Qt::ShiftModifier) || key->key() == Qt::Key_Backtab);
         if (HWND next = NextTabStop(*record, GetState().focus, backward))
-          SetFocus(next);
+          FocusWindow(next, backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
       }
       return TRUE;
     }

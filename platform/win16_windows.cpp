@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -13,14 +14,17 @@
 
 #include "platform/win16_application.h"
 #include "platform/win16_internal.h"
+#include "platform/win16_x11.h"
 
 namespace zarvinek::win16 {
 namespace {
 
-/// The most user sizes in a row that the stand-in takes back before it lets
-/// the window manager have its way (a manager that insists would otherwise
-/// make both sides loop).
-constexpr int kMaxRefusedResizes = 3;
+/// Window managers apply no size of the client's while the user drags the
+/// frame, nor while the window is maximized: the size taken back is asked
+/// for once more when the frame has been still this long.
+constexpr int kSettleMs = 150;
+constexpr int kMaxSettleMs = 5000;
+constexpr int kMaxSettleAttempts = 8;
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
@@ -68,13 +72,28 @@ ControlKind KindOf(const WindowClass& windowClass, DWORD style) {
   return ControlKind::kList;
 }
 
+QRect ClientRectOnScreen(const RECT& rect) {
+  int width = std::max(0, rect.right - rect.left - 2 * kFrameBorder);
+  int height = std::max(0, rect.bottom - rect.top - 2 * kFrameBorder - kCaptionHeight);
+  return QRect(rect.left + kFrameBorder, rect.top + kFrameBorder + kCaptionHeight, width, height);
+}
+
 /// The top-level window's widget: its client area. The window manager's
 /// frame stands in for the platform's fixed frame.
 class TopLevelWidget final : public QWidget {
  public:
-  explicit TopLevelWidget(HWND window) : window_(window) {}
+  explicit TopLevelWidget(HWND window) : window_(window) {
+    settle_.setSingleShot(true);
+    connect(&settle_, &QTimer::timeout, this, [this] { Settle(); });
+  }
 
   bool applying = false;  // true while the stand-in itself sets the geometry
+
+  /// Asks again for the size the procedure left, once the frame has been
+  /// still a while.
+  void TakeBackLater(int attempt) {
+    settle_.start(std::min(kSettleMs << std::min(attempt, 5), kMaxSettleMs));
+  }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
@@ -103,14 +122,27 @@ class TopLevelWidget final : public QWidget {
   }
 
  private:
+  /// On X11 the server tells whether the size took; the request goes again,
+  /// less and less often, until it has.
+  void Settle() {
+    Win16Window* record = Live(window_);
+    if (!record)
+      return;
+    QRect wanted = ClientRectOnScreen(record->rect);
+    std::optional<QSize> actual = ServerClientSize(*this);
+    if (actual ? *actual == wanted.size() && geometry() == wanted : geometry() == wanted)
+      return;
+    TakeBack(window_);
+    if (actual && ++record->settleAttempts <= kMaxSettleAttempts) {
+      RequestServerClientGeometry(*this, wanted);
+      TakeBackLater(record->settleAttempts);
+    }
+  }
+
   HWND window_;
+  QTimer settle_;
 };
 
-QRect ClientRectOnScreen(const RECT& rect) {
-  int width = std::max(0, rect.right - rect.left - 2 * kFrameBorder);
-  int height = std::max(0, rect.bottom - rect.top - 2 * kFrameBorder - kCaptionHeight);
-  return QRect(rect.left + kFrameBorder, rect.top + kFrameBorder + kCaptionHeight, width, height);
-}
 
 QWidget* MakeTopLevelWidget(Win16Window& record) {
   auto* widget = new TopLevelWidget(&record);
@@ -244,6 +276,20 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+HWND FocusWindow(HWND window, Qt::FocusReason reason) {
+  State& state = GetState();
+  HWND previous = Live(state.focus) ? state.focus : nullptr;
+  Win16Window* record = Live(window);
+  if (!record || !record->widget)
+    return previous;
+  state.focus = window;
+  // The focused control always shows its focus, as on the platform, not
+  // only after Qt's own Tab key.
+  record->widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+  record->widget->setFocus(reason);
+  return previous;
+}
+
 void ApplyGeometry(HWND window) {
   Win16Window* record = Live(window);
   if (!record || !record->widget)
@@ -285,21 +331,39 @@ void HandleUserGeometry(HWND window) {
   record = Live(window);  // the procedure may have destroyed it
   if (!record)
     return;
-  record->rect = {position.x, position.y, position.x + position.cx, position.y + position.cy};
   bool refused = position.cx != proposed.cx || position.cy != proposed.cy ||
                  position.x != proposed.x || position.y != proposed.y;
+  record->rect = {position.x, position.y, position.x + position.cx, position.y + position.cy};
+  auto* topLevel = static_cast<TopLevelWidget*>(widget);
   if (!refused) {
-    record->refusedResizes = 0;
+    record->lastRefusedSize = QSize();
     return;
   }
-  if (++record->refusedResizes > kMaxRefusedResizes)
+  // Qt cannot refuse a size the window manager has given: take it back at
+  // once, which most managers accept. One that gives the same size again is
+  // dragging the frame, or holds the window maximized: ask again once the
+  // frame has been still a while, and less and less often while it insists.
+  QSize proposedSize(proposed.cx, proposed.cy);
+  if (proposedSize != record->lastRefusedSize) {
+    record->lastRefusedSize = proposedSize;
+    record->settleAttempts = 0;
+    TakeBack(window);
+  }
+  topLevel->TakeBackLater(0);
+}
+
+void TakeBack(HWND window) {
+  Win16Window* record = Live(window);
+  if (!record || !record->widget || record->parent)
     return;
-  // Qt cannot refuse a size the window manager has given: take it back.
+  auto* widget = static_cast<TopLevelWidget*>(record->widget.data());
+  if (widget->geometry() == ClientRectOnScreen(record->rect))
+    return;
+  widget->applying = true;
   if (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-    static_cast<TopLevelWidget*>(widget)->applying = true;
     widget->setWindowState(widget->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-    static_cast<TopLevelWidget*>(widget)->applying = false;
   }
+  widget->applying = false;
   ApplyGeometry(window);
 }
 
@@ -442,14 +506,7 @@ BOOL EnableWindow(HWND window, BOOL enable) {
 }
 
 HWND SetFocus(HWND window) {
-  State& state = GetState();
-  HWND previous = Live(state.focus) ? state.focus : nullptr;
-  Win16Window* record = Live(window);
-  if (!record || !record->widget)
-    return previous;
-  state.focus = window;
-  record->widget->setFocus(Qt::OtherFocusReason);
-  return previous;
+  return FocusWindow(window, Qt::OtherFocusReason);
 }
 
 BOOL SetWindowText(HWND window, LPCSTR text) {
@@ -531,7 +588,6 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   rect.right = rect.left + newWidth;
   rect.bottom = rect.top + newHeight;
   record->rect = rect;
-  record->refusedResizes = 0;
   ApplyGeometry(window);
   return TRUE;
 }
