@@ -16,6 +16,9 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
 # with these tools.
 BENCH_PACKAGES := python3.11-doc libstdc++-12-doc libboost1.81-doc hyperfine time
 
+# make screenshot takes docs/window.png on a virtual screen.
+SCREENSHOT_PACKAGES := xvfb openbox x11-utils imagemagick
+
 # make fuzz builds the libFuzzer targets with clang.
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
@@ -27,8 +30,8 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := html_scanner link_path check_run
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build build-asan test test-huge run bench bench-build bench-scanner bench-lookup \
-        bench-sites bench-sizes bench-growth bench-peers fuzz package clean
+.PHONY: all deps build build-asan test test-huge run screenshot bench bench-build bench-scanner \
+        bench-lookup bench-sites bench-sizes bench-growth bench-peers fuzz package clean
 
 all: build
 
@@ -61,11 +64,13 @@ test-huge: build
 	ZARVINEK_HUGE_TESTS=1 ctest --test-dir $(BUILD) -L huge --output-on-failure
 
 run: build
-	@if [ ! -x $(BUILD)/ui/zarvinek ]; then \
-	  echo "make run: the window program is not built yet; zarvinek has no window in this version." >&2; \
-	  exit 1; \
-	fi
 	$(BUILD)/ui/zarvinek
+
+# The picture of the window in the README: the window as it starts, under
+# Xvfb and openbox.
+screenshot: build
+	@tools/install-deps $(SCREENSHOT_PACKAGES)
+	tools/screenshot $(BUILD)/ui/zarvinek docs/window.png
 
 # `make bench` builds and runs every benchmark (minutes: the peers are slow);
 # each also has a target of its own (bench/README.md says what each measures).

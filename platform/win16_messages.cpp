@@ -60,8 +60,12 @@ class KeyRouter final : public QObject {
         return true;
       }
       case QEvent::FocusIn:
-        if (HWND focused = WindowOfWidget(watched); Live(focused))
+        if (HWND focused = WindowOfWidget(watched); Live(focused)) {
           state.focus = focused;
+          // The focused control always shows its focus, as on the platform,
+          // however it got it: not only after Qt's own Tab key.
+          static_cast<QWidget*>(watched)->window()->setAttribute(Qt::WA_KeyboardFocusChange);
+        }
         return false;
       default:
         return false;

@@ -283,9 +283,6 @@ HWND FocusWindow(HWND window, Qt::FocusReason reason) {
   if (!record || !record->widget)
     return previous;
   state.focus = window;
-  // The focused control always shows its focus, as on the platform, not
-  // only after Qt's own Tab key.
-  record->widget->window()->setAttribute(Qt::WA_KeyboardFocusChange);
   record->widget->setFocus(reason);
   return previous;
 }
