@@ -3,6 +3,8 @@
 // offscreen platform.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -360,8 +362,8 @@ TEST_F(MainWindowTest, AClassAlreadyRegisteredEndsWithZero) {
 }
 
 /// Runs the program binary with `arguments` in the environment of the test
-/// less `unset`, with `extra` added; returns the exit status and fills the
-/// standard error.
+/// less `unset`, with `extra` added; returns the exit status (-2 when it had
+/// to be stopped) and fills its standard error and output.
 int RunBinary(const std::vector<std::string>& arguments, const std::vector<std::string>& unset,
               const std::vector<std::string>& extra, std::string& standardError,
               std::string& standardOutput) {
@@ -400,17 +402,42 @@ int RunBinary(const std::vector<std::string>& arguments, const std::vector<std::
   close(outPipe[1]);
   if (spawned != 0)
     return -1;
-  auto drain = [](int fd, std::string& into) {
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0)
-      into.append(buffer, static_cast<std::size_t>(got));
-    close(fd);
-  };
-  drain(errPipe[0], standardError);
-  drain(outPipe[0], standardOutput);
+  // Reads both pipes until the program closes them; a program that is
+  // still running after kPatienceMs (it opened a window after all) is
+  // stopped, so the test fails instead of waiting for ever.
+  constexpr int kPatienceMs = 30'000;
+  pollfd pipes[] = {{errPipe[0], POLLIN, 0}, {outPipe[0], POLLIN, 0}};
+  std::string* into[] = {&standardError, &standardOutput};
+  int open = 2;
+  bool stopped = false;
+  while (open > 0) {
+    if (poll(pipes, 2, kPatienceMs) <= 0) {
+      kill(child, SIGKILL);
+      stopped = true;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (pipes[i].fd < 0 || !(pipes[i].revents & (POLLIN | POLLHUP)))
+        continue;
+      char buffer[4096];
+      ssize_t got = read(pipes[i].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        into[i]->append(buffer, static_cast<std::size_t>(got));
+      } else {
+        close(pipes[i].fd);
+        pipes[i].fd = -1;
+        --open;
+      }
+    }
+  }
+  for (const pollfd& end : pipes) {
+    if (end.fd >= 0)
+      close(end.fd);
+  }
   int status = 0;
   waitpid(child, &status, 0);
+  if (stopped)
+    return -2;
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -422,7 +449,10 @@ TEST(ProgramWithoutDisplayTest, SaysSoInOneLineAndExitsWithOne) {
   } cases[] = {
       {"no DISPLAY", {}, {}},
       {"a DISPLAY that does not answer", {}, {"DISPLAY=:97531"}},
-      {"Qt's options on the command line change nothing", {"-platform", "offscreen"}, {}},
+      // Were the options given to Qt, it would start offscreen and run.
+      {"Qt's options on the command line change nothing",
+       {"-platform", "offscreen"},
+       {"DISPLAY=:97531"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
