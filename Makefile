@@ -31,7 +31,7 @@ FUZZ_TARGETS := html_scanner link_path check_run
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan test test-huge run screenshot bench bench-build bench-scanner \
-        bench-lookup bench-sites bench-sizes bench-growth bench-peers fuzz package clean
+        bench-lookup bench-list bench-sites bench-sizes bench-growth bench-peers fuzz package clean
 
 all: build
 
@@ -74,7 +74,7 @@ screenshot: build
 
 # `make bench` builds and runs every benchmark (minutes: the peers are slow);
 # each also has a target of its own (bench/README.md says what each measures).
-bench: bench-scanner bench-lookup bench-sites bench-sizes bench-growth bench-peers
+bench: bench-scanner bench-lookup bench-list bench-sites bench-sizes bench-growth bench-peers
 
 bench-build: build
 	@tools/install-deps $(BENCH_PACKAGES)
@@ -85,6 +85,9 @@ bench-scanner: bench-build
 
 bench-lookup: bench-build
 	$(BUILD)/bench/document_list_bench
+
+bench-list: bench-build
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/list_box_bench
 
 bench-sites: bench-build
 	BUILD=$(BUILD) bench/sites.sh
