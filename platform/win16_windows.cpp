@@ -143,7 +143,6 @@ class TopLevelWidget final : public QWidget {
   QTimer settle_;
 };
 
-
 QWidget* MakeTopLevelWidget(Win16Window& record) {
   auto* widget = new TopLevelWidget(&record);
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
