@@ -62,8 +62,9 @@ class LargeOutputBuffer final {
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  LargeOutputBuffer output;
   try {
+    // Inside: even its buffer is memory that may not be there.
+    LargeOutputBuffer output;
     std::vector<std::string> args(argv + 1, argv + argc);
     return zarvinek::RunCheckCommand(args, std::cout, std::cerr, QueryTerminal());
   } catch (const std::bad_alloc&) {
