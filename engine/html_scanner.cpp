@@ -356,6 +356,9 @@ inText:
   goto tagStart;
 
 tagStart:
+  // Nearly every tag name begins at once, with a letter or a '/'.
+  if (p < end && (*p > '>' || *p == '/'))
+    goto tagName;
   if (!skipSeparators())
     return suspend(TagStart);
   if (*p == '>') {
