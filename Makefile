@@ -31,7 +31,8 @@ FUZZ_TARGETS := html_scanner link_path check_run
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan test test-huge run screenshot bench bench-build bench-scanner \
-        bench-lookup bench-list bench-sites bench-sizes bench-growth bench-peers fuzz package clean
+        bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window bench-peers fuzz \
+        package clean
 
 all: build
 
@@ -74,7 +75,8 @@ screenshot: build
 
 # `make bench` builds and runs every benchmark (minutes: the peers are slow);
 # each also has a target of its own (bench/README.md says what each measures).
-bench: bench-scanner bench-lookup bench-list bench-sites bench-sizes bench-growth bench-peers
+bench: bench-scanner bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
+       bench-peers
 
 bench-build: build
 	@tools/install-deps $(BENCH_PACKAGES)
@@ -97,6 +99,13 @@ bench-sizes: bench-build
 
 bench-growth: bench-build
 	BUILD=$(BUILD) bench/growth.sh
+
+# Offscreen, as the tests run the window.
+bench-window: bench-build
+	@if [ ! -x $(BUILD)/bench/window_bench ]; then \
+	  echo "make bench-window: the window is not built (ZARVINEK_UI=OFF)" >&2; exit 1; \
+	fi
+	QT_QPA_PLATFORM=offscreen $(BUILD)/bench/window_bench
 
 # Minutes: the other checkers take that long.
 bench-peers: bench-build

@@ -40,14 +40,16 @@ class ListModel final : public QAbstractListModel {
   const std::string& at(std::size_t index) const { return lines_[index]; }
   void Append(std::string_view line) { lines_.emplace_back(line); }
 
-  void Flush() {
+  /// True when there were new lines to show.
+  bool Flush() {
     if (static_cast<std::size_t>(shown_) == lines_.size())
-      return;
+      return false;
     int last =
         static_cast<int>(std::min<std::size_t>(lines_.size(), std::numeric_limits<int>::max()));
     beginInsertRows(QModelIndex(), shown_, last - 1);
     shown_ = last;
     endInsertRows();
+    return true;
   }
 
   void Clear() {
@@ -267,8 +269,12 @@ void ShowCheck(Win16Window& window) {
 
 void FlushLists() {
   for (auto& [handle, record] : GetState().windows) {
-    if (record->list)
-      record->list->Flush();
+    // Painted at once: an update asked of Qt would wait for its next round
+    // of events, which during a run comes only with the next LetScreenPaint.
+    if (record->list && record->list->Flush()) {
+      if (QAbstractItemView* view = ListViewOf(*record))
+        view->viewport()->repaint();
+    }
   }
 }
 

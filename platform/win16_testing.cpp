@@ -15,10 +15,30 @@
 #include <QStyleOptionGroupBox>
 #include <QTest>
 
+#include <map>
+#include <memory>
+#include <vector>
+
 #include "platform/win16_internal.h"
 
 namespace zarvinek::win16::testing {
 namespace {
+
+// Notes the moment of every paint event of the widgets it watches.
+class PaintRecorder final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint)
+      times.push_back(std::chrono::steady_clock::now());
+    return QObject::eventFilter(watched, event);
+  }
+  std::vector<std::chrono::steady_clock::time_point> times;
+};
+
+std::map<HWND, std::unique_ptr<PaintRecorder>>& PaintRecorders() {
+  static std::map<HWND, std::unique_ptr<PaintRecorder>> recorders;
+  return recorders;
+}
 
 QWidget* WidgetOf(HWND window) {
   Win16Window* record = Live(window);
@@ -55,6 +75,7 @@ bool TextFits(const QFontMetrics& metrics, const QString& text, const QRect& roo
 
 void ResetPlatform() {
   ResetState();
+  PaintRecorders().clear();
 }
 
 HINSTANCE ProgramInstance() {
@@ -309,6 +330,26 @@ void UserMaximize(HWND window) {
 void UserClose(HWND window) {
   if (QWidget* widget = WidgetOf(window))
     widget->close();
+}
+
+void RecordPaints(HWND window) {
+  QWidget* widget = WidgetOf(window);
+  if (!widget)
+    return;
+  auto& recorder = PaintRecorders()[window];
+  if (!recorder)
+    recorder = std::make_unique<PaintRecorder>();
+  // A list paints its rows on its viewport.
+  if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+    view->viewport()->installEventFilter(recorder.get());
+  widget->installEventFilter(recorder.get());
+}
+
+std::vector<std::chrono::steady_clock::time_point> RecordedPaints(HWND window) {
+  auto found = PaintRecorders().find(window);
+  if (found == PaintRecorders().end())
+    return {};
+  return found->second->times;
 }
 
 }  // namespace zarvinek::win16::testing

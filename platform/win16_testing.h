@@ -8,6 +8,7 @@
 // here.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -109,6 +110,12 @@ struct IconFacts {
 };
 /// The icon of the window's class (0 x 0 when it has none).
 IconFacts ClassIcon(HWND window);
+
+/// TEST-ONLY. From now on, notes the moment (on the steady clock) of every
+/// time that Qt paints the widget of `window`, for a "Listbox" its rows;
+/// `RecordedPaints` returns them in order. Kept until the next reset.
+void RecordPaints(HWND window);
+std::vector<std::chrono::steady_clock::time_point> RecordedPaints(HWND window);
 
 // TEST-ONLY. Input through the real widgets, as a user gives it.
 /// A left click in the middle of the window.

@@ -529,9 +529,12 @@ Win16Window* ChildById(HWND dialog, int id) {
   Win16Window* record = Live(dialog);
   if (!record)
     return nullptr;
+  // A window's list holds only live children (each leaves it as it is
+  // destroyed), so they need no lookup of their own: a run adds every
+  // result line through here.
   for (HWND child : record->children) {
-    if (Win16Window* found = Live(child); found && found->id == id)
-      return found;
+    if (child->id == id)
+      return child;
   }
   return nullptr;
 }
