@@ -25,6 +25,9 @@ QWidget* OwnerWidget(HWND owner) {
 class ModalScope final {
  public:
   explicit ModalScope(HWND owner) : owner_(owner) {
+    // The lines a command has just listed show behind the box, however
+    // recently the screen last painted.
+    FlushLists();
     if (Win16Window* record = Live(owner_))
       ++record->modalDepth;
     QApplication::setOverrideCursor(Qt::ArrowCursor);

@@ -427,6 +427,11 @@ TEST_F(CommandsTest, ASiteCheckedFromTheWindowAndSaved) {
       "1@ " + a + " (1): index.htm",
       "1@ " + a + " (2): logo.gif",
   };
+  // The list shows the run's lines behind the statistics.
+  int rowsShownMeanwhile = 0;
+  duringBox = [&](const seam::MessageBoxRequest&) {
+    rowsShownMeanwhile = seam::ListRowsShown(Slot(kResultListSlot));
+  };
   std::vector<std::string> lines;
   int rowsShown = 0;
   std::string rowShown;
@@ -445,6 +450,7 @@ TEST_F(CommandsTest, ASiteCheckedFromTheWindowAndSaved) {
   });
   RunProgram(steps);
   EXPECT_EQ(lines, expected);
+  EXPECT_EQ(rowsShownMeanwhile, 10);
   EXPECT_EQ(rowsShown, 10);
   EXPECT_EQ(rowShown, expected[2]);
   ASSERT_EQ(boxes.size(), 1u);
