@@ -18,6 +18,7 @@
 #include "platform/codepage.h"
 #include "platform/win16.h"
 #include "platform/win16_testing.h"
+#include "tests/program_test_util.h"
 #include "ui/main_window.h"
 
 extern char** environ;
@@ -37,6 +38,7 @@ class MainWindowTest : public ::testing::Test {
   /// file chosen.
   static void Fresh() {
     seam::ResetPlatform();
+    testing::ResetProgramVariables();
     seam::SetMessageBoxHandler([](const seam::MessageBoxRequest& request) {
       switch (request.type & kMessageBoxButtonsMask) {
         case MB_YESNO:

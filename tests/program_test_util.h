@@ -19,6 +19,20 @@ namespace zarvinek::testing {
 
 namespace seam = win16::testing;
 
+/// The program-wide variables of the window as WinMain finds them at
+/// start: one run of the program in a test must not leave its shape, its
+/// flags or its documents to the next.
+inline void ResetProgramVariables() {
+  mainWindow = nullptr;
+  controlHandles.fill(nullptr);
+  resultsShown = 0;
+  busy = 0;
+  depthText[0] = '\0';
+  directoryFilePath[0] = '\0';
+  directoryFileName[0] = '\0';
+  EmptyDocumentList(documentList);
+}
+
 /// Each test starts from the program as freshly started: the platform reset
 /// and the program-wide variables of the window as WinMain finds them.
 class ProgramTest : public ::testing::Test {
@@ -35,7 +49,7 @@ class ProgramTest : public ::testing::Test {
   void SetUp() override { Fresh(); }
   void TearDown() override {
     seam::ResetPlatform();
-    ForgetProgram();
+    ResetProgramVariables();
   }
 
   /// Message boxes take the answers queued here, and then answer as a
@@ -43,7 +57,7 @@ class ProgramTest : public ::testing::Test {
   /// queued here (none: cancelled), then cancel.
   void Fresh() {
     seam::ResetPlatform();
-    ForgetProgram();
+    ResetProgramVariables();
     boxes.clear();
     dialogs.clear();
     answers.clear();
@@ -125,18 +139,6 @@ class ProgramTest : public ::testing::Test {
   std::deque<std::optional<std::string>> chosenFiles;
   /// Called inside each message box, before it is answered.
   std::function<void(const seam::MessageBoxRequest&)> duringBox;
-
- private:
-  static void ForgetProgram() {
-    mainWindow = nullptr;
-    controlHandles.fill(nullptr);
-    resultsShown = 0;
-    busy = 0;
-    depthText[0] = '\0';
-    directoryFilePath[0] = '\0';
-    directoryFileName[0] = '\0';
-    EmptyDocumentList(documentList);
-  }
 };
 
 }  // namespace zarvinek::testing
