@@ -399,6 +399,51 @@ TEST_F(CommandsTest, InputDuringARunWaitsForItsEnd) {
   EXPECT_EQ(resultsShown, 0);
 }
 
+TEST_F(CommandsTest, StartReadsTheBoxesAndTheDepthFieldAsTheyStand) {
+  // index.htm -> a.htm -> b.htm, followed; the depth typed into the field
+  // limits how far.
+  TempDir site;
+  std::string index = site.Write("index.htm", "<a href=\"a.htm\">a</a>\n");
+  std::string a = site.Write("a.htm", "<a href=\"b.htm\">b</a>\n");
+  std::string b = site.Write("b.htm", "<p>\n");
+  struct Case {
+    const char* name;
+    bool limit;         // box 101
+    const char* typed;  // into the depth field
+    std::vector<std::string> processed;
+  } cases[] = {
+      {"no limit", false, "", {index, a, b}},
+      {"a limit of 1", true, "1", {index, a}},
+      {"a limit of 0", true, "0", {index}},
+      {"a field without a number limits to 0", true, "x", {index}},
+      {"a text typed but box 101 unchecked again", false, "0", {index, a, b}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fresh();
+    chosenFiles = {index};
+    std::vector<std::string> lines;
+    RunProgram({[] {
+                  seam::Click(Slot(kResultsButtonSlot));
+                  seam::Click(Slot(0));  // follow links
+                },
+                [] {
+                  seam::Click(Slot(6));  // list the processed files
+                  seam::Click(Slot(kDepthBoxSlot));
+                },
+                [&] {
+                  SetFocus(Slot(kDepthFieldSlot));
+                  seam::TypeText(c.typed);
+                  if (!c.limit)
+                    seam::Click(Slot(kDepthBoxSlot));
+                },
+                [] { seam::Click(Slot(kAddFileSlot)); }, [] { seam::Click(Slot(kStartSlot)); },
+                [&] { lines = ResultLines(); }});
+    EXPECT_EQ(lines, c.processed);
+    EXPECT_TRUE(boxes.empty());
+  }
+}
+
 TEST_F(CommandsTest, ASiteCheckedFromTheWindowAndSaved) {
   TempDir site;
   std::string index = site.Write("index.htm",
