@@ -15,14 +15,16 @@ std::string PathOf(std::int64_t i) {
 }
 
 void FillList(DocumentList& list, std::int64_t entries) {
-  for (std::int64_t i = 0; i < entries; ++i) AddDocument(list, PathOf(i), false, 1, -1, nullptr, false);
+  for (std::int64_t i = 0; i < entries; ++i)
+    AddDocument(list, PathOf(i), false, 1, -1, nullptr, false);
 }
 
 void BM_FindDocument(benchmark::State& state, bool caseSensitive) {
   DocumentList list;
   FillList(list, state.range(0));
   std::vector<std::string> probes;
-  for (std::int64_t i = 0; i < 1024; ++i) probes.push_back(PathOf((i * 7919) % (state.range(0) * 2)));
+  for (std::int64_t i = 0; i < 1024; ++i)
+    probes.push_back(PathOf((i * 7919) % (state.range(0) * 2)));
   std::size_t next = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(FindDocument(list, probes[next], caseSensitive));
@@ -31,15 +33,21 @@ void BM_FindDocument(benchmark::State& state, bool caseSensitive) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_FindDocumentExact(benchmark::State& state) { BM_FindDocument(state, true); }
-void BM_FindDocumentFolded(benchmark::State& state) { BM_FindDocument(state, false); }
+void BM_FindDocumentExact(benchmark::State& state) {
+  BM_FindDocument(state, true);
+}
+void BM_FindDocumentFolded(benchmark::State& state) {
+  BM_FindDocument(state, false);
+}
 
 void BM_AddDocument(benchmark::State& state) {
   std::vector<std::string> paths;
-  for (std::int64_t i = 0; i < state.range(0); ++i) paths.push_back(PathOf(i));
+  for (std::int64_t i = 0; i < state.range(0); ++i)
+    paths.push_back(PathOf(i));
   for (auto _ : state) {
     DocumentList list;
-    for (const std::string& path : paths) AddDocument(list, path, false, 1, -1, nullptr, true);
+    for (const std::string& path : paths)
+      AddDocument(list, path, false, 1, -1, nullptr, true);
     benchmark::DoNotOptimize(list.head);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -6,12 +6,16 @@
 namespace zarvinek {
 namespace {
 
-constexpr char FoldAsciiLetter(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
+constexpr char FoldAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
 
 bool EqualFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
+  if (a.size() != b.size())
+    return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAsciiLetter(a[i]) != FoldAsciiLetter(b[i])) return false;
+    if (FoldAsciiLetter(a[i]) != FoldAsciiLetter(b[i]))
+      return false;
   }
   return true;
 }
@@ -33,7 +37,8 @@ std::uint64_t FoldedHash(std::string_view path) {
   std::size_t i = 0;
   for (; i + 8 <= path.size(); i += 8) {
     char folded[8];
-    for (int k = 0; k < 8; ++k) folded[k] = FoldAsciiLetter(path[i + k]);
+    for (int k = 0; k < 8; ++k)
+      folded[k] = FoldAsciiLetter(path[i + k]);
     std::uint64_t word;
     std::memcpy(&word, folded, 8);
     h = Mix(h, word);
@@ -49,11 +54,13 @@ std::uint64_t FoldedHash(std::string_view path) {
 
 const DocumentEntry* DocumentList::Lookup(std::string_view path, bool caseSensitive,
                                           std::uint64_t folded_hash) const {
-  if (index_.empty()) return nullptr;
+  if (index_.empty())
+    return nullptr;
   std::size_t mask = index_.size() - 1;
   for (std::size_t i = folded_hash & mask;; i = (i + 1) & mask) {
     const Slot& slot = index_[i];
-    if (slot.entry == nullptr) return nullptr;
+    if (slot.entry == nullptr)
+      return nullptr;
     if (slot.hash == folded_hash && PathsEqual(slot.entry->path, path, caseSensitive)) {
       return slot.entry;
     }
@@ -62,10 +69,12 @@ const DocumentEntry* DocumentList::Lookup(std::string_view path, bool caseSensit
 
 void DocumentList::Index(DocumentEntry* entry, std::uint64_t folded_hash) {
   // Kept at most half full, so a probe ends soon at a free slot.
-  if ((entries_.size() + 1) * 2 > index_.size()) GrowIndex();
+  if ((entries_.size() + 1) * 2 > index_.size())
+    GrowIndex();
   std::size_t mask = index_.size() - 1;
   std::size_t i = folded_hash & mask;
-  while (index_[i].entry != nullptr) i = (i + 1) & mask;
+  while (index_[i].entry != nullptr)
+    i = (i + 1) & mask;
   index_[i] = {folded_hash, entry};
 }
 
@@ -74,24 +83,31 @@ void DocumentList::GrowIndex() {
   index_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
   std::size_t mask = index_.size() - 1;
   for (const Slot& slot : old) {
-    if (slot.entry == nullptr) continue;
+    if (slot.entry == nullptr)
+      continue;
     std::size_t i = slot.hash & mask;
-    while (index_[i].entry != nullptr) i = (i + 1) & mask;
+    while (index_[i].entry != nullptr)
+      i = (i + 1) & mask;
     index_[i] = slot;
   }
 }
 
-bool CreateDocumentList(DocumentList& list) { return EmptyDocumentList(list); }
+bool CreateDocumentList(DocumentList& list) {
+  return EmptyDocumentList(list);
+}
 
 bool AddDocument(DocumentList& list, std::string_view path, bool caseSensitive, Depth depth,
                  Depth depthLimit, CheckTally* tally, bool toBeScanned) {
-  if (depthLimit != kNoDepthLimit && depth > depthLimit) return false;
-  if (tally != nullptr && tally->deepestDepth < depth) tally->deepestDepth = depth;
+  if (depthLimit != kNoDepthLimit && depth > depthLimit)
+    return false;
+  if (tally != nullptr && tally->deepestDepth < depth)
+    tally->deepestDepth = depth;
 
   std::string copy(path);
   std::replace(copy.begin(), copy.end(), '\\', '/');
   std::uint64_t hash = FoldedHash(copy);
-  if (list.Lookup(copy, caseSensitive, hash) != nullptr) return false;
+  if (list.Lookup(copy, caseSensitive, hash) != nullptr)
+    return false;
 
   DocumentEntry& entry = list.entries_.emplace_back();
   entry.toBeScanned = toBeScanned;
@@ -105,7 +121,8 @@ bool AddDocument(DocumentList& list, std::string_view path, bool caseSensitive, 
     // Only after a walk has run off the end: there is no place to insert
     // behind, so the entry goes to the end rather than through a null.
     DocumentEntry* last = list.head;
-    while (last->next != nullptr) last = last->next;
+    while (last->next != nullptr)
+      last = last->next;
     last->next = &entry;
   } else {
     entry.next = list.insertionPoint->next;

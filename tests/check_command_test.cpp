@@ -8,18 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/test_util.h"
+#include "tests/check_command_fixture.h"
 
 namespace zarvinek {
 namespace {
 
 using Args = std::vector<std::string>;
 
-// A small site in a temporary directory, which is the working directory
-// for the test, so that the paths in the result lines are those given.
-class CheckCommandTest : public ::testing::Test {
+// A small site in the test's working directory.
+class CheckCommandTest : public testing::CheckCommandFixture {
  protected:
-  CheckCommandTest() : cwd_(dir.path()) {
+  CheckCommandTest() {
     dir.Write("index.html",
               "<A HREF=\"page.html\">\n<IMG SRC=\"logo.png\">\n<A HREF=\"#top\">\n"
               "<A HREF=\"mailto:jana@example.cz\">\n<A HREF=\"sub/\">");
@@ -28,19 +27,6 @@ class CheckCommandTest : public ::testing::Test {
     dir.Write("sub/index.html", "<IMG SRC=\"../logo.png\">");
     dir.Write("clean.html", "<IMG SRC=logo.png>");
   }
-
-  int Run(const Args& args) {
-    out.str({});
-    err.str({});
-    return RunCheckCommand(args, out, err);
-  }
-
-  testing::TempDir dir;
-  std::ostringstream out;
-  std::ostringstream err;
-
- private:
-  testing::ScopedWorkingDirectory cwd_;
 };
 
 TEST_F(CheckCommandTest, FollowShowAllStats) {

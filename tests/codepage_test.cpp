@@ -10,10 +10,11 @@ namespace {
 TEST(CodepageTest, ProgramTextsBecomeCp1250AtCompileTime) {
   constexpr auto question = "Přejete si ukončit program?"_cp1250;
   static_assert(question.view().size() == 27);
-  EXPECT_EQ(question.view(), "P\xF8" "ejete si ukon\xE8it program?");
+  EXPECT_EQ(question.view(),
+            "P\xF8"
+            "ejete si ukon\xE8it program?");
   EXPECT_EQ(("&Přidat soubor…"_cp1250).view(), "&P\xF8idat soubor\x85");
-  EXPECT_EQ(("Dříve zkontrolované odkazy"_cp1250).view(),
-            "D\xF8\xEDve zkontrolovan\xE9 odkazy");
+  EXPECT_EQ(("Dříve zkontrolované odkazy"_cp1250).view(), "D\xF8\xEDve zkontrolovan\xE9 odkazy");
   EXPECT_EQ(("úrovní"_cp1250).view(), "\xFArovn\xED");
 }
 
@@ -42,7 +43,8 @@ TEST(CodepageTest, ProgramTextsReadRightOnScreen) {
 TEST(CodepageTest, Utf8AndCp1250InOneString) {
   // A UTF-8 path (as a Linux file system holds it) inside a code page 1250
   // message: both read right.
-  std::string message = std::string("Nelze otev\xF8\xEDt soubor '") + "/home/jana/str\xC3\xA1nky" + "'.";
+  std::string message =
+      std::string("Nelze otev\xF8\xEDt soubor '") + "/home/jana/str\xC3\xA1nky" + "'.";
   EXPECT_EQ(DisplayToUtf8(message), "Nelze otevřít soubor '/home/jana/stránky'.");
 }
 
@@ -51,14 +53,15 @@ TEST(CodepageTest, InvalidUtf8IsReadAsCp1250) {
     std::string bytes;
     std::string shown;
   } cases[] = {
-      {"\xE8", "č"},                    // lone lead byte
-      {"\xC3", "Ă"},                    // sequence cut short at the end
-      {"\xC0\xAF", "ŔŻ"},              // overlong form of '/'
-      {"\xED\xA0\x80", "í\u00A0€"},    // surrogate
-      {"\xF0\x9F\x98\x80", "😀"},       // valid four-byte sequence kept
+      {"\xE8", "č"},                 // lone lead byte
+      {"\xC3", "Ă"},                 // sequence cut short at the end
+      {"\xC0\xAF", "ŔŻ"},            // overlong form of '/'
+      {"\xED\xA0\x80", "í\u00A0€"},  // surrogate
+      {"\xF0\x9F\x98\x80", "😀"},     // valid four-byte sequence kept
       {"\x81\x83\x88\x90\x98", "\xC2\x81\xC2\x83\xC2\x88\xC2\x90\xC2\x98"},  // unassigned
   };
-  for (const Case& c : cases) EXPECT_EQ(DisplayToUtf8(c.bytes), c.shown);
+  for (const Case& c : cases)
+    EXPECT_EQ(DisplayToUtf8(c.bytes), c.shown);
 }
 
 TEST(CodepageTest, TypedTextBecomesCp1250) {

@@ -10,7 +10,8 @@ namespace {
 
 std::vector<std::string> PathsInOrder(const DocumentList& list) {
   std::vector<std::string> paths;
-  for (const DocumentEntry* e = list.head; e != nullptr; e = e->next) paths.push_back(e->path);
+  for (const DocumentEntry* e = list.head; e != nullptr; e = e->next)
+    paths.push_back(e->path);
   return paths;
 }
 
@@ -45,8 +46,16 @@ TEST(DocumentListTest, ComparisonModes) {
       {"c:/web/index.htm", "C:/WEB/INDEX.HTM", false, true},
       {"C:/WEB/INDEX.HTM", "C:/WEB/INDEX.HTM", true, true},
       {"C:/WEB/INDEX.HTM", "C:/WEB/INDEX.HT", false, false},
-      {"\xC8" "ESKY.HTM", "\xE8" "ESKY.HTM", false, false},  // Č and č never match
-      {"\xC8" "esky.htm", "\xC8" "ESKY.HTM", false, true},   // only a-z fold
+      {"\xC8"
+       "ESKY.HTM",
+       "\xE8"
+       "ESKY.HTM",
+       false, false},  // Č and č never match
+      {"\xC8"
+       "esky.htm",
+       "\xC8"
+       "ESKY.HTM",
+       false, true},                         // only a-z fold
       {"[x].htm", "{x}.htm", false, false},  // neighbours of the letters do not fold
       {"@.htm", "`.htm", false, false},
   };
@@ -111,8 +120,8 @@ TEST(DocumentListTest, EntriesNotToBeScannedAreStillFound) {
 TEST(DocumentListTest, ManyEntriesAllFoundUnderBothComparisons) {
   DocumentList list;
   for (int i = 0; i < 20000; ++i) {
-    ASSERT_TRUE(AddDocument(list, "site/page" + std::to_string(i) + ".htm", true, 1, -1, nullptr,
-                            false));
+    ASSERT_TRUE(
+        AddDocument(list, "site/page" + std::to_string(i) + ".htm", true, 1, -1, nullptr, false));
   }
   for (int i = 0; i < 20000; i += 7) {
     std::string lower = "site/page" + std::to_string(i) + ".htm";
@@ -127,9 +136,9 @@ TEST(DocumentListTest, ManyEntriesAllFoundUnderBothComparisons) {
 // Drives the walk as the check run does: `current` and `insertionPoint` move
 // together onto `next` after each entry; documents found in an entry are
 // added while it is current.
-std::vector<std::string> Walk(DocumentList& list,
-                              const std::vector<std::pair<std::string, std::vector<std::string>>>&
-                                  links) {
+std::vector<std::string> Walk(
+    DocumentList& list,
+    const std::vector<std::pair<std::string, std::vector<std::string>>>& links) {
   std::vector<std::string> visited;
   list.current = list.head;
   while (list.current != nullptr) {
@@ -137,7 +146,8 @@ std::vector<std::string> Walk(DocumentList& list,
     if (entry->toBeScanned) {
       visited.push_back(entry->path);
       for (const auto& [from, targets] : links) {
-        if (from != entry->path) continue;
+        if (from != entry->path)
+          continue;
         for (const std::string& target : targets) {
           AddDocument(list, target, false, entry->depth + 1, -1, nullptr, true);
         }
@@ -150,14 +160,13 @@ std::vector<std::string> Walk(DocumentList& list,
 
 TEST(DocumentListTest, VisitingOrderIsDepthFirstExceptForTheFirstEntry) {
   DocumentList list;
-  for (const char* added : {"A", "B", "E"}) AddDocument(list, added, false, 0, 0, nullptr, true);
-  std::vector<std::string> visited = Walk(list, {{"A", {"a1", "a2"}},
-                                                 {"B", {"b1", "b2"}},
-                                                 {"b1", {"b1x"}},
-                                                 {"E", {"e1"}},
-                                                 {"a1", {"a1y"}}});
-  EXPECT_EQ(visited, (std::vector<std::string>{"A", "B", "b1", "b1x", "b2", "E", "e1", "a1", "a1y",
-                                               "a2"}));
+  for (const char* added : {"A", "B", "E"})
+    AddDocument(list, added, false, 0, 0, nullptr, true);
+  std::vector<std::string> visited = Walk(
+      list,
+      {{"A", {"a1", "a2"}}, {"B", {"b1", "b2"}}, {"b1", {"b1x"}}, {"E", {"e1"}}, {"a1", {"a1y"}}});
+  EXPECT_EQ(visited,
+            (std::vector<std::string>{"A", "B", "b1", "b1x", "b2", "E", "e1", "a1", "a1y", "a2"}));
   for (const DocumentEntry* e = list.head; e != nullptr; e = e->next) {
     Depth expected = e->path == "a1" || e->path == "a2" ? 1 : e->path == "a1y" ? 2 : e->depth;
     EXPECT_EQ(e->depth, expected) << e->path;

@@ -48,8 +48,16 @@ TEST(TextReaderTest, DropsCarriageReturnsAndStopsAtByte26) {
       {"plain", "a\nb", "a\nb"},
       {"crlf", "a\r\nb\r\n", "a\nb\n"},
       {"lone and doubled cr", "\ra\r\rb\n\r", "ab\n"},
-      {"byte 26 ends the text", std::string("ab\x1A" "cd\r\n", 6), "ab"},
-      {"byte 26 first", std::string("\x1A" "abc", 4), ""},
+      {"byte 26 ends the text",
+       std::string("ab\x1A"
+                   "cd\r\n",
+                   6),
+       "ab"},
+      {"byte 26 first",
+       std::string("\x1A"
+                   "abc",
+                   4),
+       ""},
       {"nul is an ordinary byte", std::string("a\0b", 3), std::string("a\0b", 3)},
       {"high bytes pass", "\xE8\xFF\x80", "\xE8\xFF\x80"},
   };
@@ -128,8 +136,8 @@ class NotAFileTest : public ::testing::Test {
 
 TEST_F(NotAFileTest, OpenTestAndReaderRefuseWithoutBlocking) {
   for (const std::string& path :
-       {fifo, socket_path, directory, dangling, loop, missing, std::string(), std::string("/dev/null"),
-        std::string("/dev/zero")}) {
+       {fifo, socket_path, directory, dangling, loop, missing, std::string(),
+        std::string("/dev/null"), std::string("/dev/zero")}) {
     EXPECT_FALSE(CanOpenForReading(path)) << path;
     TextReader reader;
     EXPECT_FALSE(reader.Open(path)) << path;

@@ -21,6 +21,7 @@
 
 #include "cli/check_command.h"
 #include "engine/check_run.h"
+#include "tests/check_command_fixture.h"
 #include "tests/test_util.h"
 
 namespace zarvinek {
@@ -85,10 +86,8 @@ void RemoveTreeAt(int parent, const char* name) {
 // A site in a temporary directory that is the working directory, so that
 // the result lines show the paths as given. index.htm holds the link of a
 // case; the things it may point at are made here.
-class HostileSiteTest : public ::testing::Test {
+class HostileSiteTest : public testing::CheckCommandFixture {
  protected:
-  HostileSiteTest() : cwd_(dir.path()) {}
-
   void SetUp() override {
     ASSERT_EQ(::mkfifo("pipe", 0600), 0);
     MakeSocket("sock");
@@ -115,19 +114,6 @@ class HostileSiteTest : public ::testing::Test {
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
   }
-
-  int Run(const Args& args) {
-    out.str({});
-    err.str({});
-    return RunCheckCommand(args, out, err);
-  }
-
-  testing::TempDir dir;
-  std::ostringstream out;
-  std::ostringstream err;
-
- private:
-  testing::ScopedWorkingDirectory cwd_;
 };
 
 TEST_F(HostileSiteTest, EveryLinkGetsAVerdict) {
