@@ -2,8 +2,8 @@
 # Whole-site checks of real documentation: each site checked from its index
 # with
 #   zarvinek-check --follow --show-all --stats
-# warm, RUNS times (hyperfine), printing the median wall time, the peak
-# memory (/usr/bin/time) and what the run found.
+# warm, RUNS times (hyperfine), printing the median wall time, the mean CPU
+# time, the peak memory (/usr/bin/time) and what the run found.
 #
 #   bench/sites.sh [INDEX.html...]    default: the index pages of python3.11-doc,
 #                                     libstdc++-12-doc and libboost1.81-doc
@@ -27,8 +27,8 @@ if [ ! -x "$zarvinek" ]; then
   exit 1
 fi
 
-echo "| site | documents | links | wall time | peak memory |"
-echo "|---|---|---|---|---|"
+echo "| site | documents | links | wall time | CPU time | peak memory |"
+echo "|---|---|---|---|---|---|"
 for index in "$@"; do
   "$zarvinek" --follow --show-all --stats "$index" >"$work/out.txt" 2>&1 || true
   rss=$(for i in 1 2 3 4 5; do
@@ -39,10 +39,12 @@ for index in "$@"; do
   hyperfine --style none --warmup 3 --runs "$runs" -i --export-csv "$work/times.csv" \
     "$zarvinek --follow --show-all --stats $index" >/dev/null 2>&1
   wall=$(awk -F, 'NR == 2 { printf "%.3f", $4 }' "$work/times.csv")
+  cpu=$(awk -F, 'NR == 2 { printf "%.3f", $5 + $6 }' "$work/times.csv")
   documents=$(grep -a 'prozkoumaných souborů' "$work/out.txt" | grep -o '[0-9]*')
   links=$(grep -a 'nalezených odkazů' "$work/out.txt" | grep -o '[0-9]*')
-  printf '| %s | %s | %s | %s s | %s MiB |\n' "$index" "$documents" "$links" "$wall" \
+  printf '| %s | %s | %s | %s s | %s s | %s MiB |\n' "$index" "$documents" "$links" "$wall" "$cpu" \
     "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
 done
 echo
-echo "Wall time: median of $runs warm runs; memory: median of 5; $(nproc) cores."
+echo "Wall time: median of $runs warm runs (hyperfine); CPU time (user and system): their mean;"
+echo "memory: median of 5; $(nproc) cores."

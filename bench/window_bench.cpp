@@ -7,7 +7,8 @@
 //   - the result list's painting during the run: how many times it was
 //     painted and the longest stretch without a painting;
 //   - zarvinek-check on the same file with the same options (a child
-//     process, output to /dev/null), median of RUNS runs, and the ratio.
+//     process, output to /dev/null) right after each run, and the ratio of
+//     each pair, their median printed.
 //
 //   window_bench [INDEX.html [RUNS]]
 #include <stdlib.h>
@@ -64,6 +65,7 @@ struct WindowRun {
   long lines = 0;
   std::size_t paints = 0;
   double longestWithoutPaint = 0;
+  double commandLineSeconds = 0;  // the zarvinek-check run made right after
 };
 
 // The control of the main window with identifier `id`.
@@ -115,7 +117,7 @@ int main(int argc, char** argv) {
       began = Clock::now();
       seam::Click(zarvinek::controlHandles[zarvinek::kStartSlot]);
     });
-    steps.push_back([&began, &windowRuns] {
+    steps.push_back([&began, &windowRuns, &index] {
       auto ended = Clock::now();
       HWND list = zarvinek::controlHandles[zarvinek::kResultListSlot];
       WindowRun result;
@@ -133,6 +135,9 @@ int main(int argc, char** argv) {
         ++result.paints;
       }
       result.longestWithoutPaint = std::max(result.longestWithoutPaint, Seconds(ended - last));
+      // zarvinek-check right after, so that each pair meets the machine
+      // in the same state.
+      result.commandLineSeconds = RunCommandLine(index);
       windowRuns.push_back(result);
     });
   }
@@ -141,23 +146,22 @@ int main(int argc, char** argv) {
   char commandLine[] = "";
   WinMain(platform->instance(), nullptr, commandLine, SW_SHOWNORMAL);
 
-  std::vector<double> windowSeconds, cliSeconds;
+  std::vector<double> windowSeconds, cliSeconds, ratios;
   double longestGap = 0;
   for (const WindowRun& run : windowRuns) {
     windowSeconds.push_back(run.seconds);
+    cliSeconds.push_back(run.commandLineSeconds);
+    ratios.push_back(run.seconds / run.commandLineSeconds);
     longestGap = std::max(longestGap, run.longestWithoutPaint);
     std::printf(
-        "window run: %.3f s, %ld result lines, %zu paintings, longest without one %.0f ms\n",
-        run.seconds, run.lines, run.paints, run.longestWithoutPaint * 1000);
+        "window run: %.3f s, %ld result lines, %zu paintings, longest without one %.0f ms; "
+        "zarvinek-check: %.3f s\n",
+        run.seconds, run.lines, run.paints, run.longestWithoutPaint * 1000, run.commandLineSeconds);
   }
-  RunCommandLine(index);  // warm
-  for (int run = 0; run < runs; ++run)
-    cliSeconds.push_back(RunCommandLine(index));
-  double window = Median(windowSeconds);
-  double cli = Median(cliSeconds);
-  std::printf("window: median %.3f s; longest stretch without painting the list: %.0f ms\n", window,
-              longestGap * 1000);
-  std::printf("zarvinek-check --follow --show-all: median %.3f s\n", cli);
-  std::printf("window / zarvinek-check: %.2f\n", window / cli);
+  std::printf("window: median %.3f s; longest stretch without painting the list: %.0f ms\n",
+              Median(windowSeconds), longestGap * 1000);
+  std::printf("zarvinek-check --follow --show-all: median %.3f s\n", Median(cliSeconds));
+  std::printf("window / zarvinek-check: %.2f (median of the ratios of each pair)\n",
+              Median(ratios));
   return 0;
 }
