@@ -39,16 +39,7 @@ class MainWindowTest : public ::testing::Test {
   static void Fresh() {
     seam::ResetPlatform();
     testing::ResetProgramVariables();
-    seam::SetMessageBoxHandler([](const seam::MessageBoxRequest& request) {
-      switch (request.type & kMessageBoxButtonsMask) {
-        case MB_YESNO:
-          return IDNO;
-        case MB_RETRYCANCEL:
-          return IDCANCEL;
-        default:
-          return IDOK;
-      }
-    });
+    seam::SetMessageBoxHandler(testing::CautiousAnswer);
     seam::SetFileDialogHandler(
         [](const seam::FileDialogRequest&) { return seam::FileDialogAnswer{}; });
   }

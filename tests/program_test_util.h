@@ -33,6 +33,19 @@ inline void ResetProgramVariables() {
   EmptyDocumentList(documentList);
 }
 
+/// The answer of a cautious user to a message box: No to a question,
+/// Cancel to Retry/Cancel, OK otherwise.
+inline int CautiousAnswer(const seam::MessageBoxRequest& request) {
+  switch (request.type & kMessageBoxButtonsMask) {
+    case MB_YESNO:
+      return IDNO;
+    case MB_RETRYCANCEL:
+      return IDCANCEL;
+    default:
+      return IDOK;
+  }
+}
+
 /// Each test starts from the program as freshly started: the platform reset
 /// and the program-wide variables of the window as WinMain finds them.
 class ProgramTest : public ::testing::Test {
@@ -72,14 +85,7 @@ class ProgramTest : public ::testing::Test {
         answers.pop_front();
         return answer;
       }
-      switch (request.type & kMessageBoxButtonsMask) {
-        case MB_YESNO:
-          return IDNO;
-        case MB_RETRYCANCEL:
-          return IDCANCEL;
-        default:
-          return IDOK;
-      }
+      return CautiousAnswer(request);
     });
     seam::SetFileDialogHandler([this](const seam::FileDialogRequest& request) {
       dialogs.push_back({request, busy != 0});
