@@ -286,8 +286,10 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
       std::memcpy(token_ + length, from, std::size_t(to - from));
       text = UpToZero(token_, length + std::size_t(to - from));
     }
-    // A tag name is never a link, and needs no line.
-    LineNumber lineHere = kind == TagNameToken ? line : lineOfQ();
+    // Only a token closed while a link is pending can be a link (a value,
+    // or an attribute name right after a link attribute's); any other needs
+    // no line, and its line feeds are counted later in one go.
+    LineNumber lineHere = kind != TagNameToken && IsPendingLink(context) ? lineOfQ() : line;
     context = HandOn(context, kind, text, lineHere, sink);
   };
   // The piece ends inside the token: keep what it holds of it.
