@@ -15,19 +15,22 @@ constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr int kNoTransition = -1;
 
-constexpr char FoldAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-// `name` is written in capitals.
-bool NameEquals(std::string_view text, std::string_view name) {
-  if (text.size() != name.size())
+// True when `text` is `name` (written in capitals) with a-z folded. Every
+// byte of the names is a letter, and setting bit 5 turns a byte into a
+// given small letter only when it is that letter in either case, so all the
+// bytes are compared at once, in one word.
+template <std::size_t kSize>
+inline bool NameEquals(std::string_view text, const char (&name)[kSize]) {
+  constexpr std::size_t kLength = kSize - 1;
+  static_assert(kLength >= 1 && kLength <= sizeof(std::uint64_t));
+  if (text.size() != kLength)
     return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (FoldAsciiLetter(text[i]) != name[i])
-      return false;
-  }
-  return true;
+  std::uint64_t bytes = 0;
+  std::uint64_t wanted = 0;
+  std::memcpy(&bytes, text.data(), kLength);
+  std::memcpy(&wanted, name, kLength);
+  constexpr std::uint64_t kBit5 = 0x2020202020202020u >> (8 * (8 - kLength));
+  return (bytes | kBit5) == (wanted | kBit5);
 }
 
 // The tag named `text`, or kNoTagOpen: "A", "FRAME", "AREA", "IMG", "LINK",
@@ -36,7 +39,7 @@ bool NameEquals(std::string_view text, std::string_view name) {
 LinkContext TagOfName(std::string_view text) {
   switch (text.size()) {
     case 1:
-      return FoldAsciiLetter(text[0]) == 'A' ? LinkContext(kTagA) : kNoTagOpen;
+      return NameEquals(text, "A") ? LinkContext(kTagA) : kNoTagOpen;
     case 3:
       return NameEquals(text, "IMG") ? LinkContext(kTagImg) : kNoTagOpen;
     case 4:
