@@ -3,6 +3,10 @@
 
 # python3, nodejs and npm serve the tests only: they read zarvinek-check's
 # reports and validate its SARIF logs with a validator from npm.
+# Web mode reads patterns with RE2, zarvinek.toml with toml++ and external
+# links with libcurl; python3-html5lib is the tests' reference tokenizer,
+# openssl makes the certificates of the tests' HTTPS servers, and lintian
+# checks the packages.
 # dpkg-dev (dpkg-shlibdeps) makes `make package` find the package's
 # dependencies; desktop-file-utils, man-db and groff-base check its desktop
 # entry and manual pages.
@@ -10,7 +14,8 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             dpkg-dev desktop-file-utils man-db groff-base \
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth fonts-dejavu-core qt6-translations-l10n \
-            python3 nodejs npm
+            python3 nodejs npm \
+            libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl lintian
 
 # The benchmarks read the HTML of these documentation packages, and time
 # with these tools.
