@@ -16,7 +16,7 @@
 #include <limits>
 
 #include "platform/codepage.h"
-#include "platform/win16_internal.h"
+#include "platform/win16/internal.h"
 
 namespace zarvinek::win16 {
 

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <new>
 
-#include "platform/win16_application.h"
-#include "platform/win16_internal.h"
-#include "platform/win16_x11.h"
+#include "platform/win16/application.h"
+#include "platform/win16/internal.h"
+#include "platform/win16/x11.h"
 
 namespace zarvinek::win16 {
 namespace {

@@ -1,5 +1,5 @@
 // The stand-in's own records and the state it keeps, shared by the
-// platform/win16_*.cpp files. Qt is visible here; nothing outside platform/
+// platform/win16/*.cpp files. Qt is visible here; nothing outside platform/
 // includes this header.
 #pragma once
 
@@ -18,8 +18,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/win16.h"
-#include "platform/win16_testing.h"
+#include "platform/win16/testing.h"
+#include "platform/win16/win16.h"
 
 class QAbstractButton;
 class QAbstractItemView;

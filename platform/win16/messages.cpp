@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "platform/codepage.h"
-#include "platform/win16_internal.h"
+#include "platform/win16/internal.h"
 
 namespace zarvinek::win16 {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "platform/win16_internal.h"
+#include "platform/win16/internal.h"
 
 namespace zarvinek::win16 {
 namespace {

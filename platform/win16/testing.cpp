@@ -1,5 +1,5 @@
-// TEST-ONLY: the test seam of the stand-in (platform/win16_testing.h).
-#include "platform/win16_testing.h"
+// TEST-ONLY: the test seam of the stand-in (platform/win16/testing.h).
+#include "platform/win16/testing.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/win16_internal.h"
+#include "platform/win16/internal.h"
 
 namespace zarvinek::win16::testing {
 namespace {

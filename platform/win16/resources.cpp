@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QIcon>
 
-#include "platform/win16_internal.h"
+#include "platform/win16/internal.h"
 
 namespace zarvinek::win16 {
 
