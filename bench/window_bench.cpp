@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/win16.h"
-#include "platform/win16_application.h"
-#include "platform/win16_testing.h"
+#include "platform/win16/application.h"
+#include "platform/win16/testing.h"
+#include "platform/win16/win16.h"
 #include "tests/child_process.h"
 #include "ui/main_window.h"
 
