@@ -56,8 +56,8 @@ class DocumentList final {
   friend bool EmptyDocumentList(DocumentList&);
 
   const DocumentEntry* Lookup(std::string_view path, bool caseSensitive,
-                              std::uint64_t folded_hash) const;
-  void Index(DocumentEntry* entry, std::uint64_t folded_hash);
+                              std::uint64_t foldedHash) const;
+  void Index(DocumentEntry* entry, std::uint64_t foldedHash);
   void GrowIndex();
 
   struct Slot {
