@@ -32,7 +32,7 @@ void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunC
   if (FindDocument(run.list, run.targetPath, run.options.caseSensitive)) {
     return report(VerdictMarker::kAlreadyChecked, run.targetPath);
   }
-  bool opens = CanOpenForReading(run.targetPath);
+  bool opens = run.files.CanOpenForReading(run.targetPath);
   report(opens ? VerdictMarker::kOk : VerdictMarker::kBroken, run.targetPath);
   // Recorded even when it is not to be scanned, so that a later link to
   // the same target is reported '@'.
