@@ -12,15 +12,12 @@
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
 #include "cli/progress_line.h"
+#include "cli/version.h"
 #include "engine/check_host.h"
 #include "engine/check_run.h"
 #include "engine/document_list.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-
-#ifndef ZARVINEK_VERSION
-#define ZARVINEK_VERSION "unknown"
-#endif
 
 namespace zarvinek {
 namespace {
@@ -31,7 +28,7 @@ constexpr std::size_t kDepthTextLimit = 1022;
 
 // Writes a message of the program's own (code page 1250, or bytes of the
 // file system) to the terminal.
-void Tell(std::ostream& out, std::ostream& err, std::string_view text) {
+void PrintMessage(std::ostream& out, std::ostream& err, std::string_view text) {
   out.flush();  // so that messages and result lines keep their order on a terminal
   err << kProgram << DisplayToUtf8(text) << '\n';
 }
@@ -124,7 +121,7 @@ class TerminalHost final : public CheckHost {
       progress_->Erase();
     if (report_ != nullptr)
       report_->AddMessage(text);
-    Tell(out_, err_, text);
+    PrintMessage(out_, err_, text);
   }
 
   int documentsNotOpened() const { return documentsNotOpened_; }
@@ -239,7 +236,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     return out.flush() ? kExitClean : kExitTrouble;
   }
   if (commandLine.orphansDirectory && !IsDirectory(*commandLine.orphansDirectory)) {
-    Tell(out, err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
+    PrintMessage(out, err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
     return kExitTrouble;
   }
 
@@ -265,7 +262,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
 
   TextWriter resultFile;
   if (commandLine.outputPath && !resultFile.Create(*commandLine.outputPath)) {
-    Tell(out, err, resultFile.error());
+    PrintMessage(out, err, resultFile.error());
     return kExitTrouble;
   }
   std::unique_ptr<MachineReport> report = MakeReport(commandLine, out);
@@ -307,7 +304,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
       out << '\n' << host.statistics() << '\n';
   }
   if (commandLine.outputPath && !resultFile.Close()) {
-    Tell(out, err, resultFile.error());
+    PrintMessage(out, err, resultFile.error());
     status = kExitTrouble;
   }
   if (!out.flush()) {
