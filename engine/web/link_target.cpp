@@ -141,7 +141,9 @@ void FoldDirectory(std::string_view path, std::string& out) {
   std::string_view directory =
       slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
   bool absolute = !directory.empty() && directory.front() == '/';
-  out.assign(absolute ? "/" : "");
+  out.clear();
+  if (absolute)
+    out += '/';
   Walk walk{&out, out.size(), !absolute};
   if (absolute)
     directory.remove_prefix(1);
@@ -313,7 +315,8 @@ void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& 
   if (fileScheme && (segments.starts_with('/') || kind_ != LinkKind::kLocal)) {
     // From the root of this disk; "file:name" too, but for a local base.
     kind = LinkKind::kLocal;
-    path.assign("/");
+    path.clear();
+    path += '/';
     walk = Walk{&path, 1, false};
     if (segments.starts_with('/'))
       segments.remove_prefix(1);
@@ -325,7 +328,8 @@ void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& 
       walk = Walk{&path, root.prefix().size(), false};
     } else {
       kind = LinkKind::kRootRelative;
-      path.assign("/");
+      path.clear();
+      path += '/';
       walk = Walk{&path, 1, false};
     }
   } else if (segments.empty()) {

@@ -30,8 +30,11 @@ void RemoveLastSegment(std::string& output) {
 
 // RFC 3986 section 5.2.3.
 std::string MergePaths(const UriParts& base, std::string_view referencePath) {
-  if (base.hasAuthority && base.path.empty())
-    return "/" + std::string(referencePath);
+  if (base.hasAuthority && base.path.empty()) {
+    std::string merged(1, '/');
+    merged += referencePath;
+    return merged;
+  }
   std::size_t slash = base.path.rfind('/');
   std::string merged(slash == std::string_view::npos ? std::string_view()
                                                      : base.path.substr(0, slash + 1));
