@@ -36,8 +36,8 @@ FUZZ_TARGETS := html_scanner link_path check_run
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan test test-huge run screenshot bench bench-build bench-scanner \
-        bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window bench-peers fuzz \
-        package clean
+        bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window bench-peers \
+        bench-external fuzz package clean
 
 all: build
 
@@ -81,7 +81,7 @@ screenshot: build
 # `make bench` builds and runs every benchmark (minutes: the peers are slow);
 # each also has a target of its own (bench/README.md says what each measures).
 bench: bench-scanner bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
-       bench-peers
+       bench-peers bench-external
 
 bench-build: build
 	@tools/install-deps $(BENCH_PACKAGES)
@@ -115,6 +115,11 @@ bench-window: bench-build
 # Minutes: the other checkers take that long.
 bench-peers: bench-build
 	BUILD=$(BUILD) bench/peers.sh
+
+# External links against local servers that answer after 50 ms, beside
+# LinkChecker and linkinator. Minutes: LinkChecker waits between requests.
+bench-external: bench-build
+	BUILD=$(BUILD) bench/external.sh
 
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for FUZZ_SECONDS, starting from

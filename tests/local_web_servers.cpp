@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,6 +36,9 @@ LocalWebServers::LocalWebServers() {
   if (pid_ < 0)
     throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    // Should the test be killed at its timeout, the servers go with it.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0)
+      ::_exit(126);
     if (::dup2(toChild[0], 0) < 0 || ::dup2(fromChild[1], 1) < 0)
       ::_exit(126);
     ::execv(argv[0], argv.data());

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "tests/test_util.h"
+#include "tests/temp_dir.h"
 
 namespace zarvinek::testing {
 
