@@ -1,6 +1,5 @@
 #include "cli/check_command.h"
 
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -12,15 +11,14 @@
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
 #include "cli/progress_line.h"
+#include "cli/version.h"
 #include "engine/check_host.h"
 #include "engine/check_run.h"
 #include "engine/document_list.h"
 #include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
-
-#ifndef ZARVINEK_VERSION
-#define ZARVINEK_VERSION "unknown"
-#endif
+#include "platform/posix_file_system.h"
 
 namespace zarvinek {
 namespace {
@@ -31,7 +29,7 @@ constexpr std::size_t kDepthTextLimit = 1022;
 
 // Writes a message of the program's own (code page 1250, or bytes of the
 // file system) to the terminal.
-void Tell(std::ostream& out, std::ostream& err, std::string_view text) {
+void PrintMessage(std::ostream& out, std::ostream& err, std::string_view text) {
   out.flush();  // so that messages and result lines keep their order on a terminal
   err << kProgram << DisplayToUtf8(text) << '\n';
 }
@@ -45,14 +43,15 @@ class TerminalHost final : public CheckHost {
  public:
   TerminalHost(const CommandLine& commandLine, std::ostream& out, std::ostream& err,
                const TerminalInfo& terminal, const DocumentList& list, TextWriter* resultFile,
-               MachineReport* report)
+               MachineReport* report, FileSystem& files)
       : commandLine_(commandLine),
         out_(out),
         err_(err),
         terminal_(terminal),
         list_(list),
         resultFile_(resultFile),
-        report_(report) {
+        report_(report),
+        caseHints_(files) {
     if (terminal.errIsTerminal && !commandLine.quiet) {
       progress_.emplace(err, terminal.columns, terminal.outIsTerminal ? &out : nullptr);
     }
@@ -124,7 +123,7 @@ class TerminalHost final : public CheckHost {
       progress_->Erase();
     if (report_ != nullptr)
       report_->AddMessage(text);
-    Tell(out_, err_, text);
+    PrintMessage(out_, err_, text);
   }
 
   int documentsNotOpened() const { return documentsNotOpened_; }
@@ -168,18 +167,16 @@ std::string_view LastComponent(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
-std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out) {
+std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out,
+                                          FileSystem& files) {
   switch (commandLine.format) {
     case ReportFormat::kText:
       return nullptr;
     case ReportFormat::kJson:
       return MakeJsonLinesReport(out);
-    case ReportFormat::kSarif: {
-      std::error_code error;
-      std::string workingDirectory = std::filesystem::current_path(error).native();
-      return MakeSarifReport(out, error ? std::string() : workingDirectory,
+    case ReportFormat::kSarif:
+      return MakeSarifReport(out, files.CanonicalPath(".").value_or(""),
                              commandLine.orphansDirectory.has_value());
-    }
   }
   return nullptr;
 }
@@ -189,8 +186,9 @@ std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::o
 // tested. The result file of -o and the file of standard output are the
 // program's own, no orphans.
 std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const DocumentList& list,
-                                        const TerminalInfo& terminal, TerminalHost& host) {
-  MetPaths met(commandLine.checkedBoxes.count(kBoxCaseSensitive) != 0);
+                                        const TerminalInfo& terminal, TerminalHost& host,
+                                        FileSystem& files) {
+  MetPaths met(files, commandLine.checkedBoxes.count(kBoxCaseSensitive) != 0);
   if (commandLine.outputPath)
     met.Add(*commandLine.outputPath);
   for (const DocumentEntry* entry = list.head; entry != nullptr; entry = entry->next)
@@ -198,10 +196,11 @@ std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const Do
   for (const std::string& target : host.testedTargets())
     met.Add(target);
   std::vector<std::string> errors;
-  std::vector<std::string> orphans = FindOrphanFiles(*commandLine.orphansDirectory, met, errors);
+  std::vector<std::string> orphans =
+      FindOrphanFiles(files, *commandLine.orphansDirectory, met, errors);
   if (terminal.outFile) {
     std::erase_if(orphans, [&](const std::string& path) {
-      return IsSameFile(path, terminal.outFile->first, terminal.outFile->second);
+      return IsSameFile(files, path, terminal.outFile->first, terminal.outFile->second);
     });
   }
   for (const std::string& error : errors)
@@ -223,6 +222,12 @@ void WriteOrphansAsText(std::ostream& out, std::string_view directory,
 
 int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                     const TerminalInfo& terminal) {
+  PosixFileSystem files;
+  return RunCheckCommand(args, out, err, terminal, files);
+}
+
+int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                    const TerminalInfo& terminal, FileSystem& files) {
   CommandLine commandLine;
   std::string error;
   if (!ParseCommandLine(args, commandLine, error)) {
@@ -238,8 +243,8 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     out << "zarvinek-check " ZARVINEK_VERSION "\n";
     return out.flush() ? kExitClean : kExitTrouble;
   }
-  if (commandLine.orphansDirectory && !IsDirectory(*commandLine.orphansDirectory)) {
-    Tell(out, err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
+  if (commandLine.orphansDirectory && !files.IsDirectory(*commandLine.orphansDirectory)) {
+    PrintMessage(out, err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
     return kExitTrouble;
   }
 
@@ -255,8 +260,8 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   // --yes accepts the directory file; the result file is then not touched.
   if (list.head == nullptr && (directoryFilePath.empty() || !commandLine.yes)) {
     const TerminalInfo noProgress;
-    TerminalHost host(commandLine, out, err, noProgress, list, nullptr, nullptr);
-    RunCheck(list, host, directoryFilePath, directoryFileName);
+    TerminalHost host(commandLine, out, err, noProgress, list, nullptr, nullptr, files);
+    RunCheck(list, host, files, directoryFilePath, directoryFileName);
     if (!directoryFilePath.empty()) {
       err << kProgram << "no FILE given; add --yes to check the directory file itself\n";
     }
@@ -265,15 +270,15 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
 
   TextWriter resultFile;
   if (commandLine.outputPath && !resultFile.Create(*commandLine.outputPath)) {
-    Tell(out, err, resultFile.error());
+    PrintMessage(out, err, resultFile.error());
     return kExitTrouble;
   }
-  std::unique_ptr<MachineReport> report = MakeReport(commandLine, out);
+  std::unique_ptr<MachineReport> report = MakeReport(commandLine, out, files);
   TerminalHost host(commandLine, out, err, terminal, list,
-                    commandLine.outputPath ? &resultFile : nullptr, report.get());
+                    commandLine.outputPath ? &resultFile : nullptr, report.get(), files);
   CheckTally tally;
   try {
-    tally = RunCheck(list, host, directoryFilePath, directoryFileName);
+    tally = RunCheck(list, host, files, directoryFilePath, directoryFileName);
   } catch (const std::bad_alloc&) {
     // The run cannot finish: a result file would be cut short, maybe inside
     // a line. Nothing here may allocate.
@@ -296,7 +301,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   }
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
-    orphans = CollectOrphans(commandLine, list, terminal, host);
+    orphans = CollectOrphans(commandLine, list, terminal, host, files);
 
   if (report != nullptr) {
     report->Finish(tally, orphans ? &*orphans : nullptr);
@@ -307,7 +312,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
       out << '\n' << host.statistics() << '\n';
   }
   if (commandLine.outputPath && !resultFile.Close()) {
-    Tell(out, err, resultFile.error());
+    PrintMessage(out, err, resultFile.error());
     status = kExitTrouble;
   }
   if (!out.flush()) {
