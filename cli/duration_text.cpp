@@ -1,6 +1,7 @@
 #include "cli/duration_text.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace zarvinek {
 namespace {
@@ -26,9 +27,12 @@ std::int64_t SecondsOfUnit(char unit) {
 
 bool ParseDuration(std::string_view text, std::chrono::seconds& duration, std::string& error) {
   auto refuse = [&] {
-    error = "'" + std::string(text) +
-            "' is no duration: write a whole number and its unit s, m, h, d or w, e.g. 30s, "
-            "10m, 2h, 1d, 1h30m";
+    // Appended piece by piece: GCC 12 warns of a restrict overlap, wrongly,
+    // where a literal is added in front of a temporary string.
+    std::string message;
+    message.append("'").append(text).append("' is no duration: write a whole number and ");
+    message.append("its unit s, m, h, d or w, e.g. 30s, 10m, 2h, 1d, 1h30m");
+    error = std::move(message);
     return false;
   };
   if (text.empty())
