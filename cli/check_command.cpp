@@ -12,6 +12,7 @@
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
 #include "cli/progress_line.h"
+#include "cli/terminal_text.h"
 #include "engine/check_host.h"
 #include "engine/check_run.h"
 #include "engine/document_list.h"
@@ -30,10 +31,12 @@ constexpr std::string_view kProgram = "zarvinek-check: ";
 constexpr std::size_t kDepthTextLimit = 1022;
 
 // Writes a message of the program's own (code page 1250, or bytes of the
-// file system) to the terminal.
+// file system) to the terminal, control bytes of the names in it escaped.
 void Tell(std::ostream& out, std::ostream& err, std::string_view text) {
   out.flush();  // so that messages and result lines keep their order on a terminal
-  err << kProgram << DisplayToUtf8(text) << '\n';
+  err << kProgram;
+  WriteEscaped(err, DisplayToUtf8(text));
+  err << '\n';
 }
 
 // The window's boxes and message boxes, on the terminal: result lines (or
@@ -64,7 +67,7 @@ class TerminalHost final : public CheckHost {
   void AddResultLine(std::string_view line) override {
     if (report_ == nullptr) {
       BeforeOutput();
-      out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+      WriteEscaped(out_, line);
       out_.put('\n');
     }
     if (resultFile_ != nullptr) {
@@ -211,10 +214,11 @@ std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const Do
 
 void WriteOrphansAsText(std::ostream& out, std::string_view directory,
                         const std::vector<std::string>& orphans) {
-  out << "\nFiles below '" << DisplayToUtf8(directory)
-      << "' that the run never met: " << orphans.size() << '\n';
+  out << "\nFiles below '";
+  WriteEscaped(out, DisplayToUtf8(directory));
+  out << "' that the run never met: " << orphans.size() << '\n';
   for (const std::string& path : orphans) {
-    out.write(path.data(), static_cast<std::streamsize>(path.size()));
+    WriteEscaped(out, path);
     out.put('\n');
   }
 }
@@ -226,7 +230,9 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   CommandLine commandLine;
   std::string error;
   if (!ParseCommandLine(args, commandLine, error)) {
-    err << kProgram << error << "\n"
+    err << kProgram;
+    WriteEscaped(err, error);
+    err << "\n"
         << "Try 'zarvinek-check --help' for more information.\n";
     return kExitTrouble;
   }

@@ -114,12 +114,36 @@ TEST_F(CheckCommandTest, UsageErrors) {
   }
 }
 
-TEST_F(CheckCommandTest, OutputFileGetsCarriageReturnLineFeed) {
-  dir.Write("multi.html", "<A HREF=\"a\nb.html\"><A HREF=index.html>");
-  EXPECT_EQ(Run({"-o", "out.txt", "--show-ok", "multi.html"}), kExitProblems);
-  EXPECT_EQ(out.str(), "! multi.html (2): a\nb.html\n* multi.html (2): index.html\n");
+// A line feed inside a link would forge a line of its own on the terminal
+// or in a CI log, and an ESC would drive the terminal: on standard output
+// and standard error they are escaped; the result file keeps every byte.
+TEST_F(CheckCommandTest, ControlBytesReachOnlyTheResultFile) {
+  dir.Write("multi.html", "<A HREF=\"a\n::error file=x::b.html\"><A HREF=index.html>");
+  EXPECT_EQ(Run({"-o", "out.txt", "--show-all", "multi.html"}), kExitClean);
+  EXPECT_EQ(out.str(),
+            ": multi.html (2): a\\n::error file=x::b.html\n"
+            "* multi.html (2): index.html\n");
   EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")),
-            "! multi.html (2): a\r\nb.html\r\n* multi.html (2): index.html\r\n");
+            ": multi.html (2): a\r\n::error file=x::b.html\r\n* multi.html (2): index.html\r\n");
+
+  const std::string name = "h/esc\x1b[31m\tdel\x7f\r\x01.html";
+  dir.Write(name, "<IMG SRC=\"x\x1b]0;title\x07.png\">");
+  dir.Write("h/left\nover.png", "");
+  EXPECT_EQ(Run({"-o", "out.txt", "--list-files", "--orphans", "h", name, "gone\n.html"}),
+            kExitProblems);
+  const std::string shown = "h/esc\\x1b[31m\tdel\\x7f\\r\\x01.html";
+  EXPECT_EQ(out.str(), shown + "\n! " + shown + " (1): x\\x1b]0;title\\x07.png\n" +
+                           "gone\\n.html\n"
+                           "\n"
+                           "Files below 'h' that the run never met: 1\n"
+                           "h/left\\nover.png\n");
+  EXPECT_EQ(err.str(), "zarvinek-check: Nelze otevřít vstupní HTML soubor 'gone\\n.html'.\n");
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")),
+            name + "\r\n! " + name + " (1): x\x1b]0;title\x07.png\r\ngone\r\n.html\r\n");
+
+  EXPECT_EQ(Run({"--bogus\x1b[2J"}), kExitTrouble);
+  EXPECT_TRUE(err.str().starts_with("zarvinek-check: unknown option '--bogus\\x1b[2J'\n"))
+      << err.str();
 }
 
 TEST_F(CheckCommandTest, OutputFileThatCannotBeWritten) {
