@@ -14,8 +14,6 @@
 // Each reports bytes per second and links per second.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +26,7 @@
 #include "engine/document_list.h"
 #include "engine/html_scanner.h"
 #include "platform/files.h"
+#include "tests/temp_dir.h"
 
 namespace zarvinek {
 namespace {
@@ -53,11 +52,6 @@ class Corpus final {
   Corpus() {
     if (!fs::is_directory(kSite))
       return;
-    std::string pattern = (fs::temp_directory_path() / "zarvinek-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      return;
-    dir_ = pattern;
-
     std::vector<fs::path> pages;
     for (const auto& entry : fs::recursive_directory_iterator(kSite)) {
       if (entry.is_regular_file() && entry.path().extension() == ".html") {
@@ -75,12 +69,12 @@ class Corpus final {
           break;
       }
     }
-    file_ = (dir_ / "corpus.html").string();
+    file_ = (dir_.path() / "corpus.html").string();
     std::ofstream(file_, std::ios::binary).write(bytes_.data(), std::streamsize(bytes_.size()));
 
     for (const char* copy : {"one", "two"})
-      LinkTree(kSite, dir_ / copy);
-    startPage_ = (dir_ / "start.html").string();
+      LinkTree(kSite, dir_.path() / copy);
+    startPage_ = (dir_.path() / "start.html").string();
     std::ofstream(startPage_) << "<A HREF=\"one/index.html\"><A HREF=\"two/index.html\">\n";
     ok_ = true;
   }
@@ -98,14 +92,8 @@ class Corpus final {
     }
   }
 
-  ~Corpus() {
-    std::error_code ignored;
-    if (!dir_.empty())
-      fs::remove_all(dir_, ignored);
-  }
-
   bool ok_ = false;
-  fs::path dir_;
+  testing::TempDir dir_;
   std::string file_;
   std::string bytes_;
   std::string startPage_;

@@ -64,6 +64,23 @@ TEST_F(CheckCommandTest, DirectoryFileDepthAndListedFiles) {
   EXPECT_EQ(err.str(), "");
 }
 
+// Without the second scan of b.html the broken link in it would go unseen
+// and the run would exit 0.
+TEST_F(CheckCommandTest, PageFirstMetThroughLinkIsCheckedWhenAnALinkFollows) {
+  dir.Write("a.html", "<link rel=next href=b.html><a href=b.html>b</a>");
+  dir.Write("b.html", "<a href=\"missing.html\">m</a>");
+  EXPECT_EQ(Run({"--follow", "--show-all", "--list-files", "a.html"}), kExitProblems);
+  EXPECT_EQ(out.str(),
+            "a.html\n"
+            "* a.html (1): b.html\n"
+            "@ a.html (1): b.html\n"
+            "b.html\n"
+            "! b.html (1): missing.html\n");
+  // Not followed, the page stays a recorded target.
+  EXPECT_EQ(Run({"a.html"}), kExitClean);
+  EXPECT_EQ(out.str(), "");
+}
+
 TEST_F(CheckCommandTest, CleanSiteExitsZero) {
   EXPECT_EQ(Run({"--follow", "clean.html"}), kExitClean);
   EXPECT_EQ(out.str(), "");

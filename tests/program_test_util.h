@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/win16.h"
-#include "platform/win16_testing.h"
+#include "platform/win16/testing.h"
+#include "platform/win16/win16.h"
 #include "ui/main_window.h"
 
 namespace zarvinek::testing {

@@ -10,7 +10,7 @@
 #include "engine/text_format.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/win16.h"
+#include "platform/win16/win16.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"
 

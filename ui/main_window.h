@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "engine/document_list.h"
-#include "platform/win16.h"
+#include "platform/win16/win16.h"
 
 namespace zarvinek {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/document_list.h"
-#include "platform/win16.h"
+#include "platform/win16/win16.h"
 #include "ui/main_window.h"
 #include "ui/main_wnd_proc.h"
 

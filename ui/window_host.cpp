@@ -1,6 +1,6 @@
 #include "ui/window_host.h"
 
-#include "platform/win16.h"
+#include "platform/win16/win16.h"
 #include "ui/main_window.h"
 
 namespace zarvinek {
