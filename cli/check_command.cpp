@@ -39,6 +39,31 @@ void Tell(std::ostream& out, std::ostream& err, std::string_view text) {
   err << '\n';
 }
 
+std::string_view LastComponent(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Says, instead of "cannot be opened", what to give instead of the directory
+// `path`: its index file, when it has one (the file of --directory-file's
+// name first), or --web.
+std::string DirectoryGivenAsDocument(std::string_view path, std::string_view directoryFileName) {
+  std::string directory(path);
+  if (!directory.ends_with('/'))
+    directory += '/';
+  std::string text = "'" + std::string(path) + "' is a directory, not a document: ";
+  for (std::string_view name :
+       {directoryFileName, std::string_view("index.html"), std::string_view("index.htm")}) {
+    if (!name.empty() && CanOpenForReading(directory + std::string(name))) {
+      return text + "give its index file '" + directory + std::string(name) +
+             "' as FILE, or check every page below it with --web";
+    }
+  }
+  return text +
+         "it holds no index file; give one of its pages as FILE, or check every page "
+         "below it with --web";
+}
+
 // The window's boxes and message boxes, on the terminal: result lines (or
 // the report of --format) to `out`, every other message to `err`; the
 // question about the directory file is answered by --yes, and Retry/Cancel
@@ -81,7 +106,18 @@ class TerminalHost final : public CheckHost {
     Message(text);
     return commandLine_.yes;
   }
+  // The only Retry/Cancel box of a run: the document being scanned cannot
+  // be opened.
   bool AskRetryCancel(std::string_view text) override {
+    std::string_view path = list_.current != nullptr ? list_.current->path : std::string_view();
+    std::string directoryMessage;
+    if (IsDirectory(path)) {
+      directoryMessage =
+          DirectoryGivenAsDocument(path, LastComponent(commandLine_.directoryFilePath));
+      text = directoryMessage;
+    }
+    if (report_ != nullptr)
+      report_->AddUnopenedDocument(path, text);
     Message(text);
     ++documentsNotOpened_;
     return false;
@@ -165,11 +201,6 @@ class TerminalHost final : public CheckHost {
   std::string statistics_;
   std::vector<std::string> testedTargets_;
 };
-
-std::string_view LastComponent(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out) {
   switch (commandLine.format) {

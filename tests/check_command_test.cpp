@@ -93,6 +93,54 @@ TEST_F(CheckCommandTest, DocumentThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(err.str(), "zarvinek-check: Nelze otevřít vstupní HTML soubor 'nosuch.html'.\n");
 }
 
+// A directory is no document in the old rules: the message says what to
+// give instead.
+TEST_F(CheckCommandTest, DirectoryGivenAsFileNamesItsIndexFile) {
+  dir.MakeDirectory("empty");
+  dir.Write("other/start.htm", "");
+  dir.Write("other/index.htm", "");
+  const struct {
+    Args args;
+    std::string message;
+  } kCases[] = {
+      {{"sub"}, "'sub' is a directory, not a document: give its index file 'sub/index.html'"},
+      {{"sub/"}, "'sub/' is a directory, not a document: give its index file 'sub/index.html'"},
+      {{"other"}, "'other' is a directory, not a document: give its index file 'other/index.htm'"},
+      {{"--directory-file", "x/start.htm", "other"},
+       "'other' is a directory, not a document: give its index file 'other/start.htm'"},
+      {{"empty"}, "'empty' is a directory, not a document: it holds no index file"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Run(c.args), kExitProblems) << c.message;
+    EXPECT_TRUE(err.str().starts_with("zarvinek-check: " + c.message)) << err.str();
+    EXPECT_NE(err.str().find("every page below it with --web\n"), std::string::npos) << err.str();
+  }
+}
+
+// CI shows why a run failed: a starting document that cannot be opened
+// is a record of the report, not only a message.
+TEST_F(CheckCommandTest, UnopenedDocumentIsARecordOfTheReport) {
+  EXPECT_EQ(Run({"--format", "json", "nosuch.html", "clean.html"}), kExitProblems);
+  EXPECT_TRUE(out.str().starts_with(
+      R"({"error":"Nelze otevřít vstupní HTML soubor 'nosuch.html'.","document":"nosuch.html"})"
+      "\n{\"statistics\":"))
+      << out.str();
+  EXPECT_EQ(Run({"--format", "sarif", "nosuch.html", "clean.html"}), kExitProblems);
+  EXPECT_NE(out.str().find(R"("ruleId": "unopened-document",
+          "ruleIndex": 1,
+          "level": "error",
+          "message": {
+            "text": "Nelze otevřít vstupní HTML soubor 'nosuch.html'."
+          },
+          "locations": [
+            {
+              "physicalLocation": {
+                "artifactLocation": {
+                  "uri": "nosuch.html",)"),
+            std::string::npos)
+      << out.str();
+}
+
 TEST_F(CheckCommandTest, CaseSensitiveAlsoForTheFiles) {
   EXPECT_EQ(Run({"--list-files", "clean.html", "CLEAN.HTML"}), kExitClean);
   EXPECT_EQ(out.str(), "clean.html\n");
