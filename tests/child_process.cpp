@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -107,8 +108,12 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 // In the child, between fork and exec: only async-signal-safe calls.
-[[noreturn]] void StartInChild(const ChildOptions& options, char** argv, char** envp, int in,
-                               int out, int err, int report) {
+[[noreturn]] void StartInChild(const ChildOptions& options, pid_t parent, char** argv, char** envp,
+                               int in, int out, int err, int report) {
+  // The child goes with the caller: a test that ctest kills at its timeout
+  // must not leave a hanging program behind, out of its caller's reach.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+    FailInChild(report);
   // A group of its own, so that a timeout ends whatever it started, too.
   ::setpgid(0, 0);
   sigset_t none;
@@ -257,11 +262,12 @@ ChildResult RunChild(const ChildOptions& options) {
   if (options.out == ChildOutput::kInherit || options.err == ChildOutput::kInherit)
     std::fflush(nullptr);
   const Clock::time_point began = Clock::now();
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid < 0)
     return notStarted("fork");
   if (pid == 0) {
-    StartInChild(options, argv.data(), envp.data(), devNull.get(),
+    StartInChild(options, parent, argv.data(), envp.data(), devNull.get(),
                  ChildEnd(options.out, out, devNull), ChildEnd(options.err, err, devNull),
                  report.write.get());
   }

@@ -6,7 +6,9 @@
 // The child never waits on the test: its standard input is /dev/null and
 // both output streams are read while it runs. The test never waits on the
 // child for ever: a child still running at its timeout is killed with its
-// whole process group, and the result says so.
+// whole process group, and the result says so. Nor does a child outlive
+// its caller: should ctest kill a test at its own timeout, the kernel ends
+// the child that the test was waiting for.
 #pragma once
 
 #include <chrono>
