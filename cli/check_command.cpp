@@ -13,15 +13,12 @@
 #include "cli/orphan_files.h"
 #include "cli/progress_line.h"
 #include "cli/terminal_text.h"
+#include "cli/version.h"
 #include "engine/check_host.h"
 #include "engine/check_run.h"
 #include "engine/document_list.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-
-#ifndef ZARVINEK_VERSION
-#define ZARVINEK_VERSION "unknown"
-#endif
 
 namespace zarvinek {
 namespace {
@@ -32,7 +29,7 @@ constexpr std::size_t kDepthTextLimit = 1022;
 
 // Writes a message of the program's own (code page 1250, or bytes of the
 // file system) to the terminal, control bytes of the names in it escaped.
-void Tell(std::ostream& out, std::ostream& err, std::string_view text) {
+void PrintMessage(std::ostream& out, std::ostream& err, std::string_view text) {
   out.flush();  // so that messages and result lines keep their order on a terminal
   err << kProgram;
   WriteEscaped(err, DisplayToUtf8(text));
@@ -163,7 +160,7 @@ class TerminalHost final : public CheckHost {
       progress_->Erase();
     if (report_ != nullptr)
       report_->AddMessage(text);
-    Tell(out_, err_, text);
+    PrintMessage(out_, err_, text);
   }
 
   int documentsNotOpened() const { return documentsNotOpened_; }
@@ -276,7 +273,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     return out.flush() ? kExitClean : kExitTrouble;
   }
   if (commandLine.orphansDirectory && !IsDirectory(*commandLine.orphansDirectory)) {
-    Tell(out, err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
+    PrintMessage(out, err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
     return kExitTrouble;
   }
 
@@ -302,7 +299,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
 
   TextWriter resultFile;
   if (commandLine.outputPath && !resultFile.Create(*commandLine.outputPath)) {
-    Tell(out, err, resultFile.error());
+    PrintMessage(out, err, resultFile.error());
     return kExitTrouble;
   }
   std::unique_ptr<MachineReport> report = MakeReport(commandLine, out);
@@ -344,7 +341,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
       out << '\n' << host.statistics() << '\n';
   }
   if (commandLine.outputPath && !resultFile.Close()) {
-    Tell(out, err, resultFile.error());
+    PrintMessage(out, err, resultFile.error());
     status = kExitTrouble;
   }
   if (!out.flush()) {

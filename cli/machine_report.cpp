@@ -1,11 +1,8 @@
 #include "cli/machine_report.h"
 
 #include "cli/json_text.h"
+#include "cli/version.h"
 #include "platform/codepage.h"
-
-#ifndef ZARVINEK_VERSION
-#define ZARVINEK_VERSION "unknown"
-#endif
 
 namespace zarvinek {
 namespace {

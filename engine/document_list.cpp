@@ -53,29 +53,29 @@ std::uint64_t FoldedHash(std::string_view path) {
 }  // namespace
 
 DocumentEntry* DocumentList::Lookup(std::string_view path, bool caseSensitive,
-                                    std::uint64_t folded_hash) const {
+                                    std::uint64_t foldedHash) const {
   if (index_.empty())
     return nullptr;
   std::size_t mask = index_.size() - 1;
-  for (std::size_t i = folded_hash & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = foldedHash & mask;; i = (i + 1) & mask) {
     const Slot& slot = index_[i];
     if (slot.entry == nullptr)
       return nullptr;
-    if (slot.hash == folded_hash && PathsEqual(slot.entry->path, path, caseSensitive)) {
+    if (slot.hash == foldedHash && PathsEqual(slot.entry->path, path, caseSensitive)) {
       return slot.entry;
     }
   }
 }
 
-void DocumentList::Index(DocumentEntry* entry, std::uint64_t folded_hash) {
+void DocumentList::Index(DocumentEntry* entry, std::uint64_t foldedHash) {
   // Kept at most half full, so a probe ends soon at a free slot.
   if ((entries_.size() + 1) * 2 > index_.size())
     GrowIndex();
   std::size_t mask = index_.size() - 1;
-  std::size_t i = folded_hash & mask;
+  std::size_t i = foldedHash & mask;
   while (index_[i].entry != nullptr)
     i = (i + 1) & mask;
-  index_[i] = {folded_hash, entry};
+  index_[i] = {foldedHash, entry};
 }
 
 void DocumentList::GrowIndex() {

@@ -61,8 +61,8 @@ class DocumentList final {
   friend bool FindDocument(const DocumentList&, std::string_view, bool);
   friend bool EmptyDocumentList(DocumentList&);
 
-  DocumentEntry* Lookup(std::string_view path, bool caseSensitive, std::uint64_t folded_hash) const;
-  void Index(DocumentEntry* entry, std::uint64_t folded_hash);
+  DocumentEntry* Lookup(std::string_view path, bool caseSensitive, std::uint64_t foldedHash) const;
+  void Index(DocumentEntry* entry, std::uint64_t foldedHash);
   void GrowIndex();
 
   struct Slot {

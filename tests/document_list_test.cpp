@@ -43,8 +43,8 @@ TEST(DocumentListTest, ComparisonModes) {
   struct Case {
     const char* held;
     const char* asked;
-    bool found_exact;
-    bool found_folded;
+    bool foundExact;
+    bool foundFolded;
   } cases[] = {
       {"C:/WEB/INDEX.HTM", "c:/web/index.htm", false, true},
       {"c:/web/index.htm", "C:/WEB/INDEX.HTM", false, true},
@@ -66,12 +66,12 @@ TEST(DocumentListTest, ComparisonModes) {
   for (const Case& c : cases) {
     DocumentList list;
     ASSERT_TRUE(AddDocument(list, c.held, true, 0, -1, nullptr, false));
-    EXPECT_EQ(FindDocument(list, c.asked, true), c.found_exact) << c.held << " / " << c.asked;
-    EXPECT_EQ(FindDocument(list, c.asked, false), c.found_folded) << c.held << " / " << c.asked;
+    EXPECT_EQ(FindDocument(list, c.asked, true), c.foundExact) << c.held << " / " << c.asked;
+    EXPECT_EQ(FindDocument(list, c.asked, false), c.foundFolded) << c.held << " / " << c.asked;
     // The duplicate rule follows the same comparison.
     DocumentList again;
     AddDocument(again, c.held, true, 0, -1, nullptr, false);
-    EXPECT_EQ(AddDocument(again, c.asked, false, 0, -1, nullptr, false), !c.found_folded);
+    EXPECT_EQ(AddDocument(again, c.asked, false, 0, -1, nullptr, false), !c.foundFolded);
   }
 }
 

@@ -113,7 +113,7 @@ class NotAFileTest : public ::testing::Test {
  protected:
   TempDir dir;
   std::string fifo = dir.Path("fifo");
-  std::string socket_path = dir.Path("sock");
+  std::string socketPath = dir.Path("sock");
   std::string directory = dir.MakeDirectory("sub");
   std::string dangling = dir.Path("dangling");
   std::string loop = dir.Path("loop");
@@ -127,8 +127,8 @@ class NotAFileTest : public ::testing::Test {
     ASSERT_GE(fd, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    ASSERT_LT(socket_path.size(), sizeof(address.sun_path));
-    socket_path.copy(address.sun_path, socket_path.size());
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    socketPath.copy(address.sun_path, socketPath.size());
     ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     ::close(fd);
   }
@@ -136,7 +136,7 @@ class NotAFileTest : public ::testing::Test {
 
 TEST_F(NotAFileTest, OpenTestAndReaderRefuseWithoutBlocking) {
   for (const std::string& path :
-       {fifo, socket_path, directory, dangling, loop, missing, std::string(),
+       {fifo, socketPath, directory, dangling, loop, missing, std::string(),
         std::string("/dev/null"), std::string("/dev/zero")}) {
     EXPECT_FALSE(CanOpenForReading(path)) << path;
     TextReader reader;
@@ -148,10 +148,10 @@ TEST_F(NotAFileTest, OpenTestAndReaderRefuseWithoutBlocking) {
 TEST_F(NotAFileTest, OnlyADirectoryIsADirectory) {
   EXPECT_TRUE(IsDirectory(directory));
   EXPECT_TRUE(IsDirectory(dir.Path("sub/../sub")));
-  std::string link_to_directory = dir.Path("link");
-  std::filesystem::create_directory_symlink(directory, link_to_directory);
-  EXPECT_TRUE(IsDirectory(link_to_directory));
-  for (const std::string& path : {fifo, socket_path, dangling, loop, missing, std::string()}) {
+  std::string linkToDirectory = dir.Path("link");
+  std::filesystem::create_directory_symlink(directory, linkToDirectory);
+  EXPECT_TRUE(IsDirectory(linkToDirectory));
+  for (const std::string& path : {fifo, socketPath, dangling, loop, missing, std::string()}) {
     EXPECT_FALSE(IsDirectory(path)) << path;
   }
   EXPECT_FALSE(IsDirectory(dir.Write("file.htm", "x")));

@@ -24,13 +24,13 @@ namespace seam = win16::testing;
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { Fresh(); }
+  void SetUp() override { StartWithCautiousUser(); }
   void TearDown() override { seam::ResetPlatform(); }
 
   /// A platform as freshly started, whose boxes and dialogs answer as a
   /// cautious user would: No to questions, OK or Cancel otherwise, and no
   /// file chosen.
-  static void Fresh() {
+  static void StartWithCautiousUser() {
     seam::ResetPlatform();
     testing::ResetProgramVariables();
     seam::SetMessageBoxHandler(testing::CautiousAnswer);
@@ -44,8 +44,6 @@ class MainWindowTest : public ::testing::Test {
     char commandLine[] = "";
     return WinMain(seam::ProgramInstance(), nullptr, commandLine, SW_SHOWNORMAL);
   }
-
-  static HWND Slot(int slot) { return controlHandles[static_cast<std::size_t>(slot)]; }
 
   static int SlotOf(HWND window) {
     auto found = std::find(controlHandles.begin(), controlHandles.end(), window);
@@ -152,7 +150,7 @@ TEST_F(MainWindowTest, StartsAsTheProgramLeavesIt) {
     EXPECT_EQ(icon.height, 32);
     EXPECT_GT(icon.colours, 1);
     EXPECT_LE(icon.colours, 16);
-    EXPECT_EQ(seam::FocusedWindow(), Slot(kAddFileSlot));
+    EXPECT_EQ(seam::FocusedWindow(), ControlAt(kAddFileSlot));
     for (HWND handle : controlHandles)
       EXPECT_NE(handle, nullptr);
     for (HWND box : seam::Children(mainWindow)) {
@@ -184,7 +182,7 @@ TEST_F(MainWindowTest, WindowIsCentredOnTheDesktop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.desktopWidth) + " x " + std::to_string(c.desktopHeight));
-    Fresh();
+    StartWithCautiousUser();
     seam::SetDesktopSize(c.desktopWidth, c.desktopHeight);
     RunProgram({[&] {
       RECT rect;
@@ -224,8 +222,8 @@ TEST_F(MainWindowTest, TabVisitsTheEnabledTabStopsInCreationOrder) {
   // Once box 101 is enabled it is reached right after box 100.
   int afterBox100 = kNoSlot;
   steps.push_back([] {
-    EnableWindow(Slot(kDepthBoxSlot), TRUE);
-    SetFocus(Slot(0));
+    EnableWindow(BoxHandle(kBoxDepthLimit), TRUE);
+    SetFocus(BoxHandle(kBoxFollowLinks));
     seam::PressKey(VK_TAB);
   });
   steps.push_back([&] {
@@ -235,7 +233,7 @@ TEST_F(MainWindowTest, TabVisitsTheEnabledTabStopsInCreationOrder) {
   EXPECT_EQ(RunProgram(steps), 0);
   EXPECT_EQ(visitedForward, std::vector<int>(std::begin(forward), std::end(forward)));
   EXPECT_EQ(visitedBackward, std::vector<int>(std::begin(backward), std::end(backward)));
-  EXPECT_EQ(afterBox100, kDepthBoxSlot);
+  EXPECT_EQ(afterBox100, HandleSlotOfBox(kBoxDepthLimit));
 }
 
 TEST_F(MainWindowTest, KeysOfTheDialogKeyboardBecomeCommands) {
@@ -259,7 +257,7 @@ TEST_F(MainWindowTest, KeysOfTheDialogKeyboardBecomeCommands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
+    StartWithCautiousUser();
     std::vector<WPARAM> commands;
     int focusAfter = kNoSlot;
     RunProgram({[&] {
@@ -281,8 +279,8 @@ TEST_F(MainWindowTest, ClickingAControlSendsItsCommand) {
   UINT box103 = BST_UNCHECKED;
   RunProgram({[] {
                 seam::RecordMessages(true);
-                seam::Click(Slot(3));  // box 103
-                seam::Click(Slot(kQuitSlot));
+                seam::Click(BoxHandle(kBoxRootLinks));
+                seam::Click(ControlAt(kQuitSlot));
               },
               [&] {
                 commands = CommandsReceived();
@@ -305,7 +303,7 @@ TEST_F(MainWindowTest, TheLoopEndsWithTheQuitMessagesCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
+    StartWithCautiousUser();
     EXPECT_EQ(RunProgram({c.end}), c.exitValue);
   }
 }
@@ -331,7 +329,7 @@ TEST_F(MainWindowTest, AFailureToStartEndsWithZeroBeforeTheWindowShows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
+    StartWithCautiousUser();
     seam::FailCreateWindowCall(c.failingCall);
     EXPECT_EQ(RunProgram({}), 0);
     EXPECT_EQ(seam::CreateWindowCalls(), c.callsMade);

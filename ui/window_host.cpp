@@ -12,7 +12,7 @@ bool WindowHost::IsBoxChecked(int id) {
 std::string WindowHost::DepthText() {
   // 1023 with the terminating zero: the field's text is read as the run has
   // always read it.
-  GetWindowText(controlHandles[kDepthFieldSlot], depthText, kTextBufferSize - 1);
+  GetWindowText(ControlAt(kDepthFieldSlot), depthText, kTextBufferSize - 1);
   return depthText;
 }
 
