@@ -1,7 +1,6 @@
 // zarvinek-check: checks the links in local HTML files from the command line.
 #include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ext/stdio_filebuf.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "cli/check_command.h"
+#include "platform/posix_file_system.h"
 
 namespace {
 
@@ -44,9 +44,8 @@ zarvinek::TerminalInfo QueryTerminal() {
   winsize size{};
   if (terminal.errIsTerminal && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0)
     terminal.columns = size.ws_col;
-  struct stat out {};
-  if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode))
-    terminal.outFile = {std::uint64_t(out.st_dev), std::uint64_t(out.st_ino)};
+  if (auto out = zarvinek::PosixFileSystem::IdentityOfOpenRegularFile(STDOUT_FILENO))
+    terminal.outFile = {out->device, out->inode};
   return terminal;
 }
 

@@ -21,6 +21,7 @@
 
 #include "cli/check_command.h"
 #include "engine/check_run.h"
+#include "platform/posix_file_system.h"
 #include "tests/check_command_fixture.h"
 #include "tests/test_util.h"
 
@@ -263,7 +264,8 @@ TEST_F(HostileSiteTest, VanishedDocumentAsksRetryOrCancel) {
     host.beforeRetryAnswer = [&] { dir.Write("page.htm", "<A HREF=gone.htm>"); };
     DocumentList list;
     AddDocument(list, "index.htm", false, 0, 0, nullptr, true);
-    CheckTally tally = RunCheck(list, host, {}, {});
+    PosixFileSystem files;
+    CheckTally tally = RunCheck(list, host, files, {}, {});
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].box, testing::FakeCheckHost::Box::kRetryCancel);
     EXPECT_EQ(host.messages[0].text, "Nelze otev\xF8\xEDt vstupn\xED HTML soubor 'page.htm'.");
