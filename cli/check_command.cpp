@@ -50,17 +50,24 @@ std::string DirectoryGivenAsDocument(FileSystem& files, std::string_view path,
   std::string directory(path);
   if (!directory.ends_with('/'))
     directory += '/';
-  std::string text = "'" + std::string(path) + "' is a directory, not a document: ";
+  // Appended piece by piece: GCC 12 warns of a restrict overlap, wrongly,
+  // where a literal is added in front of a temporary string.
+  std::string text;
+  text.append("'").append(path).append("' is a directory, not a document: ");
   for (std::string_view name :
        {directoryFileName, std::string_view("index.html"), std::string_view("index.htm")}) {
-    if (!name.empty() && files.CanOpenForReading(directory + std::string(name))) {
-      return text + "give its index file '" + directory + std::string(name) +
-             "' as FILE, or check every page below it with --web";
+    std::string index = directory;
+    index.append(name);
+    if (!name.empty() && files.CanOpenForReading(index)) {
+      text.append("give its index file '").append(index);
+      text.append("' as FILE, or check every page below it with --web");
+      return text;
     }
   }
-  return text +
-         "it holds no index file; give one of its pages as FILE, or check every page "
-         "below it with --web";
+  text.append(
+      "it holds no index file; give one of its pages as FILE, or check every page below "
+      "it with --web");
+  return text;
 }
 
 // The window's boxes and message boxes, on the terminal: result lines (or
