@@ -11,6 +11,7 @@
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
 #include "cli/progress_line.h"
+#include "cli/terminal_text.h"
 #include "cli/version.h"
 #include "engine/check_host.h"
 #include "engine/check_run.h"
@@ -28,10 +29,45 @@ constexpr std::string_view kProgram = "zarvinek-check: ";
 constexpr std::size_t kDepthTextLimit = 1022;
 
 // Writes a message of the program's own (code page 1250, or bytes of the
-// file system) to the terminal.
+// file system) to the terminal, control bytes of the names in it escaped.
 void PrintMessage(std::ostream& out, std::ostream& err, std::string_view text) {
   out.flush();  // so that messages and result lines keep their order on a terminal
-  err << kProgram << DisplayToUtf8(text) << '\n';
+  err << kProgram;
+  WriteEscaped(err, DisplayToUtf8(text));
+  err << '\n';
+}
+
+std::string_view LastComponent(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Says, instead of "cannot be opened", what to give instead of the directory
+// `path`: its index file, when it has one (the file of --directory-file's
+// name first), or --web.
+std::string DirectoryGivenAsDocument(FileSystem& files, std::string_view path,
+                                     std::string_view directoryFileName) {
+  std::string directory(path);
+  if (!directory.ends_with('/'))
+    directory += '/';
+  // Appended piece by piece: GCC 12 warns of a restrict overlap, wrongly,
+  // where a literal is added in front of a temporary string.
+  std::string text;
+  text.append("'").append(path).append("' is a directory, not a document: ");
+  for (std::string_view name :
+       {directoryFileName, std::string_view("index.html"), std::string_view("index.htm")}) {
+    std::string index = directory;
+    index.append(name);
+    if (!name.empty() && files.CanOpenForReading(index)) {
+      text.append("give its index file '").append(index);
+      text.append("' as FILE, or check every page below it with --web");
+      return text;
+    }
+  }
+  text.append(
+      "it holds no index file; give one of its pages as FILE, or check every page below "
+      "it with --web");
+  return text;
 }
 
 // The window's boxes and message boxes, on the terminal: result lines (or
@@ -51,6 +87,7 @@ class TerminalHost final : public CheckHost {
         list_(list),
         resultFile_(resultFile),
         report_(report),
+        files_(files),
         caseHints_(files) {
     if (terminal.errIsTerminal && !commandLine.quiet) {
       progress_.emplace(err, terminal.columns, terminal.outIsTerminal ? &out : nullptr);
@@ -63,7 +100,7 @@ class TerminalHost final : public CheckHost {
   void AddResultLine(std::string_view line) override {
     if (report_ == nullptr) {
       BeforeOutput();
-      out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+      WriteEscaped(out_, line);
       out_.put('\n');
     }
     if (resultFile_ != nullptr) {
@@ -77,7 +114,18 @@ class TerminalHost final : public CheckHost {
     Message(text);
     return commandLine_.yes;
   }
+  // The only Retry/Cancel box of a run: the document being scanned cannot
+  // be opened.
   bool AskRetryCancel(std::string_view text) override {
+    std::string_view path = list_.current != nullptr ? list_.current->path : std::string_view();
+    std::string directoryMessage;
+    if (files_.IsDirectory(path)) {
+      directoryMessage =
+          DirectoryGivenAsDocument(files_, path, LastComponent(commandLine_.directoryFilePath));
+      text = directoryMessage;
+    }
+    if (report_ != nullptr)
+      report_->AddUnopenedDocument(path, text);
     Message(text);
     ++documentsNotOpened_;
     return false;
@@ -155,17 +203,13 @@ class TerminalHost final : public CheckHost {
   const DocumentList& list_;
   TextWriter* resultFile_;
   MachineReport* report_;
+  FileSystem& files_;
   std::optional<ProgressLine> progress_;
   CaseHintFinder caseHints_;
   int documentsNotOpened_ = 0;
   std::string statistics_;
   std::vector<std::string> testedTargets_;
 };
-
-std::string_view LastComponent(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
 
 std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out,
                                           FileSystem& files) {
@@ -210,10 +254,11 @@ std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const Do
 
 void WriteOrphansAsText(std::ostream& out, std::string_view directory,
                         const std::vector<std::string>& orphans) {
-  out << "\nFiles below '" << DisplayToUtf8(directory)
-      << "' that the run never met: " << orphans.size() << '\n';
+  out << "\nFiles below '";
+  WriteEscaped(out, DisplayToUtf8(directory));
+  out << "' that the run never met: " << orphans.size() << '\n';
   for (const std::string& path : orphans) {
-    out.write(path.data(), static_cast<std::streamsize>(path.size()));
+    WriteEscaped(out, path);
     out.put('\n');
   }
 }
@@ -231,7 +276,9 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   CommandLine commandLine;
   std::string error;
   if (!ParseCommandLine(args, commandLine, error)) {
-    err << kProgram << error << "\n"
+    err << kProgram;
+    WriteEscaped(err, error);
+    err << "\n"
         << "Try 'zarvinek-check --help' for more information.\n";
     return kExitTrouble;
   }

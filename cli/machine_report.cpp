@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kBrokenLinkRule = "broken-link";
 constexpr std::string_view kOrphanFileRule = "orphan-file";
+constexpr std::string_view kUnopenedDocumentRule = "unopened-document";
 
 void WriteStatistics(JsonWriter& json, const CheckTally& tally,
                      const std::vector<std::string>* orphans) {
@@ -70,6 +71,13 @@ class JsonLinesReport final : public MachineReport {
 
   void AddMessage(std::string_view) override {}  // standard error has it
 
+  void AddUnopenedDocument(std::string_view path, std::string_view text) override {
+    JsonWriter json;
+    json.BeginObject().Key("error").String(DisplayToUtf8(text)).Key("document").String(path);
+    json.EndObject();
+    WriteLine(json);
+  }
+
   void Finish(const CheckTally& tally, const std::vector<std::string>* orphans) override {
     if (orphans != nullptr) {
       for (const std::string& path : *orphans) {
@@ -128,6 +136,17 @@ constexpr SarifRule kOrphanFile = {
     "never met.",
     "warning"};
 
+constexpr SarifRule kUnopenedDocument = {
+    kUnopenedDocumentRule,
+    "UnopenedDocument",
+    "A document to check that cannot be opened: it is missing, a directory or not readable.",
+    "A document that the run was to check, one of the FILEs given or the directory file, that "
+    "cannot be opened for reading as a file: it does not exist, it is a directory, a device or "
+    "a pipe, or it may not be read. None of its links were checked.",
+    "Give the path of an existing HTML file that may be read. For a directory, give its index "
+    "file (as --directory-file names it) instead of the directory itself.",
+    "error"};
+
 // GitHub's code scanning takes at most this many results of a run.
 constexpr std::int64_t kMaxSarifResults = 25000;
 
@@ -153,6 +172,22 @@ class SarifReport final : public MachineReport {
   }
 
   void AddMessage(std::string_view text) override { messages_.emplace_back(text); }
+
+  void AddUnopenedDocument(std::string_view path, std::string_view text) override {
+    if (!Admit())
+      return;
+    json_.BeginObject()
+        .Key("ruleId")
+        .String(kUnopenedDocumentRule)
+        .Key("ruleIndex")
+        .Number(withOrphans_ ? 2 : 1)
+        .Key("level")
+        .String("error");
+    WriteText("message", DisplayToUtf8(text));
+    WriteLocation(path, 0);
+    json_.EndObject();
+    Flush();
+  }
 
   void Finish(const CheckTally& tally, const std::vector<std::string>* orphans) override {
     Begin();
@@ -241,9 +276,11 @@ class SarifReport final : public MachineReport {
         .String(ZARVINEK_VERSION)
         .Key("rules")
         .BeginArray();
+    // The order of the indexes of the results.
     WriteRule(kBrokenLink);
     if (withOrphans_)
       WriteRule(kOrphanFile);
+    WriteRule(kUnopenedDocument);
     json_.EndArray().EndObject().EndObject();
   }
 
