@@ -14,8 +14,6 @@
 // Each reports bytes per second and links per second.
 #include <benchmark/benchmark.h>
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +25,9 @@
 #include "engine/check_run.h"
 #include "engine/document_list.h"
 #include "engine/html_scanner.h"
-#include "platform/files.h"
+#include "platform/posix_file_system.h"
+#include "platform/text_reader.h"
+#include "tests/temp_dir.h"
 
 namespace zarvinek {
 namespace {
@@ -53,11 +53,6 @@ class Corpus final {
   Corpus() {
     if (!fs::is_directory(kSite))
       return;
-    std::string pattern = (fs::temp_directory_path() / "zarvinek-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      return;
-    dir_ = pattern;
-
     std::vector<fs::path> pages;
     for (const auto& entry : fs::recursive_directory_iterator(kSite)) {
       if (entry.is_regular_file() && entry.path().extension() == ".html") {
@@ -75,12 +70,12 @@ class Corpus final {
           break;
       }
     }
-    file_ = (dir_ / "corpus.html").string();
+    file_ = (dir_.path() / "corpus.html").string();
     std::ofstream(file_, std::ios::binary).write(bytes_.data(), std::streamsize(bytes_.size()));
 
     for (const char* copy : {"one", "two"})
-      LinkTree(kSite, dir_ / copy);
-    startPage_ = (dir_ / "start.html").string();
+      LinkTree(kSite, dir_.path() / copy);
+    startPage_ = (dir_.path() / "start.html").string();
     std::ofstream(startPage_) << "<A HREF=\"one/index.html\"><A HREF=\"two/index.html\">\n";
     ok_ = true;
   }
@@ -98,14 +93,8 @@ class Corpus final {
     }
   }
 
-  ~Corpus() {
-    std::error_code ignored;
-    if (!dir_.empty())
-      fs::remove_all(dir_, ignored);
-  }
-
   bool ok_ = false;
-  fs::path dir_;
+  testing::TempDir dir_;
   std::string file_;
   std::string bytes_;
   std::string startPage_;
@@ -136,10 +125,11 @@ void BM_ScanFile(benchmark::State& state) {
   if (!NeedCorpus(state))
     return;
   const std::string& file = Corpus::Get().file();
+  PosixFileSystem files;
   TextReader reader;
   std::int64_t bytes = 0, links = 0;
   for (auto _ : state) {
-    if (!reader.Open(file)) {
+    if (!reader.Open(files, file)) {
       state.SkipWithError("cannot open the corpus");
       return;
     }
@@ -198,7 +188,8 @@ void BM_CheckSite(benchmark::State& state) {
     DocumentList list;
     AddDocument(list, Corpus::Get().startPage(), false, 0, 0, nullptr, true);
     SilentHost host;
-    CheckTally tally = RunCheck(list, host, {}, {});
+    PosixFileSystem files;
+    CheckTally tally = RunCheck(list, host, files, {}, {});
     links += tally.LinksFound();
     state.PauseTiming();
     for (const DocumentEntry* e = list.head; e != nullptr; e = e->next) {

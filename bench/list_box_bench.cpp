@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/win16.h"
-#include "platform/win16_application.h"
+#include "platform/win16/application.h"
+#include "platform/win16/win16.h"
 
 namespace {
 

@@ -6,17 +6,14 @@
 // the memory above that of a one-document run should both grow about
 // tenfold (linear in the number of paths), with no part that grows with
 // the square.
-#include <stdlib.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "tests/child_process.h"
 #include "tests/site_generator.h"
+#include "tests/temp_dir.h"
 
 namespace {
 
@@ -30,24 +27,18 @@ struct Measure {
 
 // One run of zarvinek-check on `start`, its output dropped.
 Measure RunOnce(const std::string& start) {
-  std::fflush(stdout);  // or the child would print it again
-  auto began = std::chrono::steady_clock::now();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (!::freopen("/dev/null", "w", stdout))
-      ::_exit(126);
-    ::execl(ZARVINEK_CHECK_PROGRAM, "zarvinek-check", "--follow", "--stats", start.c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(pid, &status, 0, &usage);
+  zarvinek::testing::ChildOptions options;
+  options.arguments = {ZARVINEK_CHECK_PROGRAM, "--follow", "--stats", start};
+  options.out = zarvinek::testing::ChildOutput::kDrop;
+  options.err = zarvinek::testing::ChildOutput::kInherit;
+  // A run over 100,000 documents takes seconds; ten minutes means a hang.
+  options.timeout = std::chrono::minutes(10);
+  const zarvinek::testing::ChildResult result = zarvinek::testing::RunChild(options);
+  if (!result.ExitedWith(0))
+    std::fprintf(stderr, "zarvinek-check: %s\n", result.Describe().c_str());
   Measure measure;
-  measure.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  measure.peakKb = usage.ru_maxrss;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    std::fprintf(stderr, "zarvinek-check ended with status %d\n", status);
+  measure.seconds = std::chrono::duration<double>(result.elapsed).count();
+  measure.peakKb = long(result.peakResidentKb);
   return measure;
 }
 
@@ -66,12 +57,8 @@ Measure Best(const std::string& start) {
 }  // namespace
 
 int main() {
-  std::string pattern = (fs::temp_directory_path() / "zarvinek-bench-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    std::perror("mkdtemp");
-    return 1;
-  }
-  const fs::path root = pattern;
+  const zarvinek::testing::TempDir dir;
+  const fs::path& root = dir.path();
   const Measure base =
       Best(zarvinek::testing::WriteSite((root / "one").string(), SiteShape::kChain, 1));
   std::printf("one document: %ld kB peak\n", base.peakKb);
@@ -102,7 +89,5 @@ int main() {
       fs::remove_all(site, ignored);
     }
   }
-  std::error_code ignored;
-  fs::remove_all(root, ignored);
   return 0;
 }

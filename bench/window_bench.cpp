@@ -12,8 +12,6 @@
 //
 //   window_bench [INDEX.html [RUNS]]
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,9 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/win16.h"
-#include "platform/win16_application.h"
-#include "platform/win16_testing.h"
+#include "platform/win16/application.h"
+#include "platform/win16/testing.h"
+#include "platform/win16/win16.h"
+#include "tests/child_process.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -43,19 +42,15 @@ double Median(std::vector<double> values) {
 
 // One run of zarvinek-check with the options of the window's run.
 double RunCommandLine(const std::string& index) {
-  std::fflush(stdout);
-  auto began = Clock::now();
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (!::freopen("/dev/null", "w", stdout) || !::freopen("/dev/null", "w", stderr))
-      ::_exit(126);
-    ::execl(ZARVINEK_CHECK_PROGRAM, "zarvinek-check", "--follow", "--show-all", index.c_str(),
-            static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return Seconds(Clock::now() - began);
+  zarvinek::testing::ChildOptions options;
+  options.arguments = {ZARVINEK_CHECK_PROGRAM, "--follow", "--show-all", index};
+  options.out = zarvinek::testing::ChildOutput::kDrop;
+  options.err = zarvinek::testing::ChildOutput::kDrop;
+  options.timeout = std::chrono::minutes(10);
+  const zarvinek::testing::ChildResult result = zarvinek::testing::RunChild(options);
+  if (!result.started || result.timedOut)
+    std::fprintf(stderr, "zarvinek-check: %s\n", result.Describe().c_str());
+  return Seconds(result.elapsed);
 }
 
 std::size_t paintsBefore = 0;

@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/check_host.h"
+#include "engine/option_boxes.h"
 
 namespace zarvinek {
 namespace {
@@ -21,7 +21,9 @@ enum class Action {
   kVersion
 };
 
-struct OptionSpec {
+/// One option of zarvinek-check. The options that stand for a box of the
+/// window take their names from the table of boxes.
+struct CommandLineOption {
   std::string_view longName;
   char shortName;  // 0: none
   Action action;
@@ -30,63 +32,36 @@ struct OptionSpec {
   std::string_view meaning;
 };
 
-// The captions of the boxes, as the window shows them.
-std::string_view BoxCaption(int box) {
-  switch (box) {
-    case kBoxFollowLinks:
-      return "Zkontrolovat také dokumenty, na něž vede odkaz";
-    case kBoxDepthLimit:
-      return "Hloubku procházení omezit na:";
-    case kBoxDirectoryFile:
-      return "Při odkazu na adresář použít soubor…";
-    case kBoxRootLinks:
-      return "Kontrolovat také odkazy vedoucí do kořenového adresáře";
-    case kBoxCaseSensitive:
-      return "Rozlišovat malá a velká písmena v názvech souborů";
-    case kBoxStatistics:
-      return "Po skončení zobrazit celkovou statistiku";
-    case kBoxProcessedFiles:
-      return "Zpracované soubory";
-    case kBoxShowDepth:
-      return "Hloubka odkazů";
-    case kBoxUnchecked:
-      return "Nezkontrolované odkazy";
-    case kBoxOk:
-      return "Odkazy v pořádku";
-    case kBoxAlreadyChecked:
-      return "Dříve zkontrolované odkazy";
-    case kBoxSameDocument:
-      return "Odkazy do téhož dokumentu";
-  }
-  return {};
+constexpr std::string_view FlagOf(OptionBoxId box) {
+  return OptionBoxOf(box).flag;
 }
 
 // clang-format off
-const OptionSpec kOptions[] = {
-    {"follow", 0, Action::kBoxes, {kBoxFollowLinks}, "",
+constexpr CommandLineOption kOptions[] = {
+    {FlagOf(kBoxFollowLinks), 0, Action::kBoxes, {kBoxFollowLinks}, "",
      "also check the documents that links of A, FRAME and AREA lead to"},
-    {"depth", 0, Action::kDepth, {kBoxFollowLinks, kBoxDepthLimit}, "TEXT",
+    {FlagOf(kBoxDepthLimit), 0, Action::kDepth, {kBoxFollowLinks, kBoxDepthLimit}, "TEXT",
      "follow links only down to depth TEXT (its leading number; 0 checks the FILEs "
      "alone, -1 or 65535 sets no limit); implies --follow"},
-    {"directory-file", 0, Action::kDirectoryFile, {kBoxDirectoryFile}, "PATH",
+    {FlagOf(kBoxDirectoryFile), 0, Action::kDirectoryFile, {kBoxDirectoryFile}, "PATH",
      "a link that names a directory leads to the file of PATH's name in that "
      "directory; without FILE, offers to check PATH itself (see --yes)"},
-    {"root-links", 0, Action::kBoxes, {kBoxRootLinks}, "",
+    {FlagOf(kBoxRootLinks), 0, Action::kBoxes, {kBoxRootLinks}, "",
      "also check links that begin with '/' (otherwise passed over)"},
-    {"case-sensitive", 0, Action::kBoxes, {kBoxCaseSensitive}, "",
+    {FlagOf(kBoxCaseSensitive), 0, Action::kBoxes, {kBoxCaseSensitive}, "",
      "compare paths exactly (otherwise a-z and A-Z count as equal), also when adding the FILEs"},
-    {"stats", 0, Action::kBoxes, {kBoxStatistics}, "",
+    {FlagOf(kBoxStatistics), 0, Action::kBoxes, {kBoxStatistics}, "",
      "print the statistics after the result lines"},
-    {"list-files", 0, Action::kBoxes, {kBoxProcessedFiles}, "",
+    {FlagOf(kBoxProcessedFiles), 0, Action::kBoxes, {kBoxProcessedFiles}, "",
      "print the path of every document checked, as a line of its own"},
-    {"show-depth", 0, Action::kBoxes, {kBoxShowDepth}, "",
+    {FlagOf(kBoxShowDepth), 0, Action::kBoxes, {kBoxShowDepth}, "",
      "begin each result line with the depth of the document that holds the link"},
-    {"show-unchecked", 0, Action::kBoxes, {kBoxUnchecked}, "",
+    {FlagOf(kBoxUnchecked), 0, Action::kBoxes, {kBoxUnchecked}, "",
      "list ':' links (they hold a colon, as mailto: or http: do, and are not tested)"},
-    {"show-ok", 0, Action::kBoxes, {kBoxOk}, "", "list '*' links (the target opens)"},
-    {"show-already", 0, Action::kBoxes, {kBoxAlreadyChecked}, "",
+    {FlagOf(kBoxOk), 0, Action::kBoxes, {kBoxOk}, "", "list '*' links (the target opens)"},
+    {FlagOf(kBoxAlreadyChecked), 0, Action::kBoxes, {kBoxAlreadyChecked}, "",
      "list '@' links (the target was met earlier in the run)"},
-    {"show-same", 0, Action::kBoxes, {kBoxSameDocument}, "",
+    {FlagOf(kBoxSameDocument), 0, Action::kBoxes, {kBoxSameDocument}, "",
      "list '#' links (into the same document)"},
     {"show-all", 0, Action::kBoxes, {kBoxUnchecked, kBoxOk, kBoxAlreadyChecked, kBoxSameDocument},
      "", "list every verdict: the four --show-... options above"},
@@ -108,16 +83,16 @@ const OptionSpec kOptions[] = {
 };
 // clang-format on
 
-const OptionSpec* FindLong(std::string_view name) {
-  for (const OptionSpec& option : kOptions) {
+const CommandLineOption* FindLong(std::string_view name) {
+  for (const CommandLineOption& option : kOptions) {
     if (option.longName == name)
       return &option;
   }
   return nullptr;
 }
 
-const OptionSpec* FindShort(char name) {
-  for (const OptionSpec& option : kOptions) {
+const CommandLineOption* FindShort(char name) {
+  for (const CommandLineOption& option : kOptions) {
     if (option.shortName != 0 && option.shortName == name)
       return &option;
   }
@@ -137,7 +112,7 @@ bool ParseFormat(std::string_view name, ReportFormat& format) {
 }
 
 // Returns false with `error` set when the argument is not one the option takes.
-bool Apply(const OptionSpec& option, const std::string& argument, CommandLine& commandLine,
+bool Apply(const CommandLineOption& option, const std::string& argument, CommandLine& commandLine,
            std::string& error) {
   for (int box : option.boxes) {
     if (box != 0)
@@ -180,7 +155,7 @@ bool Apply(const OptionSpec& option, const std::string& argument, CommandLine& c
   return true;
 }
 
-std::string BoxNote(const OptionSpec& option) {
+std::string BoxNote(const CommandLineOption& option) {
   std::size_t count = 0;
   while (count < option.boxes.size() && option.boxes[count] != 0)
     ++count;
@@ -191,7 +166,8 @@ std::string BoxNote(const OptionSpec& option) {
            std::to_string(option.boxes[count - 1]) + "]";
   }
   int box = option.boxes[count - 1];  // for --depth box 101, which needs 100
-  return "[box " + std::to_string(box) + ": \"" + std::string(BoxCaption(box)) + "\"]";
+  return "[box " + std::to_string(box) + ": \"" +
+         std::string(OptionBoxOf(static_cast<OptionBoxId>(box)).caption) + "\"]";
 }
 
 // Appends `text` from `column` on, wrapped at 79 columns, every further
@@ -238,7 +214,7 @@ bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLin
       optionsEnded = true;
       continue;
     }
-    const OptionSpec* option = nullptr;
+    const CommandLineOption* option = nullptr;
     std::string shown;  // the option as the user wrote it
     std::optional<std::string> attached;
     if (word[1] == '-') {
@@ -297,12 +273,21 @@ std::string UsageText() {
       "\n"
       "Options:\n";
   constexpr std::size_t kMeaningColumn = 26;
-  for (const OptionSpec& option : kOptions) {
-    std::string names =
-        option.shortName != 0 ? std::string("  -") + option.shortName + ", " : "      ";
-    names += "--" + std::string(option.longName);
-    if (!option.argument.empty())
-      names += " " + std::string(option.argument);
+  for (const CommandLineOption& option : kOptions) {
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) wrongly about
+    // `"literal" + std::string(...)` at -O2 and above.
+    std::string names = "      ";
+    if (option.shortName != 0) {
+      names = "  -";
+      names += option.shortName;
+      names += ", ";
+    }
+    names += "--";
+    names += option.longName;
+    if (!option.argument.empty()) {
+      names += ' ';
+      names += option.argument;
+    }
     text += names;
     std::size_t column = names.size();
     if (column + 2 > kMeaningColumn) {

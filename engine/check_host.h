@@ -9,24 +9,9 @@
 #include <string_view>
 
 #include "engine/check_options.h"
+#include "engine/option_boxes.h"
 
 namespace zarvinek {
-
-/// Identifiers of the option boxes, as the window numbers them.
-enum BoxId : int {
-  kBoxFollowLinks = 100,
-  kBoxDepthLimit = 101,
-  kBoxDirectoryFile = 102,
-  kBoxRootLinks = 103,
-  kBoxCaseSensitive = 104,
-  kBoxStatistics = 105,
-  kBoxProcessedFiles = 106,
-  kBoxShowDepth = 107,
-  kBoxUnchecked = 108,
-  kBoxOk = 109,
-  kBoxAlreadyChecked = 110,
-  kBoxSameDocument = 111,
-};
 
 /// The verdict of a link, shown by its marker; in this order of precedence.
 enum class VerdictMarker : char {

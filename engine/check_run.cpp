@@ -28,16 +28,10 @@ constexpr auto kStatistics =
 CheckOptions ReadOptions(CheckHost& host, std::string_view directoryFileName) {
   std::string depthText = host.DepthText();
   CheckOptions options;
-  options.followLinks = host.IsBoxChecked(kBoxFollowLinks);
-  options.showUnchecked = host.IsBoxChecked(kBoxUnchecked);
-  options.showOk = host.IsBoxChecked(kBoxOk);
-  options.showSameDocument = host.IsBoxChecked(kBoxSameDocument);
-  options.showAlreadyChecked = host.IsBoxChecked(kBoxAlreadyChecked);
-  options.showDepth = host.IsBoxChecked(kBoxShowDepth);
-  options.checkRootLinks = host.IsBoxChecked(kBoxRootLinks);
-  options.listProcessedFiles = host.IsBoxChecked(kBoxProcessedFiles);
-  options.caseSensitive = host.IsBoxChecked(kBoxCaseSensitive);
-  options.showStatistics = host.IsBoxChecked(kBoxStatistics);
+  for (const OptionBox& box : kOptionBoxes) {
+    if (box.field)
+      options.*box.field = host.IsBoxChecked(box.id);
+  }
   options.depthLimit = host.IsBoxChecked(kBoxDepthLimit) ? TextToInt(depthText) : kNoDepthLimit;
   options.directoryFileName = directoryFileName;
   return options;
@@ -84,11 +78,11 @@ void WalkList(RunContext& run) {
 
 }  // namespace
 
-CheckTally RunCheck(DocumentList& list, CheckHost& host, std::string_view directoryFilePath,
-                    std::string_view directoryFileName) {
+CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
+                    std::string_view directoryFilePath, std::string_view directoryFileName) {
   CheckTally tally;
   const CheckOptions options = ReadOptions(host, directoryFileName);
-  RunContext run(list, options, tally, host);
+  RunContext run(list, options, tally, host, files);
   if (!EnsureSomethingToCheck(run, directoryFilePath))
     return tally;
   WalkList(run);

@@ -52,30 +52,30 @@ std::uint64_t FoldedHash(std::string_view path) {
 
 }  // namespace
 
-const DocumentEntry* DocumentList::Lookup(std::string_view path, bool caseSensitive,
-                                          std::uint64_t folded_hash) const {
+DocumentEntry* DocumentList::Lookup(std::string_view path, bool caseSensitive,
+                                    std::uint64_t foldedHash) const {
   if (index_.empty())
     return nullptr;
   std::size_t mask = index_.size() - 1;
-  for (std::size_t i = folded_hash & mask;; i = (i + 1) & mask) {
+  for (std::size_t i = foldedHash & mask;; i = (i + 1) & mask) {
     const Slot& slot = index_[i];
     if (slot.entry == nullptr)
       return nullptr;
-    if (slot.hash == folded_hash && PathsEqual(slot.entry->path, path, caseSensitive)) {
+    if (slot.hash == foldedHash && PathsEqual(slot.entry->path, path, caseSensitive)) {
       return slot.entry;
     }
   }
 }
 
-void DocumentList::Index(DocumentEntry* entry, std::uint64_t folded_hash) {
+void DocumentList::Index(DocumentEntry* entry, std::uint64_t foldedHash) {
   // Kept at most half full, so a probe ends soon at a free slot.
   if ((entries_.size() + 1) * 2 > index_.size())
     GrowIndex();
   std::size_t mask = index_.size() - 1;
-  std::size_t i = folded_hash & mask;
+  std::size_t i = foldedHash & mask;
   while (index_[i].entry != nullptr)
     i = (i + 1) & mask;
-  index_[i] = {folded_hash, entry};
+  index_[i] = {foldedHash, entry};
 }
 
 void DocumentList::GrowIndex() {
@@ -92,13 +92,50 @@ void DocumentList::GrowIndex() {
   }
 }
 
+namespace {
+
+// Links `entry`, which is in no chain, behind `insertionPoint`, or at the end
+// when that is null (only after a walk has run off the end: there is no
+// place to insert behind, so the entry goes to the end rather than through
+// a null); `insertionPoint` then moves onto it.
+void LinkBehindInsertionPoint(DocumentList& list, DocumentEntry& entry) {
+  if (list.head == nullptr) {
+    list.head = list.insertionPoint = &entry;
+    return;
+  }
+  DocumentEntry* before = list.insertionPoint;
+  if (before == nullptr) {
+    before = list.head;
+    while (before->next != nullptr)
+      before = before->next;
+  }
+  entry.previous = before;
+  entry.next = before->next;
+  if (entry.next != nullptr)
+    entry.next->previous = &entry;
+  before->next = &entry;
+  list.insertionPoint = &entry;
+}
+
+void Unlink(DocumentList& list, DocumentEntry& entry) {
+  if (entry.previous != nullptr)
+    entry.previous->next = entry.next;
+  else
+    list.head = entry.next;
+  if (entry.next != nullptr)
+    entry.next->previous = entry.previous;
+  entry.previous = entry.next = nullptr;
+}
+
+}  // namespace
+
 bool CreateDocumentList(DocumentList& list) {
   return EmptyDocumentList(list);
 }
 
 bool AddDocument(DocumentList& list, std::string_view path, bool caseSensitive, Depth depth,
                  Depth depthLimit, CheckTally* tally, bool toBeScanned) {
-  if (depthLimit != kNoDepthLimit && depth > depthLimit)
+  if (!WithinDepthLimit(depth, depthLimit))
     return false;
   if (tally != nullptr && tally->deepestDepth < depth)
     tally->deepestDepth = depth;
@@ -116,24 +153,30 @@ bool AddDocument(DocumentList& list, std::string_view path, bool caseSensitive, 
   list.Index(&entry, hash);
 
   if (list.head == nullptr) {
-    list.head = list.current = &entry;
-  } else if (list.insertionPoint == nullptr) {
-    // Only after a walk has run off the end: there is no place to insert
-    // behind, so the entry goes to the end rather than through a null.
-    DocumentEntry* last = list.head;
-    while (last->next != nullptr)
-      last = last->next;
-    last->next = &entry;
+    list.head = list.current = list.insertionPoint = &entry;
   } else {
-    entry.next = list.insertionPoint->next;
-    list.insertionPoint->next = &entry;
+    LinkBehindInsertionPoint(list, entry);
   }
-  list.insertionPoint = &entry;
   return true;
 }
 
 bool FindDocument(const DocumentList& list, std::string_view path, bool caseSensitive) {
   return list.Lookup(path, caseSensitive, FoldedHash(path)) != nullptr;
+}
+
+DocumentEntry* FindDocumentEntry(DocumentList& list, std::string_view path, bool caseSensitive) {
+  return list.Lookup(path, caseSensitive, FoldedHash(path));
+}
+
+void PromoteDocument(DocumentList& list, DocumentEntry& entry, Depth depth, CheckTally* tally) {
+  entry.toBeScanned = true;
+  entry.depth = depth;
+  if (tally != nullptr && tally->deepestDepth < depth)
+    tally->deepestDepth = depth;
+  if (&entry == list.insertionPoint)
+    return;
+  Unlink(list, entry);
+  LinkBehindInsertionPoint(list, entry);
 }
 
 bool EmptyDocumentList(DocumentList& list) {

@@ -2,8 +2,10 @@
 // the files the user added and every link target met while the run went on.
 //
 // The list is the run's work queue and its memory of targets already met.
-// Entries are only ever added, behind `insertionPoint`, and released all at
-// once by `EmptyDocumentList`. Single-threaded.
+// Entries are added behind `insertionPoint` and released all at once by
+// `EmptyDocumentList`; an entry recorded without being scanned may move
+// once, behind `insertionPoint`, when a followed link reaches it later
+// (`PromoteDocument`). Single-threaded.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +31,9 @@ struct DocumentEntry {
   /// The following entry, or null at the end. Not owned: the list owns every
   /// entry.
   DocumentEntry* next = nullptr;
+  /// The entry before, or null for `head`; lets an entry leave its place
+  /// without a walk.
+  DocumentEntry* previous = nullptr;
 };
 
 /// Owns its entries; pointers to entries stay valid until the list is
@@ -52,12 +57,12 @@ class DocumentList final {
 
  private:
   friend bool AddDocument(DocumentList&, std::string_view, bool, Depth, Depth, CheckTally*, bool);
+  friend DocumentEntry* FindDocumentEntry(DocumentList&, std::string_view, bool);
   friend bool FindDocument(const DocumentList&, std::string_view, bool);
   friend bool EmptyDocumentList(DocumentList&);
 
-  const DocumentEntry* Lookup(std::string_view path, bool caseSensitive,
-                              std::uint64_t folded_hash) const;
-  void Index(DocumentEntry* entry, std::uint64_t folded_hash);
+  DocumentEntry* Lookup(std::string_view path, bool caseSensitive, std::uint64_t foldedHash) const;
+  void Index(DocumentEntry* entry, std::uint64_t foldedHash);
   void GrowIndex();
 
   struct Slot {
@@ -68,6 +73,12 @@ class DocumentList final {
   std::deque<DocumentEntry> entries_;  // a deque keeps entries where they are
   std::vector<Slot> index_;            // open addressing; size a power of two
 };
+
+/// Whether a document at `depth` may enter a list under `depthLimit`: -1
+/// sets no limit, and a limit below -1 refuses every depth.
+inline bool WithinDepthLimit(Depth depth, Depth depthLimit) {
+  return depthLimit == kNoDepthLimit || depth <= depthLimit;
+}
 
 /// Makes `list` empty, with `head`, `current` and `insertionPoint` null.
 /// Always succeeds.
@@ -87,6 +98,18 @@ bool AddDocument(DocumentList& list, std::string_view path, bool caseSensitive, 
 /// `caseSensitive`, otherwise with only the ASCII letters a-z folded to
 /// capitals. `path` is compared as given ('\' is not converted).
 bool FindDocument(const DocumentList& list, std::string_view path, bool caseSensitive);
+
+/// The entry that `FindDocument` would find, or null.
+DocumentEntry* FindDocumentEntry(DocumentList& list, std::string_view path, bool caseSensitive);
+
+/// Marks `entry`, which the list holds unmarked, to be scanned at `depth`,
+/// as if it had just been added: it leaves its place and is linked behind
+/// `insertionPoint` (at the end when that is null), which moves onto it; an
+/// entry that is the insertion point stays where it is. The tally's
+/// `deepestDepth` is raised to `depth` when it is smaller. The entry keeps
+/// its path. `tally` may be null.
+/// REQUIRES: `entry` is in `list`, not to be scanned, and not `current`.
+void PromoteDocument(DocumentList& list, DocumentEntry& entry, Depth depth, CheckTally* tally);
 
 /// Releases every entry with its path; the list is then empty. Always
 /// succeeds.

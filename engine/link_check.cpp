@@ -29,16 +29,25 @@ void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunC
 
   ResolveLinkPath(run.targetPath, referring.path, link, run.options.directoryFileName,
                   run.directories);
-  if (FindDocument(run.list, run.targetPath, run.options.caseSensitive)) {
-    return report(VerdictMarker::kAlreadyChecked, run.targetPath);
+  Depth depth = referring.depth + 1;
+  bool followed = run.options.followLinks && IsFollowable(context);
+  if (DocumentEntry* met = FindDocumentEntry(run.list, run.targetPath, run.options.caseSensitive)) {
+    report(VerdictMarker::kAlreadyChecked, run.targetPath);
+    // A page first met through a tag that is not followed (a LINK rel=next
+    // in the head of every page, say) would otherwise never be scanned: it
+    // is scanned as if this link had been its first.
+    if (followed && !met->toBeScanned && WithinDepthLimit(depth, run.options.depthLimit) &&
+        run.files.CanOpenForReading(met->path)) {
+      PromoteDocument(run.list, *met, depth, &run.tally);
+    }
+    return;
   }
-  bool opens = CanOpenForReading(run.targetPath);
+  bool opens = run.files.CanOpenForReading(run.targetPath);
   report(opens ? VerdictMarker::kOk : VerdictMarker::kBroken, run.targetPath);
   // Recorded even when it is not to be scanned, so that a later link to
   // the same target is reported '@'.
-  bool toBeScanned = opens && run.options.followLinks && IsFollowable(context);
-  AddDocument(run.list, run.targetPath, run.options.caseSensitive, referring.depth + 1,
-              run.options.depthLimit, &run.tally, toBeScanned);
+  AddDocument(run.list, run.targetPath, run.options.caseSensitive, depth, run.options.depthLimit,
+              &run.tally, opens && followed);
 }
 
 void ReportLink(VerdictMarker marker, RunContext& run, std::string_view path, LineNumber line,

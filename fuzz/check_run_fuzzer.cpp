@@ -34,6 +34,7 @@
 
 #include "cli/check_command.h"
 #include "fuzz/fuzz_check.h"
+#include "tests/temp_dir.h"
 
 namespace zarvinek {
 namespace {
@@ -128,10 +129,7 @@ constexpr std::size_t kMaxInput = 1024;
 
 class Site {
  public:
-  Site() {
-    std::string pattern = (fs::temp_directory_path() / "zarvinek-fuzz-XXXXXX").string();
-    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-    root_ = pattern;
+  Site() : root_(dir_.path()) {
     fs::create_directories(root_ / "d" / "e");
     fs::create_directories(root_ / "empty");
     FUZZ_CHECK(::mkfifo((root_ / "pipe").c_str(), 0600) == 0, "mkfifo");
@@ -142,7 +140,6 @@ class Site {
   ~Site() {
     std::error_code ignored;
     fs::current_path(root_.parent_path(), ignored);
-    fs::remove_all(root_, ignored);
   }
 
   // Writes document `i`, or removes it when the input gives none.
@@ -158,7 +155,8 @@ class Site {
   }
 
  private:
-  fs::path root_;
+  testing::TempDir dir_;
+  const fs::path root_;
 };
 
 std::string Expand(std::string_view encoded) {

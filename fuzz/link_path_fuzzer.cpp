@@ -18,14 +18,16 @@
 
 #include "engine/link_path.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/posix_file_system.h"
+#include "tests/temp_dir.h"
 
 namespace zarvinek {
 namespace {
 
 void EnterSmallTree() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zarvinek-fuzz-XXXXXX").string();
-  FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-  const std::filesystem::path root = pattern;
+  // The tree stays for the life of the process.
+  static const testing::TempDir tree;
+  const std::filesystem::path& root = tree.path();
   std::filesystem::create_directories(root / "d" / "e");
   std::filesystem::create_directories(root / "D");
   std::filesystem::create_directory_symlink("d", root / "l");
@@ -33,12 +35,6 @@ void EnterSmallTree() {
   FUZZ_CHECK(file != nullptr, "f");
   std::fclose(file);
   std::filesystem::current_path(root);
-  // The tree stays for the life of the process; remove it at exit.
-  static const std::filesystem::path kept = root;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(kept, ignored);
-  });
 }
 
 // The next part of `rest` up to a zero byte (or its end), taken off it.
@@ -69,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     link.reset();
 
   std::string output = "left over from the previous link";
-  ResolveLinkPath(output, referring, link, directoryFileName);
+  PosixFileSystem files;
+  ResolveLinkPath(output, referring, link, directoryFileName, files);
 
   if (!link) {
     FUZZ_CHECK(output == referring.value_or(""), output);

@@ -3,16 +3,16 @@
 namespace zarvinek {
 namespace {
 
-void AppendUtf8(std::string& out, char32_t code_point) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+void AppendUtf8(std::string& out, char32_t codePoint) {
+  if (codePoint < 0x80) {
+    out.push_back(static_cast<char>(codePoint));
+  } else if (codePoint < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
   } else {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+    out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
   }
 }
 
@@ -41,15 +41,15 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
   }
   if (text.size() - at < length)
     return 0;
-  char32_t code_point = lead & (0xFF >> (length + 1));
+  char32_t codePoint = lead & (0xFF >> (length + 1));
   for (std::size_t k = 1; k < length; ++k) {
     if (!IsContinuation(byte(k)))
       return 0;
-    code_point = (code_point << 6) | (byte(k) & 0x3F);
+    codePoint = (codePoint << 6) | (byte(k) & 0x3F);
   }
-  if (code_point < least || code_point > 0x10FFFF)
+  if (codePoint < least || codePoint > 0x10FFFF)
     return 0;
-  if (code_point >= 0xD800 && code_point <= 0xDFFF)
+  if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
     return 0;
   return length;
 }
@@ -88,11 +88,11 @@ std::string Utf8ToCp1250(std::string_view utf8) {
       ++i;
       continue;
     }
-    char32_t code_point = length == 1 ? byte : byte & (0xFF >> (length + 1));
+    char32_t codePoint = length == 1 ? byte : byte & (0xFF >> (length + 1));
     for (std::size_t k = 1; k < length; ++k) {
-      code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+      codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
     }
-    int encoded = UnicodeToCp1250(code_point);
+    int encoded = UnicodeToCp1250(codePoint);
     out.push_back(encoded < 0 ? '?' : static_cast<char>(encoded));
     i += length;
   }

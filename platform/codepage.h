@@ -41,11 +41,11 @@ constexpr char32_t Cp1250ToUnicode(std::uint8_t byte) {
 }
 
 /// The code page 1250 byte of a code point, or -1 where it has none.
-constexpr int UnicodeToCp1250(char32_t code_point) {
-  if (code_point < 0x80)
-    return static_cast<int>(code_point);
+constexpr int UnicodeToCp1250(char32_t codePoint) {
+  if (codePoint < 0x80)
+    return static_cast<int>(codePoint);
   for (std::size_t i = 0; i < kCp1250High.size(); ++i) {
-    if (kCp1250High[i] == code_point)
+    if (kCp1250High[i] == codePoint)
       return static_cast<int>(0x80 + i);
   }
   return -1;
@@ -85,36 +85,44 @@ struct Cp1250Bytes {
 };
 
 // Decodes well-formed UTF-8 (the compiler's own literals) and encodes each
-// code point in code page 1250; a character outside the code page stops the
-// compilation, since the program could not show it.
+// code point in code page 1250 into N bytes, the terminating zero among
+// them; a character outside the code page, or a text that does not fit,
+// stops the compilation, since the program could not show it.
 template <std::size_t N>
-consteval Cp1250Bytes<N> EncodeLiteral(const char (&utf8)[N]) {
+consteval Cp1250Bytes<N> EncodeUtf8(std::string_view utf8) {
   Cp1250Bytes<N> out;
   std::size_t i = 0;
-  while (i + 1 < N) {
+  while (i < utf8.size()) {
     auto byte = static_cast<unsigned char>(utf8[i]);
-    char32_t code_point = byte;
+    char32_t codePoint = byte;
     std::size_t length = 1;
     if (byte >= 0xF0) {
-      code_point = byte & 0x07u;
+      codePoint = byte & 0x07u;
       length = 4;
     } else if (byte >= 0xE0) {
-      code_point = byte & 0x0Fu;
+      codePoint = byte & 0x0Fu;
       length = 3;
     } else if (byte >= 0xC0) {
-      code_point = byte & 0x1Fu;
+      codePoint = byte & 0x1Fu;
       length = 2;
     }
     for (std::size_t k = 1; k < length; ++k) {
-      code_point = (code_point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
+      codePoint = (codePoint << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
     }
-    int encoded = UnicodeToCp1250(code_point);
+    int encoded = UnicodeToCp1250(codePoint);
     if (encoded < 0)
       throw "character outside code page 1250";
+    if (out.size + 1 >= N)
+      throw "text too long for its buffer";
     out.bytes[out.size++] = static_cast<char>(encoded);
     i += length;
   }
   return out;
+}
+
+template <std::size_t N>
+consteval Cp1250Bytes<N> EncodeLiteral(const char (&utf8)[N]) {
+  return EncodeUtf8<N>(std::string_view(utf8, N - 1));
 }
 
 }  // namespace codepage_detail

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/posix_file_system.h"
 #include "tests/test_util.h"
 
 namespace zarvinek {
@@ -57,9 +58,10 @@ class CheckRunTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return dir.Path(name); }
 
   CheckTally Run(std::string_view directoryFilePath = {}, std::string_view directoryFileName = {}) {
-    return RunCheck(list, host, directoryFilePath, directoryFileName);
+    return RunCheck(list, host, files, directoryFilePath, directoryFileName);
   }
 
+  PosixFileSystem files;
   testing::TempDir dir;
   testing::FakeCheckHost host;
   DocumentList list;
@@ -94,7 +96,7 @@ TEST_F(CheckRunTest, VisitsDepthFirstExceptBehindTheFirstDocument) {
     }
     testing::FakeCheckHost host;
     host.Check({kBoxFollowLinks, kBoxProcessedFiles});
-    RunCheck(list, host, {}, {});
+    RunCheck(list, host, files, {}, {});
     Lines expected;
     for (const std::string& name : example.order)
       expected.push_back(site.Path(name));
@@ -153,7 +155,7 @@ TEST_F(CheckRunTest, EachBoxSetsItsOption) {
     testing::FakeCheckHost host;
     if (c.box != 0)
       host.Check({c.box});
-    CheckTally tally = RunCheck(list, host, {}, {});
+    CheckTally tally = RunCheck(list, host, files, {}, {});
     EXPECT_EQ(host.resultLines, c.lines);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(tally.LinksFound(), c.box == kBoxRootLinks ? 7 : 6);
@@ -185,7 +187,7 @@ TEST_F(CheckRunTest, DepthFieldLimitsFollowing) {
       host.Check({kBoxDepthLimit});
       host.depthText = c.depthText;
     }
-    CheckTally tally = RunCheck(list, host, {}, {});
+    CheckTally tally = RunCheck(list, host, files, {}, {});
     EXPECT_EQ(tally.documentsProcessed, c.processed);
     EXPECT_EQ(tally.okCount, c.ok);
     EXPECT_EQ(tally.alreadyCheckedCount, c.alreadyChecked);
@@ -289,6 +291,170 @@ TEST_F(CheckRunTest, WholeRunLinesAndStatistics) {
       "Dříve zkontrolované odkazy (@): 2"_cp1250;
   EXPECT_EQ(host.messages,
             (std::vector<Message>{{Box::kInformation, std::string(kStatistics.view())}}));
+}
+
+// A page that a tag which is not followed met first (LINK, IMG, SCRIPT,
+// FORM) is scanned all the same once an A, FRAME or AREA link reaches it,
+// in the place where that link would have entered it. Each case is a site
+// of a few pages; the lines are those of --show-all --show-depth
+// --list-files, with the site's directory left out of the paths. A broken
+// target, too, is recorded one level deeper than its document.
+TEST(PromotionTest, PageMetFirstThroughATagNotFollowed) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> pages;  // the first ones added
+    int added;
+    const char* depthText;  // null: no limit
+    bool caseSensitive;
+    Lines lines;
+    Count processed;
+    Depth deepest;
+  } cases[] = {
+      {"the LINK of a page's head, then an A link",
+       {{"a.html", "<link rel=next href=b.html><a href=b.html>b</a>"},
+        {"b.html", "<a href=\"missing.html\">m</a>"}},
+       1,
+       nullptr,
+       false,
+       {"a.html", "0* a.html (1): b.html", "0@ a.html (1): b.html", "b.html",
+        "1! b.html (1): missing.html"},
+       2,
+       2},
+      {"an image that does not open is not scanned",
+       {{"a.html", "<img src=x.html><a href=x.html>"}},
+       1,
+       nullptr,
+       false,
+       {"a.html", "0! a.html (1): x.html", "0@ a.html (1): x.html"},
+       1,
+       1},
+      {"SCRIPT and FORM, then FRAME and AREA",
+       {{"a.html",
+         "<script src=s.html></script><form action=f.html>"
+         "<frame src=s.html><area href=f.html>"},
+        {"s.html", "<a href=gone1>"},
+        {"f.html", "<a href=gone2>"}},
+       1,
+       nullptr,
+       false,
+       {"a.html", "0* a.html (1): s.html", "0* a.html (1): f.html", "0@ a.html (1): s.html",
+        "0@ a.html (1): f.html", "s.html", "1! s.html (1): gone1", "f.html",
+        "1! f.html (1): gone2"},
+       3,
+       2},
+      {"the depth limit refuses the promotion",
+       {{"index.html", "<a href=p.html><link href=q.html>"},
+        {"p.html", "<a href=q.html>"},
+        {"q.html", "<a href=missing.html>"}},
+       1,
+       "1",
+       false,
+       {"index.html", "0* index.html (1): p.html", "0* index.html (1): q.html", "p.html",
+        "1@ p.html (1): q.html"},
+       2,
+       1},
+      {"within the limit the same page is promoted",
+       {{"index.html", "<a href=p.html><link href=q.html>"},
+        {"p.html", "<a href=q.html>"},
+        {"q.html", "<a href=missing.html>"}},
+       1,
+       "2",
+       false,
+       {"index.html", "0* index.html (1): p.html", "0* index.html (1): q.html", "p.html",
+        "1@ p.html (1): q.html", "q.html", "2! q.html (1): missing.html"},
+       3,
+       2},
+      {"the page lies before the document being scanned",
+       {{"index.html", "<link href=q.html><a href=p.html>"},
+        {"p.html", "<a href=q.html>"},
+        {"q.html", "<a href=missing.html>"}},
+       1,
+       nullptr,
+       false,
+       {"index.html", "0* index.html (1): q.html", "0* index.html (1): p.html", "p.html",
+        "1@ p.html (1): q.html", "q.html", "2! q.html (1): missing.html"},
+       3,
+       3},
+      {"the pages lie after the insertion point, and are visited depth first",
+       {{"A.html", "<link href=q.html><link href=r.html>"},
+        {"B.html", "<a href=r.html><a href=q.html>"},
+        {"r.html", "<a href=r1.html>"},
+        {"r1.html", ""},
+        {"q.html", ""}},
+       2,
+       nullptr,
+       false,
+       {"A.html", "0* A.html (1): q.html", "0* A.html (1): r.html", "B.html",
+        "0@ B.html (1): r.html", "0@ B.html (1): q.html", "r.html", "1* r.html (1): r1.html",
+        "r1.html", "q.html"},
+       5,
+       2},
+      {"the later link differs in case; the page keeps its first path",
+       {{"a.html", "<link href=b.html><a href=B.HTML>"}, {"b.html", "<a href=missing.html>"}},
+       1,
+       nullptr,
+       false,
+       {"a.html", "0* a.html (1): b.html", "0@ a.html (1): B.HTML", "b.html",
+        "1! b.html (1): missing.html"},
+       2,
+       2},
+      {"the first path differs in case and does not open",
+       {{"a.html", "<link href=B.HTML><a href=b.html>"}, {"b.html", "<a href=missing.html>"}},
+       1,
+       nullptr,
+       false,
+       {"a.html", "0! a.html (1): B.HTML", "0@ a.html (1): b.html"},
+       1,
+       1},
+      {"compared exactly, the two spellings are two targets",
+       {{"a.html", "<link href=b.html><a href=B.HTML>"}, {"b.html", "<a href=missing.html>"}},
+       1,
+       nullptr,
+       true,
+       {"a.html", "0* a.html (1): b.html", "0! a.html (1): B.HTML"},
+       1,
+       1},
+      {"LINK, then A twice: scanned once",
+       {{"a.html", "<link href=b.html><a href=b.html><a href=b.html>"},
+        {"b.html", "<a href=missing.html>"}},
+       1,
+       nullptr,
+       false,
+       {"a.html", "0* a.html (1): b.html", "0@ a.html (1): b.html", "0@ a.html (1): b.html",
+        "b.html", "1! b.html (1): missing.html"},
+       2,
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir site;
+    for (const auto& [name, html] : c.pages)
+      site.Write(name, html);
+    DocumentList list;
+    for (int i = 0; i < c.added; ++i)
+      AddDocument(list, site.Path(c.pages[std::size_t(i)].first), false, 0, 0, nullptr, true);
+    testing::FakeCheckHost host;
+    host.Check({kBoxFollowLinks, kBoxProcessedFiles, kBoxShowDepth, kBoxUnchecked, kBoxOk,
+                kBoxAlreadyChecked, kBoxSameDocument});
+    if (c.depthText != nullptr) {
+      host.Check({kBoxDepthLimit});
+      host.depthText = c.depthText;
+    }
+    if (c.caseSensitive)
+      host.Check({kBoxCaseSensitive});
+    PosixFileSystem files;
+    CheckTally tally = RunCheck(list, host, files, {}, {});
+    std::string prefix = site.Path("");
+    Lines lines;
+    for (std::string line : host.resultLines) {
+      for (std::size_t at; (at = line.find(prefix)) != std::string::npos;)
+        line.erase(at, prefix.size());
+      lines.push_back(line);
+    }
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(tally.documentsProcessed, c.processed);
+    EXPECT_EQ(tally.deepestDepth, c.deepest);
+  }
 }
 
 }  // namespace

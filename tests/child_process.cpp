@@ -1,62 +1,316 @@
 #include "tests/child_process.h"
 
+#include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 
-#include "tests/test_util.h"
+extern char** environ;
 
 namespace zarvinek::testing {
+namespace {
 
-ChildResult RunCheckProgram(const std::vector<std::string>& args, const ChildOptions& options) {
-  // The child's output goes to files, so that neither side can block on a
-  // full pipe.
-  TempDir streams;
-  const std::string outPath = streams.Path("out");
-  const std::string errPath = streams.Path("err");
-  std::vector<char*> argv;
-  std::string program = ZARVINEK_CHECK_PROGRAM;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = args;
-  for (std::string& arg : copies)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
+using Clock = std::chrono::steady_clock;
 
+// How long the streams may stay open once the child's process group was
+// killed: only a process that left the group can still hold them.
+constexpr std::chrono::seconds kDrainAfterKill(5);
+
+// A file descriptor closed when the object goes.
+class Descriptor final {
+ public:
+  Descriptor() = default;
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() { Reset(); }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  void Reset() {
+    if (fd_ >= 0)
+      ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+struct Pipe {
+  Descriptor read;
+  Descriptor write;
+};
+
+bool MakePipe(Pipe& pipe) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0)
+    return false;
+  pipe.read = Descriptor(ends[0]);
+  pipe.write = Descriptor(ends[1]);
+  return true;
+}
+
+std::string Name(const std::string& entry) {
+  return entry.substr(0, entry.find('='));
+}
+
+// The caller's environment less the unset names, with the set entries in
+// place of those of the same name.
+std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
+  std::vector<std::string> names = options.unsetEnvironment;
+  for (const std::string& entry : options.setEnvironment)
+    names.push_back(Name(entry));
+  std::vector<std::string> environment;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    std::string entry = *variable;
+    if (std::find(names.begin(), names.end(), Name(entry)) == names.end())
+      environment.push_back(std::move(entry));
+  }
+  environment.insert(environment.end(), options.setEnvironment.begin(),
+                     options.setEnvironment.end());
+  return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings)
+    pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// Ends the child that could not start the program, its errno written to
+// `report` for the caller.
+[[noreturn]] void FailInChild(int report) {
+  int error = errno;
+  [[maybe_unused]] ssize_t written = ::write(report, &error, sizeof error);
+  ::_exit(127);
+}
+
+// In the child, between fork and exec: only async-signal-safe calls.
+[[noreturn]] void StartInChild(const ChildOptions& options, pid_t parent, char** argv, char** envp,
+                               int in, int out, int err, int report) {
+  // The child goes with the caller: a test that ctest kills at its timeout
+  // must not leave a hanging program behind, out of its caller's reach.
+  if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+    FailInChild(report);
+  // A group of its own, so that a timeout ends whatever it started, too.
+  ::setpgid(0, 0);
+  sigset_t none;
+  ::sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  struct sigaction standard {};
+  standard.sa_handler = SIG_DFL;
+  ::sigaction(SIGPIPE, &standard, nullptr);
+  // Nothing of the caller's but the three streams reaches the program.
+  ::close_range(3, ~0u, CLOSE_RANGE_CLOEXEC);
+  if (::dup2(in, 0) < 0 || (out >= 0 && ::dup2(out, 1) < 0) || (err >= 0 && ::dup2(err, 2) < 0))
+    FailInChild(report);
+  if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0)
+    FailInChild(report);
+  if (options.addressSpaceLimit != 0) {
+    rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+      FailInChild(report);
+  }
+  ::execve(argv[0], argv, envp);
+  FailInChild(report);
+}
+
+// The descriptor that the child gets for `output`: the write end of
+// `pipe` when captured, /dev/null when dropped, -1 to inherit.
+int ChildEnd(ChildOutput output, const Pipe& pipe, const Descriptor& devNull) {
+  switch (output) {
+    case ChildOutput::kCapture:
+      return pipe.write.get();
+    case ChildOutput::kDrop:
+      return devNull.get();
+    case ChildOutput::kInherit:
+      break;
+  }
+  return -1;
+}
+
+// Reads what the child writes to the captured streams until they close
+// and the child has ended, or until the deadline, when the child's group
+// is killed. Returns false when the deadline passed.
+bool Follow(pid_t pid, const Descriptor& ended, Pipe* pipes[2], std::string* into[2],
+            Clock::time_point deadline) {
+  bool childEnded = false;
+  bool killed = false;
+  for (;;) {
+    pollfd watched[3];
+    nfds_t count = 0;
+    for (int i = 0; i < 2; ++i) {
+      if (pipes[i] != nullptr && pipes[i]->read.valid())
+        watched[count++] = {pipes[i]->read.get(), POLLIN, 0};
+    }
+    const nfds_t streams = count;
+    if (!childEnded && ended.valid())
+      watched[count++] = {ended.get(), POLLIN, 0};
+    if (streams == 0 && childEnded)
+      return !killed;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) {
+      if (killed) {
+        // The streams are held by a process outside the group: stop
+        // reading them.
+        for (Pipe* pipe : {pipes[0], pipes[1]}) {
+          if (pipe != nullptr)
+            pipe->read.Reset();
+        }
+        return false;
+      }
+      ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+      killed = true;
+      deadline = Clock::now() + kDrainAfterKill;
+      continue;
+    }
+    // Without a process descriptor the end of the child is looked for
+    // every few milliseconds.
+    int wait = int(std::min<std::int64_t>(left.count(), ended.valid() ? 1 << 30 : 10));
+    int ready = ::poll(watched, count, wait);
+    if (ready < 0 && errno != EINTR) {
+      ::kill(-pid, SIGKILL);
+      ::kill(pid, SIGKILL);
+      return false;
+    }
+    if (!ended.valid() && !childEnded) {
+      siginfo_t info{};
+      if (::waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid)
+        childEnded = true;
+    }
+    for (nfds_t k = 0; ready > 0 && k < count; ++k) {
+      if (watched[k].revents == 0)
+        continue;
+      if (k >= streams) {
+        childEnded = true;
+        continue;
+      }
+      int which = pipes[0] != nullptr && watched[k].fd == pipes[0]->read.get() ? 0 : 1;
+      char buffer[65536];
+      ssize_t got = ::read(watched[k].fd, buffer, sizeof buffer);
+      if (got > 0) {
+        into[which]->append(buffer, std::size_t(got));
+      } else if (got == 0 || errno != EINTR) {
+        pipes[which]->read.Reset();
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string ChildResult::Describe() const {
+  if (!started)
+    return "not started: " + err;
+  if (timedOut) {
+    return "killed, still running after " +
+           std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()) +
+           " ms";
+  }
+  if (exited)
+    return "exit status " + std::to_string(status);
+  return "signal " + std::to_string(status) + " (" + ::strsignal(status) + ")";
+}
+
+ChildResult RunChild(const ChildOptions& options) {
+  if (options.arguments.empty() || options.arguments.front().empty())
+    throw std::invalid_argument("RunChild: no program to run");
+  ChildResult result;
+  std::vector<std::string> arguments = options.arguments;
+  std::vector<std::string> environment = ChildEnvironment(options);
+  std::vector<char*> argv = Pointers(arguments);
+  std::vector<char*> envp = Pointers(environment);
+
+  auto notStarted = [&result](const std::string& what) {
+    result.err = what + ": " + std::strerror(errno);
+    return result;
+  };
+  Descriptor devNull(::open("/dev/null", O_RDWR | O_CLOEXEC));
+  Pipe out, err, report;
+  if (!devNull.valid())
+    return notStarted("/dev/null");
+  if ((options.out == ChildOutput::kCapture && !MakePipe(out)) ||
+      (options.err == ChildOutput::kCapture && !MakePipe(err)) || !MakePipe(report)) {
+    return notStarted("pipe");
+  }
+
+  // What the caller has written so far comes before what the child writes
+  // to a stream they share.
+  if (options.out == ChildOutput::kInherit || options.err == ChildOutput::kInherit)
+    std::fflush(nullptr);
+  const Clock::time_point began = Clock::now();
+  const pid_t parent = ::getpid();
   pid_t pid = ::fork();
   if (pid < 0)
-    throw std::runtime_error("fork failed");
+    return notStarted("fork");
   if (pid == 0) {
-    // Only async-signal-safe calls from here on.
-    int out = ::open(options.dropOutput ? "/dev/null" : outPath.c_str(),
-                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
-      ::_exit(126);
-    if (!options.workingDirectory.empty() && ::chdir(options.workingDirectory.c_str()) != 0)
-      ::_exit(126);
-    if (options.addressSpaceLimit != 0) {
-      rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0)
-        ::_exit(126);
-    }
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
+    StartInChild(options, parent, argv.data(), envp.data(), devNull.get(),
+                 ChildEnd(options.out, out, devNull), ChildEnd(options.err, err, devNull),
+                 report.write.get());
   }
+  // Set from both sides, so that the group exists whichever runs first.
+  ::setpgid(pid, pid);
+  out.write.Reset();
+  err.write.Reset();
+  report.write.Reset();
+
+  // The report pipe closes at the exec; an errno in it is the reason the
+  // program did not start.
+  int error = 0;
+  ssize_t got;
+  do {
+    got = ::read(report.read.get(), &error, sizeof error);
+  } while (got < 0 && errno == EINTR);
   int status = 0;
   rusage usage{};
-  while (::wait4(pid, &status, 0, &usage) < 0) {
+  if (got == ssize_t(sizeof error)) {
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    errno = error;
+    return notStarted("cannot run " + options.arguments.front());
   }
-  ChildResult result;
+  result.started = true;
+
+  // Through syscall(): the C++ declaration of pidfd_open in glibc 2.36
+  // lacks its C linkage.
+  Descriptor ended(int(::syscall(SYS_pidfd_open, pid, 0)));
+  Pipe* pipes[2] = {options.out == ChildOutput::kCapture ? &out : nullptr,
+                    options.err == ChildOutput::kCapture ? &err : nullptr};
+  std::string* into[2] = {&result.out, &result.err};
+  result.timedOut = !Follow(pid, ended, pipes, into, began + options.timeout);
+  if (result.timedOut) {
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);
+  }
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+  }
+  result.elapsed = Clock::now() - began;
   result.exited = WIFEXITED(status);
   result.status = result.exited ? WEXITSTATUS(status) : WTERMSIG(status);
   result.peakResidentKb = usage.ru_maxrss;
-  if (!options.dropOutput)
-    result.out = ReadFileBytes(outPath);
-  result.err = ReadFileBytes(errPath);
   return result;
 }
 

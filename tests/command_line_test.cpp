@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include "engine/option_boxes.h"
 
 namespace zarvinek {
 namespace {
@@ -114,6 +117,49 @@ TEST(CommandLineTest, Refusals) {
     std::string error;
     EXPECT_FALSE(ParseCommandLine(c.args, commandLine, error)) << c.args[0];
     EXPECT_EQ(error, c.error);
+  }
+}
+
+std::vector<std::string> ManualPageLines(const std::string& name) {
+  std::ifstream page(std::string(ZARVINEK_SOURCE_DIR) + "/packaging/" + name);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(page, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// Each manual page names a box by its caption and the option beside it:
+// zarvinek-check's page the option and then "[caption]", the window's the
+// caption and then "[--option]".
+TEST(CommandLineTest, ManualPagesPairEveryBoxWithItsOption) {
+  std::vector<std::string> checkPage = ManualPageLines("zarvinek-check.1.in");
+  std::vector<std::string> windowPage = ManualPageLines("zarvinek.1.in");
+  ASSERT_FALSE(checkPage.empty());
+  ASSERT_FALSE(windowPage.empty());
+  auto lineHolding = [](const std::vector<std::string>& lines, std::string_view text) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].find(text) != std::string::npos)
+        return i;
+    }
+    return lines.size();
+  };
+  for (const OptionBox& box : kOptionBoxes) {
+    SCOPED_TRACE(box.caption);
+    std::string flag = "\\-\\-";
+    for (char c : box.flag)
+      flag += c == '-' ? std::string("\\-") : std::string(1, c);
+
+    std::size_t at = lineHolding(checkPage, "[" + std::string(box.caption));
+    ASSERT_LT(at, checkPage.size()) << "zarvinek-check.1 lacks the caption";
+    ASSERT_GT(at, 0u);
+    // ".B \-\-follow", or ".BI \-\-depth " TEXT"": the whole option.
+    std::string option = checkPage[at - 1] + " ";
+    EXPECT_NE(option.find(flag + " "), std::string::npos) << option;
+
+    at = lineHolding(windowPage, box.caption);
+    ASSERT_LT(at + 1, windowPage.size()) << "zarvinek.1 lacks the caption";
+    EXPECT_NE(windowPage[at + 1].find("[\\fB" + flag + "\\fP"), std::string::npos)
+        << windowPage[at + 1];
   }
 }
 

@@ -75,12 +75,12 @@ TEST_F(CommandsTest, QuittingAsksFirstAndNoChangesNothing) {
     std::function<void()> ask;
   } cases[] = {
       {"the title bar's close button", [] { seam::UserClose(mainWindow); }},
-      {"\"&Konec\"", [] { seam::Click(Slot(kQuitSlot)); }},
+      {"\"&Konec\"", [] { seam::Click(ControlAt(kQuitSlot)); }},
       {"Escape", [] { seam::PressKey(VK_ESCAPE); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
+    StartWithCautiousUser();
     bool stillThere = false;
     int result = RunProgram({c.ask, [&] {
                                stillThere = seam::IsVisibleOnScreen(mainWindow) &&
@@ -98,7 +98,7 @@ TEST_F(CommandsTest, QuittingAsksFirstAndNoChangesNothing) {
 TEST_F(CommandsTest, YesToTheQuestionEndsTheLoopWithZero) {
   answers = {IDYES};
   bool reached = false;
-  int result = RunProgram({[] { seam::Click(Slot(kQuitSlot)); }, [&] { reached = true; }});
+  int result = RunProgram({[] { seam::Click(ControlAt(kQuitSlot)); }, [&] { reached = true; }});
   EXPECT_EQ(result, 0);
   EXPECT_FALSE(reached);
   EXPECT_EQ(boxes.size(), 1u);
@@ -111,35 +111,35 @@ TEST_F(CommandsTest, TheDepthOptionsStayConsistent) {
     bool follow, limit, limitEnabled, fieldEnabled;
   } steps[] = {
       {"box 100 checked", 0, true, false, true, false},
-      {"box 101 checked", kDepthBoxSlot, true, true, true, true},
-      {"box 101 unchecked", kDepthBoxSlot, true, false, true, false},
-      {"box 101 checked again", kDepthBoxSlot, true, true, true, true},
+      {"box 101 checked", HandleSlotOfBox(kBoxDepthLimit), true, true, true, true},
+      {"box 101 unchecked", HandleSlotOfBox(kBoxDepthLimit), true, false, true, false},
+      {"box 101 checked again", HandleSlotOfBox(kBoxDepthLimit), true, true, true, true},
       {"box 100 unchecked", 0, false, false, false, false},
       {"box 100 checked again: the field waits for box 101", 0, true, false, true, false},
   };
   std::vector<std::function<void()>> script;
   script.push_back([] {
     // Before anything: box 101 and the field take no input.
-    EXPECT_FALSE(seam::IsEnabled(Slot(kDepthBoxSlot)));
-    EXPECT_FALSE(seam::IsEnabled(Slot(kDepthFieldSlot)));
+    EXPECT_FALSE(seam::IsEnabled(BoxHandle(kBoxDepthLimit)));
+    EXPECT_FALSE(seam::IsEnabled(ControlAt(kDepthFieldSlot)));
   });
   for (const Step& step : steps) {
-    script.push_back([&] { seam::Click(Slot(step.click)); });
+    script.push_back([&] { seam::Click(ControlAt(step.click)); });
     script.push_back([&] {
       SCOPED_TRACE(step.name);
       EXPECT_EQ(Checked(kBoxFollowLinks), step.follow);
       EXPECT_EQ(Checked(kBoxDepthLimit), step.limit);
-      EXPECT_EQ(seam::CheckState(Slot(kDepthBoxSlot)) == BST_CHECKED, step.limit);
-      EXPECT_EQ(seam::IsEnabled(Slot(kDepthBoxSlot)), step.limitEnabled);
-      EXPECT_EQ(seam::IsEnabled(Slot(kDepthFieldSlot)), step.fieldEnabled);
-      if (step.fieldEnabled && seam::ShownText(Slot(kDepthFieldSlot)).empty()) {
-        SetFocus(Slot(kDepthFieldSlot));
+      EXPECT_EQ(seam::CheckState(BoxHandle(kBoxDepthLimit)) == BST_CHECKED, step.limit);
+      EXPECT_EQ(seam::IsEnabled(BoxHandle(kBoxDepthLimit)), step.limitEnabled);
+      EXPECT_EQ(seam::IsEnabled(ControlAt(kDepthFieldSlot)), step.fieldEnabled);
+      if (step.fieldEnabled && seam::ShownText(ControlAt(kDepthFieldSlot)).empty()) {
+        SetFocus(ControlAt(kDepthFieldSlot));
         seam::TypeText("3");
       }
     });
   }
   std::string depthAtEnd;
-  script.push_back([&] { depthAtEnd = seam::ShownText(Slot(kDepthFieldSlot)); });
+  script.push_back([&] { depthAtEnd = seam::ShownText(ControlAt(kDepthFieldSlot)); });
   RunProgram(script);
   EXPECT_EQ(depthAtEnd, "3");  // the field keeps its text throughout
   EXPECT_TRUE(boxes.empty());
@@ -157,17 +157,17 @@ TEST_F(CommandsTest, Box102ChoosesOrDropsTheDirectoryFile) {
   std::vector<State> states;
   auto record = [&] {
     states.push_back({Checked(kBoxDirectoryFile), directoryFilePath, directoryFileName,
-                      seam::ShownText(Slot(kDirectoryLabelSlot)), dialogs.size()});
+                      seam::ShownText(ControlAt(kDirectoryLabelSlot)), dialogs.size()});
   };
   chosenFiles = {chosen, std::nullopt, other, std::nullopt};
   RunProgram({
-      [] { seam::Click(Slot(kDirectoryBoxSlot)); },  // checks it: the file is chosen
+      [] { seam::Click(BoxHandle(kBoxDirectoryFile)); },  // checks it: the file is chosen
       record,
-      [] { seam::Click(Slot(kDirectoryBoxSlot)); },  // unchecks it: dropped, no dialog
+      [] { seam::Click(BoxHandle(kBoxDirectoryFile)); },  // unchecks it: dropped, no dialog
       record,
-      [] { seam::Click(Slot(kDirectoryBoxSlot)); },  // checks it: the dialog is cancelled
+      [] { seam::Click(BoxHandle(kBoxDirectoryFile)); },  // checks it: the dialog is cancelled
       record,
-      [] { seam::Click(Slot(kDirectoryBoxSlot)); },  // checks it: another file
+      [] { seam::Click(BoxHandle(kBoxDirectoryFile)); },  // checks it: another file
       record,
       // The command while the box is checked opens the dialog again; its
       // cancelling drops the file chosen before.
@@ -211,13 +211,13 @@ TEST_F(CommandsTest, AddFileEntersEachPathOnceUnderBox104) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
+    StartWithCautiousUser();
     std::vector<std::function<void()>> steps;
     if (c.caseSensitive)
-      steps.push_back([] { seam::Click(Slot(4)); });
+      steps.push_back([] { seam::Click(BoxHandle(kBoxCaseSensitive)); });
     for (const std::string& path : c.chosen) {
       chosenFiles.push_back(path.empty() ? std::nullopt : std::optional<std::string>(path));
-      steps.push_back([] { seam::Click(Slot(kAddFileSlot)); });
+      steps.push_back([] { seam::Click(ControlAt(kAddFileSlot)); });
     }
     std::vector<std::string> entered;
     steps.push_back([&] { entered = DocumentPaths(); });
@@ -233,9 +233,9 @@ TEST_F(CommandsTest, AddFileEntersEachPathOnceUnderBox104) {
 TEST_F(CommandsTest, SaveAndClearOnAnEmptyListOnlySaySo) {
   for (int slot : {kSaveResultsSlot, kClearResultsSlot}) {
     SCOPED_TRACE(slot == kSaveResultsSlot ? "Save" : "Clear");
-    Fresh();
-    RunProgram(
-        {[] { seam::Click(Slot(kResultsButtonSlot)); }, [slot] { seam::Click(Slot(slot)); }});
+    StartWithCautiousUser();
+    RunProgram({[] { seam::Click(ControlAt(kResultsButtonSlot)); },
+                [slot] { seam::Click(ControlAt(slot)); }});
     ASSERT_EQ(boxes.size(), 1u);
     ExpectBox(0, kListEmpty, MB_OK | MB_ICONINFORMATION);
     EXPECT_FALSE(boxes[0].busyMeanwhile);
@@ -247,9 +247,9 @@ TEST_F(CommandsTest, ClearEmptiesTheListWithoutAQuestion) {
   std::vector<std::string> left;
   RunProgram({[] {
                 AddResultLines({"! a (1): b", "! a (2): c"});
-                seam::Click(Slot(kResultsButtonSlot));
+                seam::Click(ControlAt(kResultsButtonSlot));
               },
-              [] { seam::Click(Slot(kClearResultsSlot)); }, [&] { left = ResultLines(); }});
+              [] { seam::Click(ControlAt(kClearResultsSlot)); }, [&] { left = ResultLines(); }});
   EXPECT_TRUE(left.empty());
   EXPECT_TRUE(boxes.empty());
 }
@@ -275,7 +275,7 @@ TEST_F(CommandsTest, SaveWritesEveryEntryWholeAndEndsEachWithCrLf) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
+    StartWithCautiousUser();
     TempDir folder;
     // An existing file, longer than what is saved: it is emptied first.
     std::string path = folder.Write("results.txt", std::string(20000, '?'));
@@ -283,9 +283,9 @@ TEST_F(CommandsTest, SaveWritesEveryEntryWholeAndEndsEachWithCrLf) {
     std::vector<std::string> after;
     RunProgram({[&] {
                   AddResultLines(c.entries);
-                  seam::Click(Slot(kResultsButtonSlot));
+                  seam::Click(ControlAt(kResultsButtonSlot));
                 },
-                [] { seam::Click(Slot(kSaveResultsSlot)); }, [&] { after = ResultLines(); }});
+                [] { seam::Click(ControlAt(kSaveResultsSlot)); }, [&] { after = ResultLines(); }});
     EXPECT_EQ(ReadFileBytes(path), c.file);
     EXPECT_EQ(after, c.entries);
     EXPECT_TRUE(boxes.empty());
@@ -300,9 +300,9 @@ TEST_F(CommandsTest, SaveThatIsCancelledWritesNothing) {
   std::string path = folder.Write("results.txt", "kept");
   RunProgram({[] {
                 AddResultLines({"! a (1): b"});
-                seam::Click(Slot(kResultsButtonSlot));
+                seam::Click(ControlAt(kResultsButtonSlot));
               },
-              [] { seam::Click(Slot(kSaveResultsSlot)); }});
+              [] { seam::Click(ControlAt(kSaveResultsSlot)); }});
   EXPECT_EQ(dialogs.size(), 1u);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(ReadFileBytes(path), "kept");
@@ -322,15 +322,15 @@ TEST_F(CommandsTest, SaveThatCannotWriteSaysSoAndKeepsTheList) {
     SCOPED_TRACE(c.name);
     if (c.path == "/dev/full" && !std::filesystem::exists(c.path))
       continue;
-    Fresh();
+    StartWithCautiousUser();
     chosenFiles = {c.path};
     const std::vector<std::string> entries = {"! a (1): b", "* a (2): c"};
     std::vector<std::string> after;
     RunProgram({[&] {
                   AddResultLines(entries);
-                  seam::Click(Slot(kResultsButtonSlot));
+                  seam::Click(ControlAt(kResultsButtonSlot));
                 },
-                [] { seam::Click(Slot(kSaveResultsSlot)); }, [&] { after = ResultLines(); }});
+                [] { seam::Click(ControlAt(kSaveResultsSlot)); }, [&] { after = ResultLines(); }});
     ASSERT_EQ(boxes.size(), 1u);
     ExpectBox(0, Utf8ToCp1250("Výsledky nelze uložit do souboru '") + c.path + "'.",
               MB_OK | MB_ICONEXCLAMATION);
@@ -346,7 +346,8 @@ TEST_F(CommandsTest, StartEmptiesTheDocumentListAfterEveryRun) {
   std::vector<std::size_t> documentsAfter;
   std::vector<std::string> linesAfter;
   bool waitCursorAfter = true;
-  RunProgram({[] { seam::Click(Slot(kAddFileSlot)); }, [] { seam::Click(Slot(kStartSlot)); },
+  RunProgram({[] { seam::Click(ControlAt(kAddFileSlot)); },
+              [] { seam::Click(ControlAt(kStartSlot)); },
               [&] { documentsAfter.push_back(documentList.size()); },
               // No document added in between: the second run finds none.
               [] { seam::PressKey(VK_RETURN); },
@@ -376,7 +377,7 @@ TEST_F(CommandsTest, InputDuringARunWaitsForItsEnd) {
   duringBox = [&](const seam::MessageBoxRequest& request) {
     if ((request.type & kMessageBoxButtonsMask) == MB_RETRYCANCEL) {
       runGoingOn = true;
-      seam::Click(Slot(kQuitSlot));
+      seam::Click(ControlAt(kQuitSlot));
       seam::UserResize(mainWindow, 470, 320);
       resizedDuringRun = WindowRect(mainWindow);
       runGoingOn = false;
@@ -384,10 +385,10 @@ TEST_F(CommandsTest, InputDuringARunWaitsForItsEnd) {
       quitAskedDuringRun = runGoingOn || documentList.size() != 0;
     }
   };
-  RunProgram({[] { seam::Click(Slot(kAddFileSlot)); },
+  RunProgram({[] { seam::Click(ControlAt(kAddFileSlot)); },
               [&] {
                 std::filesystem::remove(page);
-                seam::Click(Slot(kStartSlot));
+                seam::Click(ControlAt(kStartSlot));
               }});
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].request.type, static_cast<UINT>(MB_RETRYCANCEL));
@@ -420,25 +421,25 @@ TEST_F(CommandsTest, StartReadsTheBoxesAndTheDepthFieldAsTheyStand) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
+    StartWithCautiousUser();
     chosenFiles = {index};
     std::vector<std::string> lines;
     RunProgram({[] {
-                  seam::Click(Slot(kResultsButtonSlot));
-                  seam::Click(Slot(0));  // follow links
+                  seam::Click(ControlAt(kResultsButtonSlot));
+                  seam::Click(BoxHandle(kBoxFollowLinks));
                 },
                 [] {
-                  seam::Click(Slot(6));  // list the processed files
-                  seam::Click(Slot(kDepthBoxSlot));
+                  seam::Click(BoxHandle(kBoxProcessedFiles));
+                  seam::Click(BoxHandle(kBoxDepthLimit));
                 },
                 [&] {
-                  SetFocus(Slot(kDepthFieldSlot));
+                  SetFocus(ControlAt(kDepthFieldSlot));
                   seam::TypeText(c.typed);
                   if (!c.limit)
-                    seam::Click(Slot(kDepthBoxSlot));
+                    seam::Click(BoxHandle(kBoxDepthLimit));
                 },
-                [] { seam::Click(Slot(kAddFileSlot)); }, [] { seam::Click(Slot(kStartSlot)); },
-                [&] { lines = ResultLines(); }});
+                [] { seam::Click(ControlAt(kAddFileSlot)); },
+                [] { seam::Click(ControlAt(kStartSlot)); }, [&] { lines = ResultLines(); }});
     EXPECT_EQ(lines, c.processed);
     EXPECT_TRUE(boxes.empty());
   }
@@ -475,23 +476,23 @@ TEST_F(CommandsTest, ASiteCheckedFromTheWindowAndSaved) {
   // The list shows the run's lines behind the statistics.
   int rowsShownMeanwhile = 0;
   duringBox = [&](const seam::MessageBoxRequest&) {
-    rowsShownMeanwhile = seam::ListRowsShown(Slot(kResultListSlot));
+    rowsShownMeanwhile = seam::ListRowsShown(ControlAt(kResultListSlot));
   };
   std::vector<std::string> lines;
   int rowsShown = 0;
   std::string rowShown;
   std::vector<std::function<void()>> steps = {
-      [] { seam::Click(Slot(kResultsButtonSlot)); },
-      [] { seam::Click(Slot(kAddFileSlot)); },
+      [] { seam::Click(ControlAt(kResultsButtonSlot)); },
+      [] { seam::Click(ControlAt(kAddFileSlot)); },
   };
   for (int slot : {0, 5, 6, 7, 8, 9, 10, 11})
-    steps.push_back([slot] { seam::Click(Slot(slot)); });
-  steps.push_back([] { seam::Click(Slot(kStartSlot)); });
+    steps.push_back([slot] { seam::Click(ControlAt(slot)); });
+  steps.push_back([] { seam::Click(ControlAt(kStartSlot)); });
   steps.push_back([&] {
     lines = ResultLines();
-    rowsShown = seam::ListRowsShown(Slot(kResultListSlot));
-    rowShown = seam::ListShownRow(Slot(kResultListSlot), 2);
-    seam::Click(Slot(kSaveResultsSlot));
+    rowsShown = seam::ListRowsShown(ControlAt(kResultListSlot));
+    rowShown = seam::ListShownRow(ControlAt(kResultListSlot), 2);
+    seam::Click(ControlAt(kSaveResultsSlot));
   });
   RunProgram(steps);
   EXPECT_EQ(lines, expected);

@@ -8,10 +8,14 @@
 namespace zarvinek {
 namespace {
 
+// Also checks that every back link mirrors its forward link.
 std::vector<std::string> PathsInOrder(const DocumentList& list) {
   std::vector<std::string> paths;
-  for (const DocumentEntry* e = list.head; e != nullptr; e = e->next)
+  const DocumentEntry* before = nullptr;
+  for (const DocumentEntry* e = list.head; e != nullptr; before = e, e = e->next) {
+    EXPECT_EQ(e->previous, before) << "the entry before " << e->path;
     paths.push_back(e->path);
+  }
   return paths;
 }
 
@@ -39,8 +43,8 @@ TEST(DocumentListTest, ComparisonModes) {
   struct Case {
     const char* held;
     const char* asked;
-    bool found_exact;
-    bool found_folded;
+    bool foundExact;
+    bool foundFolded;
   } cases[] = {
       {"C:/WEB/INDEX.HTM", "c:/web/index.htm", false, true},
       {"c:/web/index.htm", "C:/WEB/INDEX.HTM", false, true},
@@ -62,12 +66,12 @@ TEST(DocumentListTest, ComparisonModes) {
   for (const Case& c : cases) {
     DocumentList list;
     ASSERT_TRUE(AddDocument(list, c.held, true, 0, -1, nullptr, false));
-    EXPECT_EQ(FindDocument(list, c.asked, true), c.found_exact) << c.held << " / " << c.asked;
-    EXPECT_EQ(FindDocument(list, c.asked, false), c.found_folded) << c.held << " / " << c.asked;
+    EXPECT_EQ(FindDocument(list, c.asked, true), c.foundExact) << c.held << " / " << c.asked;
+    EXPECT_EQ(FindDocument(list, c.asked, false), c.foundFolded) << c.held << " / " << c.asked;
     // The duplicate rule follows the same comparison.
     DocumentList again;
     AddDocument(again, c.held, true, 0, -1, nullptr, false);
-    EXPECT_EQ(AddDocument(again, c.asked, false, 0, -1, nullptr, false), !c.found_folded);
+    EXPECT_EQ(AddDocument(again, c.asked, false, 0, -1, nullptr, false), !c.foundFolded);
   }
 }
 
@@ -180,6 +184,78 @@ TEST(DocumentListTest, SingleDocumentKeepsFoundDocumentsBehindTheirFinder) {
   AddDocument(list, "F1", false, 0, 0, nullptr, true);
   EXPECT_EQ(Walk(list, {{"F1", {"A", "B"}}, {"A", {"D"}}}),
             (std::vector<std::string>{"F1", "A", "D", "B"}));
+}
+
+TEST(DocumentListTest, FindDocumentEntryGivesTheEntryUnderEitherComparison) {
+  DocumentList list;
+  AddDocument(list, "a.htm", true, 0, -1, nullptr, true);
+  AddDocument(list, "Sub/B.htm", true, 1, -1, nullptr, false);
+  DocumentEntry* b = list.head->next;
+  EXPECT_EQ(FindDocumentEntry(list, "Sub/B.htm", true), b);
+  EXPECT_EQ(FindDocumentEntry(list, "SUB/b.HTM", true), nullptr);
+  EXPECT_EQ(FindDocumentEntry(list, "SUB/b.HTM", false), b);
+  EXPECT_EQ(FindDocumentEntry(list, "c.htm", false), nullptr);
+}
+
+// A list "x0 x1 ... xN" with `current` and `insertionPoint` on the entries
+// named, every entry but `current` unmarked; `PromoteDocument` then moves
+// `promoted`.
+TEST(DocumentListTest, PromotedEntryMovesBehindTheInsertionPoint) {
+  struct Case {
+    const char* what;
+    int entries;
+    int current;
+    int insertionPoint;  // -1: none, as after a walk ran off the end
+    int promoted;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"already passed by the walk", 5, 3, 3, 1, {"x0", "x2", "x3", "x1", "x4"}},
+      {"the head", 4, 2, 2, 0, {"x1", "x2", "x0", "x3"}},
+      {"after the insertion point", 5, 1, 1, 4, {"x0", "x1", "x4", "x2", "x3"}},
+      {"right behind the insertion point", 4, 1, 1, 2, {"x0", "x1", "x2", "x3"}},
+      {"the insertion point itself", 4, 1, 2, 2, {"x0", "x1", "x2", "x3"}},
+      {"the last entry", 4, 0, 1, 3, {"x0", "x1", "x3", "x2"}},
+      {"with no insertion point", 4, 0, -1, 1, {"x0", "x2", "x3", "x1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DocumentList list;
+    std::vector<DocumentEntry*> entries;
+    for (int i = 0; i < c.entries; ++i) {
+      // Each entry right behind the one before: the insertion point is on
+      // the last entry added.
+      AddDocument(list, std::string("x").append(std::to_string(i)), false, 1, -1, nullptr, false);
+      entries.push_back(list.insertionPoint);
+    }
+    list.current = entries[std::size_t(c.current)];
+    list.current->toBeScanned = true;
+    list.insertionPoint = c.insertionPoint < 0 ? nullptr : entries[std::size_t(c.insertionPoint)];
+    DocumentEntry& promoted = *entries[std::size_t(c.promoted)];
+    CheckTally tally;
+    tally.deepestDepth = 2;
+    PromoteDocument(list, promoted, 3, &tally);
+    EXPECT_EQ(PathsInOrder(list), c.order);
+    EXPECT_EQ(list.insertionPoint, &promoted);
+    EXPECT_EQ(list.current, entries[std::size_t(c.current)]);
+    EXPECT_TRUE(promoted.toBeScanned);
+    EXPECT_EQ(promoted.depth, 3);
+    EXPECT_EQ(promoted.path, std::string("x").append(std::to_string(c.promoted)));
+    EXPECT_EQ(tally.deepestDepth, 3);
+    EXPECT_EQ(FindDocumentEntry(list, promoted.path, true), &promoted);
+  }
+}
+
+TEST(DocumentListTest, PromotionKeepsADeeperDeepestDepth) {
+  DocumentList list;
+  AddDocument(list, "a", false, 0, -1, nullptr, true);
+  AddDocument(list, "b", false, 1, -1, nullptr, false);
+  AddDocument(list, "c", false, 1, -1, nullptr, false);
+  CheckTally tally;
+  tally.deepestDepth = 7;
+  PromoteDocument(list, *list.head->next, 1, &tally);
+  EXPECT_EQ(tally.deepestDepth, 7);
+  PromoteDocument(list, *FindDocumentEntry(list, "c", true), 2, nullptr);  // no tally
+  EXPECT_EQ(PathsInOrder(list), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 }  // namespace

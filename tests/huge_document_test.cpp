@@ -75,9 +75,13 @@ TEST(HugeDocumentTest, TwoGigabytesInFlatMemoryWithSixtyFourBitLines) {
 
   testing::ChildOptions options;
   options.workingDirectory = dir.path().string();
-  const testing::ChildResult small = testing::RunCheckProgram({"small.htm"}, options);
-  const testing::ChildResult huge = testing::RunCheckProgram({"big.htm"}, options);
-  ASSERT_TRUE(huge.exited) << "ended by signal " << huge.status;
+  options.arguments = {ZARVINEK_CHECK_PROGRAM, "small.htm"};
+  const testing::ChildResult small = testing::RunChild(options);
+  options.arguments = {ZARVINEK_CHECK_PROGRAM, "big.htm"};
+  // Reading 2 GB takes a while on a busy machine.
+  options.timeout = std::chrono::minutes(30);
+  const testing::ChildResult huge = testing::RunChild(options);
+  ASSERT_TRUE(huge.exited) << huge.Describe();
   EXPECT_EQ(huge.status, 1);
   EXPECT_EQ(huge.out, expected);
   EXPECT_EQ(huge.err, "");

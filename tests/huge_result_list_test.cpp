@@ -35,23 +35,23 @@ TEST_F(HugeResultListTest, MillionLinesListedAndSaved) {
   int shownAfterCollapse = -1;
   int shownAfterExpand = -1;
   RunProgram({
-      [] { seam::Click(Slot(kResultsButtonSlot)); },
-      [] { seam::Click(Slot(kAddFileSlot)); },
-      [] { seam::Click(Slot(kStartSlot)); },
+      [] { seam::Click(ControlAt(kResultsButtonSlot)); },
+      [] { seam::Click(ControlAt(kAddFileSlot)); },
+      [] { seam::Click(ControlAt(kStartSlot)); },
       [&] {
         count = SendDlgItemMessage(mainWindow, kResultListId, LB_GETCOUNT, 0, 0);
-        rowsShown = seam::ListRowsShown(Slot(kResultListSlot));
-        lastRowShown = seam::ListShownRow(Slot(kResultListSlot), kLines - 1);
+        rowsShown = seam::ListRowsShown(ControlAt(kResultListSlot));
+        lastRowShown = seam::ListShownRow(ControlAt(kResultListSlot), kLines - 1);
         // Still usable: the panel closes and opens again, and Save runs.
-        seam::Click(Slot(kResultsButtonSlot));
+        seam::Click(ControlAt(kResultsButtonSlot));
       },
       [&] {
         shownAfterCollapse = resultsShown;
-        seam::Click(Slot(kResultsButtonSlot));
+        seam::Click(ControlAt(kResultsButtonSlot));
       },
       [&] {
         shownAfterExpand = resultsShown;
-        seam::Click(Slot(kSaveResultsSlot));
+        seam::Click(ControlAt(kSaveResultsSlot));
       },
   });
 

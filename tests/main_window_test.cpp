@@ -3,25 +3,19 @@
 // offscreen platform.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/win16.h"
-#include "platform/win16_testing.h"
+#include "platform/win16/testing.h"
+#include "platform/win16/win16.h"
+#include "tests/child_process.h"
 #include "tests/program_test_util.h"
 #include "ui/main_window.h"
-
-extern char** environ;
 
 namespace zarvinek {
 namespace {
@@ -30,13 +24,13 @@ namespace seam = win16::testing;
 
 class MainWindowTest : public ::testing::Test {
  protected:
-  void SetUp() override { Fresh(); }
+  void SetUp() override { StartWithCautiousUser(); }
   void TearDown() override { seam::ResetPlatform(); }
 
   /// A platform as freshly started, whose boxes and dialogs answer as a
   /// cautious user would: No to questions, OK or Cancel otherwise, and no
   /// file chosen.
-  static void Fresh() {
+  static void StartWithCautiousUser() {
     seam::ResetPlatform();
     testing::ResetProgramVariables();
     seam::SetMessageBoxHandler(testing::CautiousAnswer);
@@ -50,8 +44,6 @@ class MainWindowTest : public ::testing::Test {
     char commandLine[] = "";
     return WinMain(seam::ProgramInstance(), nullptr, commandLine, SW_SHOWNORMAL);
   }
-
-  static HWND Slot(int slot) { return controlHandles[static_cast<std::size_t>(slot)]; }
 
   static int SlotOf(HWND window) {
     auto found = std::find(controlHandles.begin(), controlHandles.end(), window);
@@ -158,7 +150,7 @@ TEST_F(MainWindowTest, StartsAsTheProgramLeavesIt) {
     EXPECT_EQ(icon.height, 32);
     EXPECT_GT(icon.colours, 1);
     EXPECT_LE(icon.colours, 16);
-    EXPECT_EQ(seam::FocusedWindow(), Slot(kAddFileSlot));
+    EXPECT_EQ(seam::FocusedWindow(), ControlAt(kAddFileSlot));
     for (HWND handle : controlHandles)
       EXPECT_NE(handle, nullptr);
     for (HWND box : seam::Children(mainWindow)) {
@@ -190,7 +182,7 @@ TEST_F(MainWindowTest, WindowIsCentredOnTheDesktop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.desktopWidth) + " x " + std::to_string(c.desktopHeight));
-    Fresh();
+    StartWithCautiousUser();
     seam::SetDesktopSize(c.desktopWidth, c.desktopHeight);
     RunProgram({[&] {
       RECT rect;
@@ -230,8 +222,8 @@ TEST_F(MainWindowTest, TabVisitsTheEnabledTabStopsInCreationOrder) {
   // Once box 101 is enabled it is reached right after box 100.
   int afterBox100 = kNoSlot;
   steps.push_back([] {
-    EnableWindow(Slot(kDepthBoxSlot), TRUE);
-    SetFocus(Slot(0));
+    EnableWindow(BoxHandle(kBoxDepthLimit), TRUE);
+    SetFocus(BoxHandle(kBoxFollowLinks));
     seam::PressKey(VK_TAB);
   });
   steps.push_back([&] {
@@ -241,7 +233,7 @@ TEST_F(MainWindowTest, TabVisitsTheEnabledTabStopsInCreationOrder) {
   EXPECT_EQ(RunProgram(steps), 0);
   EXPECT_EQ(visitedForward, std::vector<int>(std::begin(forward), std::end(forward)));
   EXPECT_EQ(visitedBackward, std::vector<int>(std::begin(backward), std::end(backward)));
-  EXPECT_EQ(afterBox100, kDepthBoxSlot);
+  EXPECT_EQ(afterBox100, HandleSlotOfBox(kBoxDepthLimit));
 }
 
 TEST_F(MainWindowTest, KeysOfTheDialogKeyboardBecomeCommands) {
@@ -265,7 +257,7 @@ TEST_F(MainWindowTest, KeysOfTheDialogKeyboardBecomeCommands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
+    StartWithCautiousUser();
     std::vector<WPARAM> commands;
     int focusAfter = kNoSlot;
     RunProgram({[&] {
@@ -287,8 +279,8 @@ TEST_F(MainWindowTest, ClickingAControlSendsItsCommand) {
   UINT box103 = BST_UNCHECKED;
   RunProgram({[] {
                 seam::RecordMessages(true);
-                seam::Click(Slot(3));  // box 103
-                seam::Click(Slot(kQuitSlot));
+                seam::Click(BoxHandle(kBoxRootLinks));
+                seam::Click(ControlAt(kQuitSlot));
               },
               [&] {
                 commands = CommandsReceived();
@@ -311,7 +303,7 @@ TEST_F(MainWindowTest, TheLoopEndsWithTheQuitMessagesCode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
+    StartWithCautiousUser();
     EXPECT_EQ(RunProgram({c.end}), c.exitValue);
   }
 }
@@ -337,7 +329,7 @@ TEST_F(MainWindowTest, AFailureToStartEndsWithZeroBeforeTheWindowShows) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
+    StartWithCautiousUser();
     seam::FailCreateWindowCall(c.failingCall);
     EXPECT_EQ(RunProgram({}), 0);
     EXPECT_EQ(seam::CreateWindowCalls(), c.callsMade);
@@ -352,86 +344,6 @@ TEST_F(MainWindowTest, AClassAlreadyRegisteredEndsWithZero) {
   ASSERT_NE(RegisterClass(&taken), 0);
   EXPECT_EQ(RunProgram({}), 0);
   EXPECT_EQ(seam::CreateWindowCalls(), 0);
-}
-
-/// Runs the program binary with `arguments` in the environment of the test
-/// less `unset`, with `extra` added; returns the exit status (-2 when it had
-/// to be stopped) and fills its standard error and output.
-int RunBinary(const std::vector<std::string>& arguments, const std::vector<std::string>& unset,
-              const std::vector<std::string>& extra, std::string& standardError,
-              std::string& standardOutput) {
-  std::vector<std::string> environment;
-  for (char** variable = environ; *variable; ++variable) {
-    std::string entry = *variable;
-    std::string name = entry.substr(0, entry.find('='));
-    if (std::find(unset.begin(), unset.end(), name) == unset.end())
-      environment.push_back(entry);
-  }
-  environment.insert(environment.end(), extra.begin(), extra.end());
-  std::vector<char*> envp;
-  for (std::string& entry : environment)
-    envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> argumentCopies = arguments;
-  std::vector<char*> argv;
-  for (std::string& argument : argumentCopies)
-    argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  int errPipe[2];
-  int outPipe[2];
-  if (pipe(errPipe) != 0 || pipe(outPipe) != 0)
-    return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
-  posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
-  posix_spawn_file_actions_addclose(&actions, errPipe[0]);
-  posix_spawn_file_actions_addclose(&actions, outPipe[0]);
-  pid_t child = 0;
-  int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(errPipe[1]);
-  close(outPipe[1]);
-  if (spawned != 0)
-    return -1;
-  // Reads both pipes until the program closes them; a program that is
-  // still running after kPatienceMs (it opened a window after all) is
-  // stopped, so the test fails instead of waiting for ever.
-  constexpr int kPatienceMs = 30'000;
-  pollfd pipes[] = {{errPipe[0], POLLIN, 0}, {outPipe[0], POLLIN, 0}};
-  std::string* into[] = {&standardError, &standardOutput};
-  int open = 2;
-  bool stopped = false;
-  while (open > 0) {
-    if (poll(pipes, 2, kPatienceMs) <= 0) {
-      kill(child, SIGKILL);
-      stopped = true;
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (pipes[i].fd < 0 || !(pipes[i].revents & (POLLIN | POLLHUP)))
-        continue;
-      char buffer[4096];
-      ssize_t got = read(pipes[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        into[i]->append(buffer, static_cast<std::size_t>(got));
-      } else {
-        close(pipes[i].fd);
-        pipes[i].fd = -1;
-        --open;
-      }
-    }
-  }
-  for (const pollfd& end : pipes) {
-    if (end.fd >= 0)
-      close(end.fd);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (stopped)
-    return -2;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 TEST(ProgramWithoutDisplayTest, SaysSoInOneLineAndExitsWithOne) {
@@ -449,14 +361,17 @@ TEST(ProgramWithoutDisplayTest, SaysSoInOneLineAndExitsWithOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> arguments = {ZARVINEK_PROGRAM};
-    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    std::string standardError;
-    std::string standardOutput;
-    int status = RunBinary(arguments, {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}, c.extra,
-                           standardError, standardOutput);
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(standardOutput, "");
+    testing::ChildOptions options;
+    options.arguments = {ZARVINEK_PROGRAM};
+    options.arguments.insert(options.arguments.end(), c.arguments.begin(), c.arguments.end());
+    options.unsetEnvironment = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"};
+    options.setEnvironment = c.extra;
+    // A program that opened a window after all would wait for ever.
+    options.timeout = std::chrono::seconds(30);
+    const testing::ChildResult result = testing::RunChild(options);
+    EXPECT_TRUE(result.ExitedWith(1)) << result.Describe();
+    EXPECT_EQ(result.out, "");
+    const std::string& standardError = result.err;
     ASSERT_FALSE(standardError.empty());
     EXPECT_EQ(std::count(standardError.begin(), standardError.end(), '\n'), 1) << standardError;
     EXPECT_EQ(standardError.back(), '\n');

@@ -30,13 +30,13 @@ TEST(OutOfMemoryTest, ListThatOutgrowsTheAddressSpaceEndsWithAMessage) {
   testing::ChildOptions options;
   options.workingDirectory = dir.path().string();
   options.addressSpaceLimit = 32u << 20;
-  options.dropOutput = true;
+  options.out = testing::ChildOutput::kDrop;
   for (bool withResultFile : {false, true}) {
-    std::vector<std::string> args = {"doc.htm"};
+    options.arguments = {ZARVINEK_CHECK_PROGRAM, "doc.htm"};
     if (withResultFile)
-      args.insert(args.end(), {"-o", "results.txt"});
-    testing::ChildResult result = testing::RunCheckProgram(args, options);
-    ASSERT_TRUE(result.exited) << "ended by signal " << result.status;
+      options.arguments.insert(options.arguments.end(), {"-o", "results.txt"});
+    testing::ChildResult result = testing::RunChild(options);
+    ASSERT_TRUE(result.exited) << result.Describe();
     EXPECT_EQ(result.status, 2) << result.err;
     EXPECT_TRUE(result.err.ends_with("zarvinek-check: out of memory\n")) << result.err;
     if (withResultFile) {

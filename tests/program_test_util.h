@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/win16.h"
-#include "platform/win16_testing.h"
+#include "platform/win16/testing.h"
+#include "platform/win16/win16.h"
 #include "ui/main_window.h"
 
 namespace zarvinek::testing {
@@ -59,7 +59,7 @@ class ProgramTest : public ::testing::Test {
     bool busyMeanwhile;
   };
 
-  void SetUp() override { Fresh(); }
+  void SetUp() override { StartWithCautiousUser(); }
   void TearDown() override {
     seam::ResetPlatform();
     ResetProgramVariables();
@@ -68,7 +68,7 @@ class ProgramTest : public ::testing::Test {
   /// Message boxes take the answers queued here, and then answer as a
   /// cautious user would: No, Cancel or OK. File dialogs choose the paths
   /// queued here (none: cancelled), then cancel.
-  void Fresh() {
+  void StartWithCautiousUser() {
     seam::ResetPlatform();
     ResetProgramVariables();
     boxes.clear();
@@ -108,7 +108,6 @@ class ProgramTest : public ::testing::Test {
     return WinMain(seam::ProgramInstance(), nullptr, commandLine, SW_SHOWNORMAL);
   }
 
-  static HWND Slot(int slot) { return controlHandles[static_cast<std::size_t>(slot)]; }
   static bool Checked(int id) { return IsDlgButtonChecked(mainWindow, id) == BST_CHECKED; }
   static RECT WindowRect(HWND window) {
     RECT rect;

@@ -1,10 +1,11 @@
-// Fixtures shared by the test suites.
+// Fixtures shared by the test suites; the temporary directories and the
+// child processes, shared with the benchmarks, are in temp_dir.h and
+// child_process.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -13,45 +14,9 @@
 #include <vector>
 
 #include "engine/check_host.h"
+#include "tests/temp_dir.h"
 
 namespace zarvinek::testing {
-
-/// A fresh directory under the system's temporary directory, removed with
-/// everything in it when the object goes. Not copyable.
-class TempDir final {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  /// The full path of `relative` inside the directory, as a string.
-  std::string Path(std::string_view relative) const;
-  /// Writes `bytes` to `relative` (creating parent directories) and returns
-  /// its full path.
-  std::string Write(std::string_view relative, std::string_view bytes) const;
-  /// Creates the directory `relative` with its parents; returns its path.
-  std::string MakeDirectory(std::string_view relative) const;
-
- private:
-  std::filesystem::path path_;
-};
-
-/// Makes `directory` the working directory for the object's lifetime.
-class ScopedWorkingDirectory final {
- public:
-  explicit ScopedWorkingDirectory(const std::filesystem::path& directory);
-  ~ScopedWorkingDirectory();
-  ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
-  ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
-
- private:
-  std::filesystem::path previous_;
-};
-
-/// The whole content of a file, as bytes.
-std::string ReadFileBytes(const std::filesystem::path& path);
 
 /// A check host in memory: the boxes and the depth text are set by the
 /// test, and every result line and message box is recorded in order.

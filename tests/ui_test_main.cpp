@@ -8,7 +8,7 @@
 #include <QString>
 #include <QtGlobal>
 
-#include "platform/win16_application.h"
+#include "platform/win16/application.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Windows 3.1 stand-in on its own: windows of a test class, the queue,
 // sizes, controls, message boxes and file dialogs, on Qt's offscreen
 // platform.
-#include "platform/win16.h"
+#include "platform/win16/win16.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win16_testing.h"
+#include "platform/win16/testing.h"
 #include "tests/test_util.h"
 
 namespace zarvinek {

@@ -34,18 +34,18 @@ class WindowShapeTest : public ProgramTest {
     shape.width = window.right - window.left;
     shape.height = window.bottom - window.top;
     shape.shown = resultsShown != 0;
-    shape.button = seam::ShownText(Slot(kResultsButtonSlot));
+    shape.button = seam::ShownText(ControlAt(kResultsButtonSlot));
     // Every control of the panel agrees, or the shape is mixed.
     const int panel[] = {6, 7, 8, 9, 10, 11, kResultListSlot, kClearResultsSlot, kSaveResultsSlot};
     int enabled = 0;
     for (int slot : panel)
-      enabled += seam::IsEnabled(Slot(slot)) ? 1 : 0;
+      enabled += seam::IsEnabled(ControlAt(slot)) ? 1 : 0;
     EXPECT_TRUE(enabled == 0 || enabled == static_cast<int>(std::size(panel)));
     shape.panelEnabled = enabled != 0;
-    RECT list = seam::RectInParent(Slot(kResultListSlot));
-    RECT frame = seam::RectInParent(Slot(kResultFrameSlot));
-    RECT clear = seam::RectInParent(Slot(kClearResultsSlot));
-    RECT save = seam::RectInParent(Slot(kSaveResultsSlot));
+    RECT list = seam::RectInParent(ControlAt(kResultListSlot));
+    RECT frame = seam::RectInParent(ControlAt(kResultFrameSlot));
+    RECT clear = seam::RectInParent(ControlAt(kClearResultsSlot));
+    RECT save = seam::RectInParent(ControlAt(kSaveResultsSlot));
     shape.listWidth = list.right - list.left;
     shape.listHeight = list.bottom - list.top;
     shape.frameWidth = frame.right - frame.left;
@@ -90,7 +90,7 @@ TEST_F(WindowShapeTest, DraggingTheFrameSnapsToOneOfTheTwoShapes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
+    StartWithCautiousUser();
     Shape shape;
     RunProgram({[&] { seam::UserResize(mainWindow, c.width, c.height); },
                 [&] { shape = CurrentShape(); }});
@@ -147,7 +147,7 @@ TEST_F(WindowShapeTest, TheRuleOnTheRecordItself) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fresh();
+    StartWithCautiousUser();
     WINDOWPOS position = c.asked;
     LRESULT result = -7;
     RunProgram({[&] {
@@ -173,7 +173,7 @@ TEST_F(WindowShapeTest, WhileBusyEveryChangePassesThrough) {
   } cases[] = {{300, 300}, {470, 400}, {800, 700}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-    Fresh();
+    StartWithCautiousUser();
     Shape shape;
     RunProgram({[&] {
                   busy = 1;
@@ -202,18 +202,18 @@ TEST_F(WindowShapeTest, TheResultsButtonMovesAnExpandedWindowOntoTheDesktop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.desktopWidth) + " x " + std::to_string(c.desktopHeight));
-    Fresh();
+    StartWithCautiousUser();
     seam::SetDesktopSize(c.desktopWidth, c.desktopHeight);
     RECT start{}, expanded{}, collapsed{};
     Shape expandedShape, collapsedShape;
     RunProgram({[&] {
                   start = WindowRect(mainWindow);
-                  seam::Click(Slot(kResultsButtonSlot));
+                  seam::Click(ControlAt(kResultsButtonSlot));
                 },
                 [&] {
                   expanded = WindowRect(mainWindow);
                   expandedShape = CurrentShape();
-                  seam::Click(Slot(kResultsButtonSlot));
+                  seam::Click(ControlAt(kResultsButtonSlot));
                 },
                 [&] {
                   collapsed = WindowRect(mainWindow);
@@ -236,7 +236,7 @@ TEST_F(WindowShapeTest, TheResultsButtonAfterADragGoesBy) {
   // expanded the window it collapses it.
   Shape shape;
   RunProgram({[] { seam::UserResize(mainWindow, 470, 700); },
-              [] { seam::Click(Slot(kResultsButtonSlot)); }, [&] { shape = CurrentShape(); }});
+              [] { seam::Click(ControlAt(kResultsButtonSlot)); }, [&] { shape = CurrentShape(); }});
   EXPECT_EQ(shape, Collapsed(258, 634));
 }
 

@@ -10,7 +10,8 @@
 #include "engine/text_format.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
-#include "platform/win16.h"
+#include "platform/posix_file_system.h"
+#include "platform/win16/win16.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"
 
@@ -29,15 +30,11 @@ constexpr auto kResultsFilter =
     "Všechny soubory (*.*)\0*.*\0Textové soubory (*.txt)\0*.txt\0"_cp1250;
 constexpr DWORD kSecondFilterPair = 2;
 
-HWND Slot(int slot) {
-  return controlHandles[static_cast<std::size_t>(slot)];
-}
-
 bool BoxChecked(int id) {
   return IsDlgButtonChecked(mainWindow, id) == BST_CHECKED;
 }
 
-void Tell(const char* text, UINT icon) {
+void ShowMessage(const char* text, UINT icon) {
   MessageBox(mainWindow, text, kProgramCaption, MB_OK | icon);
 }
 
@@ -76,10 +73,10 @@ void CopyText(char (&to)[kTextBufferSize], const char* from) {
   to[length] = '\0';
 }
 
-void TellCannotSave(const char* path) {
+void ShowCannotSave(const char* path) {
   std::string text;
   FormatText(text, kCannotSave.view(), {path});
-  Tell(text.c_str(), MB_ICONEXCLAMATION);
+  ShowMessage(text.c_str(), MB_ICONEXCLAMATION);
 }
 
 /// Writes every entry of the result list, whole however long, each followed
@@ -89,7 +86,7 @@ void TellCannotSave(const char* path) {
 void WriteResultFile(const char* path) {
   TextWriter file;
   if (!file.Create(path)) {
-    TellCannotSave(path);
+    ShowCannotSave(path);
     return;
   }
   std::string entry;
@@ -106,7 +103,7 @@ void WriteResultFile(const char* path) {
     file.Write("\n");
   }
   if (!file.Close())
-    TellCannotSave(path);
+    ShowCannotSave(path);
 }
 
 }  // namespace
@@ -115,7 +112,8 @@ void StartCheckRun() {
   busy = 1;
   HCURSOR replaced = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   WindowHost host;
-  RunCheck(documentList, host, directoryFilePath, directoryFileName);
+  PosixFileSystem files;
+  RunCheck(documentList, host, files, directoryFilePath, directoryFileName);
   if (replaced)
     SetCursor(replaced);
   busy = 0;
@@ -159,7 +157,7 @@ void ToggleResultsPanel() {
 
 void SaveResults() {
   if (ResultCount() == 0) {
-    Tell(kResultListEmpty.c_str(), MB_ICONINFORMATION);
+    ShowMessage(kResultListEmpty.c_str(), MB_ICONINFORMATION);
     return;
   }
   FileDialog dialog(kResultsFilter.c_str(), OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY);
@@ -171,7 +169,7 @@ void SaveResults() {
 
 void ClearResults() {
   if (ResultCount() == 0) {
-    Tell(kResultListEmpty.c_str(), MB_ICONINFORMATION);
+    ShowMessage(kResultListEmpty.c_str(), MB_ICONINFORMATION);
     return;
   }
   SendDlgItemMessage(mainWindow, kResultListId, LB_RESETCONTENT, 0, 0);
@@ -181,15 +179,15 @@ void FollowLinksClicked() {
   bool following = BoxChecked(kBoxFollowLinks);
   if (!following) {
     CheckDlgButton(mainWindow, kBoxDepthLimit, BST_UNCHECKED);
-    EnableWindow(Slot(kDepthFieldSlot), FALSE);
+    EnableWindow(ControlAt(kDepthFieldSlot), FALSE);
   }
   // The depth field keeps its text, and stays disabled until box 101 is
   // checked again.
-  EnableWindow(Slot(kDepthBoxSlot), following ? TRUE : FALSE);
+  EnableWindow(BoxHandle(kBoxDepthLimit), following ? TRUE : FALSE);
 }
 
 void DepthLimitClicked() {
-  EnableWindow(Slot(kDepthFieldSlot), BoxChecked(kBoxDepthLimit) ? TRUE : FALSE);
+  EnableWindow(ControlAt(kDepthFieldSlot), BoxChecked(kBoxDepthLimit) ? TRUE : FALSE);
 }
 
 void DirectoryFileClicked() {
@@ -206,7 +204,7 @@ void DirectoryFileClicked() {
     CheckDlgButton(mainWindow, kBoxDirectoryFile, BST_UNCHECKED);
   }
   busy = 0;
-  SetWindowText(Slot(kDirectoryLabelSlot), directoryFileName);
+  SetWindowText(ControlAt(kDirectoryLabelSlot), directoryFileName);
 }
 
 }  // namespace zarvinek

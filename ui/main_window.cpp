@@ -5,17 +5,16 @@
 namespace zarvinek {
 namespace {
 
-/// One slot of the option captions; a caption that does not fit stops the
-/// compilation.
-template <std::size_t N>
-consteval std::array<char, kOptionCaptionSize> OptionCaption(
-    const codepage_detail::Cp1250Bytes<N>& text) {
-  if (text.size >= kOptionCaptionSize)
-    throw "an option caption holds at most 54 bytes";
-  std::array<char, kOptionCaptionSize> slot{};
-  for (std::size_t i = 0; i < text.size; ++i)
-    slot[i] = text.bytes[i];
-  return slot;
+/// The captions of the table of boxes in code page 1250, each in its slot;
+/// a caption that does not fit stops the compilation.
+consteval std::array<std::array<char, kOptionCaptionSize>, kOptionBoxCount> OptionCaptions() {
+  std::array<std::array<char, kOptionCaptionSize>, kOptionBoxCount> captions{};
+  for (std::size_t box = 0; box < kOptionBoxCount; ++box) {
+    auto bytes = codepage_detail::EncodeUtf8<kOptionCaptionSize>(kOptionBoxes[box].caption);
+    for (std::size_t i = 0; i < bytes.size; ++i)
+      captions[box][i] = bytes.bytes[i];
+  }
+  return captions;
 }
 
 constexpr auto kOptionsGroup = "&Možnosti"_cp1250;
@@ -34,20 +33,26 @@ constexpr DWORD kPushButton = BS_PUSHBUTTON | WS_TABSTOP;
 
 }  // namespace
 
-const std::array<std::array<char, kOptionCaptionSize>, 12> optionCaptions = {
-    OptionCaption("Zkontrolovat také dokumenty, na něž vede odkaz"_cp1250),
-    OptionCaption("Hloubku procházení omezit na:"_cp1250),
-    OptionCaption("Při odkazu na adresář použít soubor…"_cp1250),
-    OptionCaption("Kontrolovat také odkazy vedoucí do kořenového adresáře"_cp1250),
-    OptionCaption("Rozlišovat malá a velká písmena v názvech souborů"_cp1250),
-    OptionCaption("Po skončení zobrazit celkovou statistiku"_cp1250),
-    OptionCaption("Zpracované soubory"_cp1250),
-    OptionCaption("Hloubka odkazů"_cp1250),
-    OptionCaption("Nezkontrolované odkazy"_cp1250),
-    OptionCaption("Odkazy v pořádku"_cp1250),
-    OptionCaption("Dříve zkontrolované odkazy"_cp1250),
-    OptionCaption("Odkazy do téhož dokumentu"_cp1250),
-};
+const std::array<std::array<char, kOptionCaptionSize>, kOptionBoxCount> optionCaptions =
+    OptionCaptions();
+
+namespace {
+
+/// The row of option box `box`: its caption from the table, its identifier
+/// and its slot.
+constexpr ControlRow BoxRow(OptionBoxId box, DWORD style, int x, int y, int width, int height) {
+  return {"Button",
+          optionCaptions[static_cast<std::size_t>(HandleSlotOfBox(box))].data(),
+          kCheckBox | style,
+          x,
+          y,
+          width,
+          height,
+          box,
+          HandleSlotOfBox(box)};
+}
+
+}  // namespace
 
 HWND mainWindow = nullptr;
 std::array<HWND, kSlotCount> controlHandles{};
@@ -67,15 +72,15 @@ const char* const kProgramCaption = kCaption.c_str();
 const std::array<ControlRow, kControlCount> controlTable = {{
     // The options.
     {"Button", kOptionsGroup.c_str(), BS_GROUPBOX, 16, 8, 432, 176, 0, kNoSlot},
-    {"Button", optionCaptions[0].data(), kCheckBox, 32, 32, 400, 20, 100, 0},
-    {"Button", optionCaptions[1].data(), kCheckBox | WS_DISABLED, 56, 56, 220, 20, 101, 1},
+    BoxRow(kBoxFollowLinks, 0, 32, 32, 400, 20),
+    BoxRow(kBoxDepthLimit, WS_DISABLED, 56, 56, 220, 20),
     {"Static", "", SS_BLACKFRAME, 280, 55, 50, 22, 0, kNoSlot},
     {"Edit", depthText, ES_AUTOHSCROLL | ES_OEMCONVERT | WS_TABSTOP | WS_DISABLED, 281, 56, 48, 20, kDepthFieldId, kDepthFieldSlot},
     {"Static", kLevels.c_str(), SS_LEFT, 336, 57, 44, 16, 0, kNoSlot},
-    {"Button", optionCaptions[2].data(), kCheckBox, 32, 80, 400, 20, 102, 2},
-    {"Button", optionCaptions[3].data(), kCheckBox, 32, 104, 400, 20, 103, 3},
-    {"Button", optionCaptions[4].data(), kCheckBox, 32, 128, 400, 20, 104, 4},
-    {"Button", optionCaptions[5].data(), kCheckBox, 32, 152, 400, 20, 105, 5},
+    BoxRow(kBoxDirectoryFile, 0, 32, 80, 400, 20),
+    BoxRow(kBoxRootLinks, 0, 32, 104, 400, 20),
+    BoxRow(kBoxCaseSensitive, 0, 32, 128, 400, 20),
+    BoxRow(kBoxStatistics, 0, 32, 152, 400, 20),
     {"Static", "", SS_LEFT, 300, 81, 100, 16, 0, kDirectoryLabelSlot},
     // The push buttons.
     {"Button", kStart.c_str(), BS_DEFPUSHBUTTON | WS_TABSTOP, 16, 192, 96, 28, kStartId, kStartSlot},
@@ -85,12 +90,12 @@ const std::array<ControlRow, kControlCount> controlTable = {{
     // The results panel: the list and its frame get their size, and the two
     // buttons their place, when the panel is shown.
     {"Button", kDisplayGroup.c_str(), BS_GROUPBOX, 16, 232, 432, 104, 0, kNoSlot},
-    {"Button", optionCaptions[6].data(), kCheckBox | WS_DISABLED, 32, 256, 184, 20, 106, 6},
-    {"Button", optionCaptions[7].data(), kCheckBox | WS_DISABLED, 32, 280, 184, 20, 107, 7},
-    {"Button", optionCaptions[8].data(), kCheckBox | WS_DISABLED, 32, 304, 184, 20, 108, 8},
-    {"Button", optionCaptions[9].data(), kCheckBox | WS_DISABLED, 232, 256, 208, 20, 109, 9},
-    {"Button", optionCaptions[10].data(), kCheckBox | WS_DISABLED, 232, 280, 208, 20, 110, 10},
-    {"Button", optionCaptions[11].data(), kCheckBox | WS_DISABLED, 232, 304, 208, 20, 111, 11},
+    BoxRow(kBoxProcessedFiles, WS_DISABLED, 32, 256, 184, 20),
+    BoxRow(kBoxShowDepth, WS_DISABLED, 32, 280, 184, 20),
+    BoxRow(kBoxUnchecked, WS_DISABLED, 32, 304, 184, 20),
+    BoxRow(kBoxOk, WS_DISABLED, 232, 256, 208, 20),
+    BoxRow(kBoxAlreadyChecked, WS_DISABLED, 232, 280, 208, 20),
+    BoxRow(kBoxSameDocument, WS_DISABLED, 232, 304, 208, 20),
     {"Static", "", SS_BLACKFRAME, 16, 352, 0, 0, 0, kResultFrameSlot},
     {"Listbox", "", LBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP | WS_DISABLED, 18, 354, 0, 0, kResultListId, kResultListSlot},
     {"Button", kClearResults.c_str(), kPushButton | WS_DISABLED, 188, 496, 132, 28, kClearResultsId, kClearResultsSlot},

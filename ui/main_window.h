@@ -10,17 +10,18 @@
 #include <cstdint>
 
 #include "engine/document_list.h"
-#include "platform/win16.h"
+#include "engine/option_boxes.h"
+#include "platform/win16/win16.h"
 
 namespace zarvinek {
 
 /// Fixed text buffers: at most 1023 bytes of text and the terminating zero.
 inline constexpr std::size_t kTextBufferSize = 1024;
 
-/// Control identifiers. 1 and 2 are the platform's IDOK and IDCANCEL, so
-/// Enter starts a run and Escape asks to quit; the option boxes are
-/// 100 to 111 (BoxId in engine/check_host.h). Group boxes, frames and labels
-/// have 0.
+/// Control identifiers, as WM_COMMAND carries them. 1 and 2 are the
+/// platform's IDOK and IDCANCEL, so Enter starts a run and Escape asks to
+/// quit; the option boxes are 100 to 111 (OptionBoxId, engine/option_boxes.h).
+/// Group boxes, frames and labels have 0.
 enum ControlId : int {
   kStartId = IDOK,
   kQuitId = IDCANCEL,
@@ -30,14 +31,12 @@ enum ControlId : int {
   kSaveResultsId = 6,
   kDepthFieldId = 7,
   kClearResultsId = 8,
-  kFirstOptionBoxId = 100,
 };
 
-/// Slots of `controlHandles`. Slots 0 to 11 hold the option boxes 100 to
-/// 111 (slot = identifier - 100).
-enum ControlSlot : int {
-  kDepthBoxSlot = 1,
-  kDirectoryBoxSlot = 2,
+/// Where a control's handle stands in `controlHandles`. The option boxes
+/// come first, each at its identifier less 100 (HandleSlotOfBox); the other
+/// controls that the commands address follow.
+enum HandleSlot : int {
   kDepthFieldSlot = 12,
   kDirectoryLabelSlot = 13,
   kStartSlot = 14,
@@ -51,6 +50,10 @@ enum ControlSlot : int {
   kSlotCount = 22,
   kNoSlot = -1,
 };
+
+constexpr int HandleSlotOfBox(OptionBoxId box) {
+  return box - kFirstOptionBox;
+}
 
 /// One control of the main window. `style` is the control's style without
 /// WS_CHILD, which every control has.
@@ -71,10 +74,10 @@ inline constexpr std::size_t kControlCount = 26;
 /// The 26 controls, in the order in which WinMain creates them.
 extern const std::array<ControlRow, kControlCount> controlTable;
 
-/// The captions of the option boxes 100 to 111, in slots of 55 bytes (at
-/// most 54 bytes of text and the terminating zero).
+/// The captions of the option boxes 100 to 111 in code page 1250, in slots
+/// of 55 bytes (at most 54 bytes of text and the terminating zero).
 inline constexpr std::size_t kOptionCaptionSize = 55;
-extern const std::array<std::array<char, kOptionCaptionSize>, 12> optionCaptions;
+extern const std::array<std::array<char, kOptionCaptionSize>, kOptionBoxCount> optionCaptions;
 
 // The program-wide variables of the window.
 extern HWND mainWindow;
@@ -88,6 +91,16 @@ extern char depthText[kTextBufferSize];
 extern char directoryFilePath[kTextBufferSize];
 extern char directoryFileName[kTextBufferSize];
 extern DocumentList documentList;
+
+/// The control whose handle stands in `slot` of `controlHandles`.
+inline HWND ControlAt(int slot) {
+  return controlHandles[static_cast<std::size_t>(slot)];
+}
+
+/// The handle of option box `box`.
+inline HWND BoxHandle(OptionBoxId box) {
+  return ControlAt(HandleSlotOfBox(box));
+}
 
 /// The caption of the main window and of every message box.
 extern const char* const kProgramCaption;

@@ -1,6 +1,6 @@
 #include "ui/main_wnd_proc.h"
 
-#include "engine/check_host.h"
+#include "engine/option_boxes.h"
 #include "ui/commands.h"
 #include "ui/main_window.h"
 #include "ui/window_shape.h"

@@ -1,7 +1,7 @@
 // The window procedure of the class "MyClass", the main window's.
 #pragma once
 
-#include "platform/win16.h"
+#include "platform/win16/win16.h"
 
 namespace zarvinek {
 

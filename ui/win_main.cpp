@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "engine/document_list.h"
-#include "platform/win16.h"
+#include "platform/win16/win16.h"
 #include "ui/main_window.h"
 #include "ui/main_wnd_proc.h"
 
@@ -72,9 +72,9 @@ bool CreateControls(HINSTANCE instance) {
       ShowWindow(handle, SW_SHOWNORMAL);
     }
     if (row == kDepthBoxShownAfterRow) {
-      if (!controlHandles[kDepthBoxSlot])
+      if (!BoxHandle(kBoxDepthLimit))
         return false;
-      ShowWindow(controlHandles[kDepthBoxSlot], SW_SHOWNORMAL);
+      ShowWindow(BoxHandle(kBoxDepthLimit), SW_SHOWNORMAL);
     }
   }
   return true;
@@ -107,7 +107,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR /*commandLine*
     return 0;
   if (!CreateControls(instance))
     return 0;
-  SetFocus(controlHandles[kAddFileSlot]);
+  SetFocus(ControlAt(kAddFileSlot));
   ShowWindow(mainWindow, SW_SHOWNORMAL);
   CreateDocumentList(documentList);
   return RunMessageLoop();

@@ -1,6 +1,6 @@
 #include "ui/window_host.h"
 
-#include "platform/win16.h"
+#include "platform/win16/win16.h"
 #include "ui/main_window.h"
 
 namespace zarvinek {
@@ -12,7 +12,7 @@ bool WindowHost::IsBoxChecked(int id) {
 std::string WindowHost::DepthText() {
   // 1023 with the terminating zero: the field's text is read as the run has
   // always read it.
-  GetWindowText(controlHandles[kDepthFieldSlot], depthText, kTextBufferSize - 1);
+  GetWindowText(ControlAt(kDepthFieldSlot), depthText, kTextBufferSize - 1);
   return depthText;
 }
 

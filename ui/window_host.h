@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/check_host.h"
-#include "platform/win16.h"
+#include "platform/win16/win16.h"
 
 namespace zarvinek {
 

@@ -14,8 +14,15 @@ constexpr auto kHideResults = "&Výsledky <<"_cp1250;
 /// The panel's controls that take input only while it is shown, in the
 /// order in which they are enabled and disabled: the display boxes 106 to
 /// 111, the list, Clear, Save.
-constexpr int kPanelSlots[] = {
-    6, 7, 8, 9, 10, 11, kResultListSlot, kClearResultsSlot, kSaveResultsSlot};
+constexpr int kPanelSlots[] = {HandleSlotOfBox(kBoxProcessedFiles),
+                               HandleSlotOfBox(kBoxShowDepth),
+                               HandleSlotOfBox(kBoxUnchecked),
+                               HandleSlotOfBox(kBoxOk),
+                               HandleSlotOfBox(kBoxAlreadyChecked),
+                               HandleSlotOfBox(kBoxSameDocument),
+                               kResultListSlot,
+                               kClearResultsSlot,
+                               kSaveResultsSlot};
 
 constexpr int kListWidth = 430;
 constexpr int kFrameWidth = 432;
@@ -27,19 +34,15 @@ constexpr int kButtonsAboveBottom = 66;
 constexpr int kClearX = 188;
 constexpr int kSaveX = 328;
 
-HWND Slot(int slot) {
-  return controlHandles[static_cast<std::size_t>(slot)];
-}
-
 void EnablePanel(BOOL enable) {
   for (int slot : kPanelSlots)
-    EnableWindow(Slot(slot), enable);
+    EnableWindow(ControlAt(slot), enable);
 }
 
 void Collapse(WINDOWPOS& position) {
   position.cy = collapsedHeight;
   resultsShown = 0;
-  SetWindowText(Slot(kResultsButtonSlot), kShowResults.c_str());
+  SetWindowText(ControlAt(kResultsButtonSlot), kShowResults.c_str());
   EnablePanel(FALSE);
 }
 
@@ -47,18 +50,19 @@ void Expand(WINDOWPOS& position) {
   if (position.cy < expandedHeight)
     position.cy = expandedHeight;
   resultsShown = 1;
-  SetWindowText(Slot(kResultsButtonSlot), kHideResults.c_str());
+  SetWindowText(ControlAt(kResultsButtonSlot), kHideResults.c_str());
   EnablePanel(TRUE);
   // Signed, truncating toward zero; the height is 480 or more here.
   int listHeight = (position.cy - kRoomForTheRest) / kHeightStep * kHeightStep + 2;
   int buttonsY = position.cy - kButtonsAboveBottom;
-  SetWindowPos(Slot(kResultListSlot), nullptr, 0, 0, kListWidth, listHeight,
+  SetWindowPos(ControlAt(kResultListSlot), nullptr, 0, 0, kListWidth, listHeight,
                SWP_NOMOVE | SWP_NOZORDER);
-  SetWindowPos(Slot(kResultFrameSlot), nullptr, 0, 0, kFrameWidth, listHeight,
+  SetWindowPos(ControlAt(kResultFrameSlot), nullptr, 0, 0, kFrameWidth, listHeight,
                SWP_NOMOVE | SWP_NOZORDER);
-  SetWindowPos(Slot(kClearResultsSlot), nullptr, kClearX, buttonsY, 0, 0,
+  SetWindowPos(ControlAt(kClearResultsSlot), nullptr, kClearX, buttonsY, 0, 0,
                SWP_NOSIZE | SWP_NOZORDER);
-  SetWindowPos(Slot(kSaveResultsSlot), nullptr, kSaveX, buttonsY, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetWindowPos(ControlAt(kSaveResultsSlot), nullptr, kSaveX, buttonsY, 0, 0,
+               SWP_NOSIZE | SWP_NOZORDER);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // filling the height).
 #pragma once
 
-#include "platform/win16.h"
+#include "platform/win16/win16.h"
 
 namespace zarvinek {
 

@@ -1,4 +1,4 @@
-#include "platform/win16_application.h"
+#include "platform/win16/application.h"
 
 #include <QApplication>
 #include <QFont>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win16_internal.h"
+#include "platform/win16/internal.h"
 
 namespace zarvinek::win16 {
 namespace {

@@ -3,8 +3,8 @@
 #include <new>
 #include <string>
 
-#include "platform/win16.h"
-#include "platform/win16_application.h"
+#include "platform/win16/application.h"
+#include "platform/win16/win16.h"
 
 int main(int argc, char** argv) {
   try {

@@ -1,30 +1,21 @@
 // Window classes, windows and their geometry.
 #include <QAbstractButton>
-#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QResizeEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 
-#include "platform/win16_application.h"
-#include "platform/win16_internal.h"
-#include "platform/win16_x11.h"
+#include "platform/win16/application.h"
+#include "platform/win16/frame_settling.h"
+#include "platform/win16/internal.h"
 
 namespace zarvinek::win16 {
 namespace {
-
-/// Window managers apply no size of the client's while the user drags the
-/// frame, nor while the window is maximized: the size taken back is asked
-/// for once more when the frame has been still this long.
-constexpr int kSettleMs = 150;
-constexpr int kMaxSettleMs = 5000;
-constexpr int kMaxSettleAttempts = 8;
 
 bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size())
@@ -38,21 +29,11 @@ bool SameName(std::string_view a, std::string_view b) {
 }
 
 const WindowClass* FindClass(std::string_view name) {
-  for (const auto& windowClass : GetState().classes) {
+  for (const auto& windowClass : Registry().classes) {
     if (SameName(windowClass->name, name))
       return windowClass.get();
   }
   return nullptr;
-}
-
-void AddBuiltInClasses(State& state) {
-  for (const char* name : {"Button", "Static", "Edit", "Listbox"}) {
-    auto windowClass = std::make_unique<WindowClass>();
-    windowClass->name = name;
-    windowClass->procedure = ControlProcedure;
-    windowClass->builtIn = true;
-    state.classes.push_back(std::move(windowClass));
-  }
 }
 
 ControlKind KindOf(const WindowClass& windowClass, DWORD style) {
@@ -72,79 +53,8 @@ ControlKind KindOf(const WindowClass& windowClass, DWORD style) {
   return ControlKind::kList;
 }
 
-QRect ClientRectOnScreen(const RECT& rect) {
-  int width = std::max(0, rect.right - rect.left - 2 * kFrameBorder);
-  int height = std::max(0, rect.bottom - rect.top - 2 * kFrameBorder - kCaptionHeight);
-  return QRect(rect.left + kFrameBorder, rect.top + kFrameBorder + kCaptionHeight, width, height);
-}
-
-/// The top-level window's widget: its client area. The window manager's
-/// frame stands in for the platform's fixed frame.
-class TopLevelWidget final : public QWidget {
- public:
-  explicit TopLevelWidget(HWND window) : window_(window) {
-    settle_.setSingleShot(true);
-    connect(&settle_, &QTimer::timeout, this, [this] { Settle(); });
-  }
-
-  bool applying = false;  // true while the stand-in itself sets the geometry
-
-  /// Asks again for the size the procedure left, once the frame has been
-  /// still a while.
-  void TakeBackLater(int attempt) {
-    settle_.start(std::min(kSettleMs << std::min(attempt, 5), kMaxSettleMs));
-  }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
-    if (!applying)
-      HandleUserGeometry(window_);
-  }
-  void moveEvent(QMoveEvent* event) override {
-    QWidget::moveEvent(event);
-    if (applying)
-      return;
-    if (Win16Window* record = Live(window_)) {
-      QRect client = geometry();
-      int width = record->rect.right - record->rect.left;
-      int height = record->rect.bottom - record->rect.top;
-      record->rect.left = client.x() - kFrameBorder;
-      record->rect.top = client.y() - kFrameBorder - kCaptionHeight;
-      record->rect.right = record->rect.left + width;
-      record->rect.bottom = record->rect.top + height;
-    }
-  }
-  void closeEvent(QCloseEvent* event) override {
-    // The title bar's close button: the program decides, through WM_CLOSE.
-    event->ignore();
-    PostMessage(window_, WM_CLOSE, 0, 0);
-  }
-
- private:
-  /// On X11 the server tells whether the size took; the request goes again,
-  /// less and less often, until it has.
-  void Settle() {
-    Win16Window* record = Live(window_);
-    if (!record)
-      return;
-    QRect wanted = ClientRectOnScreen(record->rect);
-    std::optional<QSize> actual = ServerClientSize(*this);
-    if (actual ? *actual == wanted.size() && geometry() == wanted : geometry() == wanted)
-      return;
-    TakeBack(window_);
-    if (actual && ++record->settleAttempts <= kMaxSettleAttempts) {
-      RequestServerClientGeometry(*this, wanted);
-      TakeBackLater(record->settleAttempts);
-    }
-  }
-
-  HWND window_;
-  QTimer settle_;
-};
-
 QWidget* MakeTopLevelWidget(Win16Window& record) {
-  auto* widget = new TopLevelWidget(&record);
+  QWidget* widget = NewTopLevelWidget(&record);
   widget->setAttribute(Qt::WA_DeleteOnClose, false);
   if (record.windowClass->background) {
     COLORREF color = record.windowClass->background->color;
@@ -170,103 +80,54 @@ QWidget* MakeTopLevelWidget(Win16Window& record) {
 }
 
 void Forget(HWND window) {
-  State& state = GetState();
-  if (state.focus == window)
-    state.focus = nullptr;
-  if (Win16Window* record = Live(window); record && record->widget) {
-    state.byWidget.erase(record->widget.data());
+  WindowRegistry& registry = Registry();
+  if (Queue().focus == window)
+    Queue().focus = nullptr;
+  if (Win16Window* record = RecordIfLive(window); record && record->widget) {
+    registry.byWidget.erase(record->widget.data());
   }
-  state.windows.erase(window);
+  registry.windows.erase(window);
 }
 
 }  // namespace
 
-State& GetState() {
-  static State* state = [] {
-    auto* made = new State;
-    AddBuiltInClasses(*made);
-    return made;
-  }();
-  return *state;
-}
-
-void ResetState() {
-  State& state = GetState();
-  ClearCursor();
-  // Top-level widgets own their children's widgets: delete those, then
-  // drop every record.
-  std::vector<QWidget*> topLevels;
-  for (auto& [handle, record] : state.windows) {
-    if (!record->parent && record->widget)
-      topLevels.push_back(record->widget.data());
-  }
-  state.windows.clear();
-  state.byWidget.clear();
-  for (QWidget* widget : topLevels)
-    delete widget;
-  state.desktop.reset();
-  state.desktopSize.reset();
-  state.classes.clear();
-  AddBuiltInClasses(state);
-  state.queue.clear();
-  state.quitDue = false;
-  state.quitCode = 0;
-  state.keyEvents.clear();
-  state.lastTakenKeyToken = 0;
-  state.replayingKey = false;
-  state.focus = nullptr;
-  state.icons.clear();
-  state.arrowCursor.reset();
-  state.waitCursor.reset();
-  state.currentCursor = nullptr;
-  state.brushes.clear();
-  state.idleSteps.clear();
-  state.scriptGiven = false;
-  state.createWindowCalls = 0;
-  state.failCreateWindowAt = 0;
-  state.recordMessages = false;
-  state.recordedMessages.clear();
-  state.messageBoxHandler = nullptr;
-  state.fileDialogHandler = nullptr;
-}
-
-Win16Window* Live(HWND handle) {
+Win16Window* RecordIfLive(HWND handle) {
   if (!handle)
     return nullptr;
-  State& state = GetState();
-  if (handle == state.desktop.get())
+  WindowRegistry& registry = Registry();
+  if (handle == registry.desktop.get())
     return handle;
-  auto found = state.windows.find(handle);
-  return found == state.windows.end() ? nullptr : found->second.get();
+  auto found = registry.windows.find(handle);
+  return found == registry.windows.end() ? nullptr : found->second.get();
 }
 
 HWND WindowOfWidget(const QObject* widget) {
-  State& state = GetState();
+  WindowRegistry& registry = Registry();
   for (const QObject* object = widget; object; object = object->parent()) {
-    auto found = state.byWidget.find(object);
-    if (found != state.byWidget.end())
+    auto found = registry.byWidget.find(object);
+    if (found != registry.byWidget.end())
       return found->second;
   }
   return nullptr;
 }
 
 bool TakesUserInput(HWND window) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   return record && !(record->style & WS_DISABLED) && record->modalDepth == 0;
 }
 
 LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   if (!record || !record->windowClass)
     return 0;
-  State& state = GetState();
-  if (state.recordMessages && !record->windowClass->builtIn) {
+  TestHooks& hooks = Hooks();
+  if (hooks.recordMessages && !record->windowClass->builtIn) {
     MSG recorded;
     recorded.hwnd = window;
     recorded.message = message;
     recorded.wParam = wParam;
     recorded.lParam = lParam;
-    state.recordedMessages.push_back(recorded);
+    hooks.recordedMessages.push_back(recorded);
   }
   try {
     return record->windowClass->procedure(window, message, wParam, lParam);
@@ -276,25 +137,22 @@ LRESULT CallProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 HWND FocusWindow(HWND window, Qt::FocusReason reason) {
-  State& state = GetState();
-  HWND previous = Live(state.focus) ? state.focus : nullptr;
-  Win16Window* record = Live(window);
+  MessageQueue& queue = Queue();
+  HWND previous = RecordIfLive(queue.focus) ? queue.focus : nullptr;
+  Win16Window* record = RecordIfLive(window);
   if (!record || !record->widget)
     return previous;
-  state.focus = window;
+  queue.focus = window;
   record->widget->setFocus(reason);
   return previous;
 }
 
 void ApplyGeometry(HWND window) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   if (!record || !record->widget)
     return;
   if (!record->parent) {
-    auto* widget = static_cast<TopLevelWidget*>(record->widget.data());
-    widget->applying = true;
-    widget->setGeometry(ClientRectOnScreen(record->rect));
-    widget->applying = false;
+    PlaceTopLevelWidget(window);
     return;
   }
   const RECT& rect = record->rect;
@@ -302,84 +160,23 @@ void ApplyGeometry(HWND window) {
                               std::max(0, rect.bottom - rect.top));
 }
 
-void HandleUserGeometry(HWND window) {
-  Win16Window* record = Live(window);
-  if (!record || !record->widget || record->parent)
-    return;
-  QWidget* widget = record->widget.data();
-  QRect client = widget->geometry();
-  WINDOWPOS position;
-  position.hwnd = window;
-  position.x = client.x() - kFrameBorder;
-  position.y = client.y() - kFrameBorder - kCaptionHeight;
-  position.cx = client.width() + 2 * kFrameBorder;
-  position.cy = client.height() + 2 * kFrameBorder + kCaptionHeight;
-  position.flags = SWP_NOZORDER;
-  int oldWidth = record->rect.right - record->rect.left;
-  int oldHeight = record->rect.bottom - record->rect.top;
-  if (position.cx == oldWidth && position.cy == oldHeight)
-    return;  // a move, or our own size
-  if (position.x == record->rect.left && position.y == record->rect.top) {
-    position.flags |= SWP_NOMOVE;
-  }
-  const WINDOWPOS proposed = position;
-  SendMessage(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
-  record = Live(window);  // the procedure may have destroyed it
-  if (!record)
-    return;
-  bool refused = position.cx != proposed.cx || position.cy != proposed.cy ||
-                 position.x != proposed.x || position.y != proposed.y;
-  record->rect = {position.x, position.y, position.x + position.cx, position.y + position.cy};
-  auto* topLevel = static_cast<TopLevelWidget*>(widget);
-  if (!refused) {
-    record->lastRefusedSize = QSize();
-    return;
-  }
-  // Qt cannot refuse a size the window manager has given: take it back at
-  // once, which most managers accept. One that gives the same size again is
-  // dragging the frame, or holds the window maximized: ask again once the
-  // frame has been still a while, and less and less often while it insists.
-  QSize proposedSize(proposed.cx, proposed.cy);
-  if (proposedSize != record->lastRefusedSize) {
-    record->lastRefusedSize = proposedSize;
-    record->settleAttempts = 0;
-    TakeBack(window);
-  }
-  topLevel->TakeBackLater(0);
-}
-
-void TakeBack(HWND window) {
-  Win16Window* record = Live(window);
-  if (!record || !record->widget || record->parent)
-    return;
-  auto* widget = static_cast<TopLevelWidget*>(record->widget.data());
-  if (widget->geometry() == ClientRectOnScreen(record->rect))
-    return;
-  widget->applying = true;
-  if (widget->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-    widget->setWindowState(widget->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-  }
-  widget->applying = false;
-  ApplyGeometry(window);
-}
-
 void DestroyWindowTree(HWND window) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   if (!record)
     return;
   // The window hears of its end first, then its children, as on the
   // platform; records go once every procedure has been told.
   CallProcedure(window, WM_DESTROY, 0, 0);
-  record = Live(window);
+  record = RecordIfLive(window);
   if (!record)
     return;
   std::vector<HWND> children = record->children;
   for (HWND child : children)
     DestroyWindowTree(child);
-  record = Live(window);
+  record = RecordIfLive(window);
   if (!record)
     return;
-  if (Win16Window* parent = Live(record->parent)) {
+  if (Win16Window* parent = RecordIfLive(record->parent)) {
     auto& siblings = parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
   }
@@ -408,16 +205,16 @@ ATOM RegisterClass(const WNDCLASS* windowClass) {
   registered->icon = windowClass->hIcon;
   registered->cursor = windowClass->hCursor;
   registered->background = windowClass->hbrBackground;
-  State& state = GetState();
-  state.classes.push_back(std::move(registered));
-  return static_cast<ATOM>(state.classes.size());
+  WindowRegistry& registry = Registry();
+  registry.classes.push_back(std::move(registered));
+  return static_cast<ATOM>(registry.classes.size());
 }
 
 HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE /*instance*/, void* /*param*/) {
-  State& state = GetState();
-  ++state.createWindowCalls;
-  if (state.failCreateWindowAt > 0 && --state.failCreateWindowAt == 0)
+  TestHooks& hooks = Hooks();
+  ++hooks.createWindowCalls;
+  if (hooks.failCreateWindowAt > 0 && --hooks.failCreateWindowAt == 0)
     return nullptr;
   if (!className)
     return nullptr;
@@ -425,7 +222,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
   if (!windowClass)
     return nullptr;
   bool child = (style & WS_CHILD) != 0;
-  Win16Window* parentRecord = child ? Live(parent) : nullptr;
+  Win16Window* parentRecord = child ? RecordIfLive(parent) : nullptr;
   if (child && (!parentRecord || !parentRecord->widget))
     return nullptr;
   // Controls stand in a window; the program's classes are for top-level
@@ -445,8 +242,8 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
   QWidget* widget =
       child ? MakeControlWidget(*record, parentRecord->widget.data()) : MakeTopLevelWidget(*record);
   record->widget = widget;
-  state.byWidget[widget] = handle;
-  state.windows[handle] = std::move(record);
+  Registry().byWidget[widget] = handle;
+  Registry().windows[handle] = std::move(record);
   if (child)
     parentRecord->children.push_back(handle);
 
@@ -464,7 +261,7 @@ HWND CreateWindow(LPCSTR className, LPCSTR windowName, DWORD style, int x, int y
 }
 
 BOOL ShowWindow(HWND window, int showCommand) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   if (!record || !record->widget)
     return FALSE;
   BOOL wasVisible = (record->style & WS_VISIBLE) ? TRUE : FALSE;
@@ -478,7 +275,7 @@ BOOL ShowWindow(HWND window, int showCommand) {
     record->widget->show();
     if (!record->parent) {
       // Bring the focus that the program gave before showing into the window.
-      if (Win16Window* focused = Live(GetState().focus); focused && focused->widget) {
+      if (Win16Window* focused = RecordIfLive(Queue().focus); focused && focused->widget) {
         focused->widget->setFocus(Qt::OtherFocusReason);
       }
       record->widget->activateWindow();
@@ -488,7 +285,7 @@ BOOL ShowWindow(HWND window, int showCommand) {
 }
 
 BOOL EnableWindow(HWND window, BOOL enable) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   if (!record || !record->widget)
     return FALSE;
   BOOL wasDisabled = (record->style & WS_DISABLED) ? TRUE : FALSE;
@@ -506,7 +303,7 @@ HWND SetFocus(HWND window) {
 }
 
 BOOL SetWindowText(HWND window, LPCSTR text) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   if (!record)
     return FALSE;
   record->caption = text ? text : "";
@@ -515,7 +312,7 @@ BOOL SetWindowText(HWND window, LPCSTR text) {
 }
 
 int GetWindowText(HWND window, LPSTR buffer, int maxCount) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   if (!record || !buffer || maxCount < 1)
     return 0;
   std::size_t count = std::min(record->caption.size(), static_cast<std::size_t>(maxCount - 1));
@@ -526,7 +323,7 @@ int GetWindowText(HWND window, LPSTR buffer, int maxCount) {
 
 namespace {
 Win16Window* ChildById(HWND dialog, int id) {
-  Win16Window* record = Live(dialog);
+  Win16Window* record = RecordIfLive(dialog);
   if (!record)
     return nullptr;
   // A window's list holds only live children (each leaves it as it is
@@ -560,8 +357,8 @@ LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPA
 }
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
-  Win16Window* record = Live(window);
-  if (!record || record == GetState().desktop.get())
+  Win16Window* record = RecordIfLive(window);
+  if (!record || record == Registry().desktop.get())
     return FALSE;
   WINDOWPOS position;
   position.hwnd = window;
@@ -572,7 +369,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
   position.cy = (flags & SWP_NOSIZE) ? record->rect.bottom - record->rect.top : height;
   position.flags = flags;
   SendMessage(window, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&position));
-  record = Live(window);
+  record = RecordIfLive(window);
   if (!record)
     return FALSE;
   RECT rect = record->rect;
@@ -592,21 +389,20 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int he
 }
 
 BOOL UpdateWindow(HWND window) {
-  if (!Live(window))
+  if (!RecordIfLive(window))
     return FALSE;
   LetScreenPaint();
   return TRUE;
 }
 
 BOOL GetWindowRect(HWND window, RECT* rect) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   if (!record || !rect)
     return FALSE;
-  if (record == GetState().desktop.get()) {
-    State& state = GetState();
-    QSize size = state.desktopSize ? *state.desktopSize : QSize(0, 0);
-    QRect screen(QPoint(0, 0), size);
-    if (!state.desktopSize) {
+  if (record == Registry().desktop.get()) {
+    const std::optional<QSize>& injected = Hooks().desktopSize;
+    QRect screen(QPoint(0, 0), injected ? *injected : QSize(0, 0));
+    if (!injected) {
       if (QScreen* primary = QGuiApplication::primaryScreen())
         screen = primary->geometry();
     }
@@ -615,7 +411,8 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
   }
   RECT result = record->rect;
   // A child's rectangle stands in its parent's client area.
-  for (Win16Window* parent = Live(record->parent); parent; parent = Live(parent->parent)) {
+  for (Win16Window* parent = RecordIfLive(record->parent); parent;
+       parent = RecordIfLive(parent->parent)) {
     int originX = parent->rect.left;
     int originY = parent->rect.top;
     if (!parent->parent) {
@@ -632,10 +429,10 @@ BOOL GetWindowRect(HWND window, RECT* rect) {
 }
 
 HWND GetDesktopWindow() {
-  State& state = GetState();
-  if (!state.desktop)
-    state.desktop = std::make_unique<Win16Window>();
-  return state.desktop.get();
+  WindowRegistry& registry = Registry();
+  if (!registry.desktop)
+    registry.desktop = std::make_unique<Win16Window>();
+  return registry.desktop.get();
 }
 
 LRESULT DefWindowProc(HWND window, UINT message, WPARAM /*wParam*/, LPARAM /*lParam*/) {

@@ -3,17 +3,17 @@
 #include <QFile>
 #include <QIcon>
 
-#include "platform/win16_internal.h"
+#include "platform/win16/internal.h"
 
 namespace zarvinek::win16 {
 
 void ClearCursor() {
-  State& state = GetState();
-  if (state.overrideCursorSet) {
+  CursorState& cursors = Cursors();
+  if (cursors.overrideSet) {
     QApplication::restoreOverrideCursor();
-    state.overrideCursorSet = false;
+    cursors.overrideSet = false;
   }
-  state.currentCursor = nullptr;
+  cursors.current = nullptr;
 }
 
 namespace {
@@ -22,13 +22,17 @@ bool IsNumbered(LPCSTR name) {
   return reinterpret_cast<std::uintptr_t>(name) <= 0xFFFF;
 }
 
-HCURSOR ArrowCursor() {
-  State& state = GetState();
-  if (!state.arrowCursor) {
-    state.arrowCursor = std::make_unique<Win16Cursor>();
-    state.arrowCursor->shape = Qt::ArrowCursor;
+/// The platform's cursor of this shape, made on first use.
+HCURSOR SharedCursor(std::unique_ptr<Win16Cursor>& cursor, Qt::CursorShape shape) {
+  if (!cursor) {
+    cursor = std::make_unique<Win16Cursor>();
+    cursor->shape = shape;
   }
-  return state.arrowCursor.get();
+  return cursor.get();
+}
+
+HCURSOR ArrowCursor() {
+  return SharedCursor(Cursors().arrow, Qt::ArrowCursor);
 }
 
 }  // namespace
@@ -46,40 +50,34 @@ HICON LoadIcon(HINSTANCE /*instance*/, LPCSTR name) {
   icon->icon = QIcon(path);
   if (icon->icon.isNull())
     return nullptr;
-  State& state = GetState();
-  state.icons.push_back(std::move(icon));
-  return state.icons.back().get();
+  auto& icons = Registry().icons;
+  icons.push_back(std::move(icon));
+  return icons.back().get();
 }
 
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name) {
   if (instance)
     return nullptr;  // the program ships no cursors
-  State& state = GetState();
   if (name == IDC_ARROW)
     return ArrowCursor();
-  if (name == IDC_WAIT) {
-    if (!state.waitCursor) {
-      state.waitCursor = std::make_unique<Win16Cursor>();
-      state.waitCursor->shape = Qt::WaitCursor;
-    }
-    return state.waitCursor.get();
-  }
+  if (name == IDC_WAIT)
+    return SharedCursor(Cursors().wait, Qt::WaitCursor);
   return nullptr;
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
-  State& state = GetState();
-  HCURSOR previous = state.currentCursor ? state.currentCursor : ArrowCursor();
-  state.currentCursor = cursor;
+  CursorState& cursors = Cursors();
+  HCURSOR previous = cursors.current ? cursors.current : ArrowCursor();
+  cursors.current = cursor;
   bool wait = cursor && cursor->shape != Qt::ArrowCursor;
-  if (wait && !state.overrideCursorSet) {
+  if (wait && !cursors.overrideSet) {
     QApplication::setOverrideCursor(QCursor(cursor->shape));
-    state.overrideCursorSet = true;
+    cursors.overrideSet = true;
   } else if (wait) {
     QApplication::changeOverrideCursor(QCursor(cursor->shape));
-  } else if (state.overrideCursorSet) {
+  } else if (cursors.overrideSet) {
     QApplication::restoreOverrideCursor();
-    state.overrideCursorSet = false;
+    cursors.overrideSet = false;
   }
   LetScreenPaint(true);  // the cursor shows before a long command goes on
   return previous;
@@ -88,7 +86,7 @@ HCURSOR SetCursor(HCURSOR cursor) {
 HBRUSH CreateSolidBrush(COLORREF color) {
   auto brush = std::make_unique<Win16Brush>();
   brush->color = color;
-  State& state = GetState();
-  state.brushes.push_back(std::move(brush));
-  return state.brushes.back().get();
+  auto& brushes = Registry().brushes;
+  brushes.push_back(std::move(brush));
+  return brushes.back().get();
 }

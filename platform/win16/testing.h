@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/win16.h"
+#include "platform/win16/win16.h"
 
 namespace zarvinek::win16::testing {
 

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/win16.h"
+#include "platform/win16/win16.h"
 
 namespace zarvinek::win16 {
 

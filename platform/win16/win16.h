@@ -1,6 +1,6 @@
 // The Windows 3.1 services that Zarvinek's window calls, and nothing more.
 //
-// Our own stand-in, implemented on Qt 6 Widgets (platform/win16_*.cpp). The
+// Our own stand-in, implemented on Qt 6 Widgets (platform/win16/*.cpp). The
 // names, record layouts and calling patterns are those that a Windows 3.1
 // program uses, so that ui/ reads like one; every value that the program does
 // not rely on (message numbers, style bits, answers other than IDOK and
@@ -10,7 +10,7 @@
 // Contract
 //
 // Threads: every call comes from the program's one thread, after the
-//   platform has started (platform/win16_application.h); the platform's own
+//   platform has started (platform/win16/application.h); the platform's own
 //   main() does that and then calls WinMain.
 //
 // Text: every string crossing this header is zero-terminated bytes. Captions

@@ -8,15 +8,15 @@
 
 #include <cstring>
 
-#include "platform/win16_internal.h"
+#include "platform/win16/internal.h"
 
 namespace zarvinek::win16 {
 namespace {
 
 QWidget* OwnerWidget(HWND owner) {
-  Win16Window* record = Live(owner);
+  Win16Window* record = RecordIfLive(owner);
   while (record && record->parent)
-    record = Live(record->parent);
+    record = RecordIfLive(record->parent);
   return record ? record->widget.data() : nullptr;
 }
 
@@ -28,13 +28,13 @@ class ModalScope final {
     // The lines a command has just listed show behind the box, however
     // recently the screen last painted.
     FlushLists();
-    if (Win16Window* record = Live(owner_))
+    if (Win16Window* record = RecordIfLive(owner_))
       ++record->modalDepth;
     QApplication::setOverrideCursor(Qt::ArrowCursor);
   }
   ~ModalScope() {
     QApplication::restoreOverrideCursor();
-    if (Win16Window* record = Live(owner_))
+    if (Win16Window* record = RecordIfLive(owner_))
       --record->modalDepth;
   }
   ModalScope(const ModalScope&) = delete;
@@ -167,9 +167,8 @@ BOOL RunFileDialog(OPENFILENAME* dialog, bool save) {
   if (!ValidRecord(dialog))
     return FALSE;
   auto pairs = FilterPairs(dialog->lpstrFilter);
-  State& state = GetState();
   ModalScope modal(dialog->hwndOwner);
-  if (state.fileDialogHandler) {
+  if (const testing::FileDialogHandler& answerForTest = Hooks().fileDialogHandler) {
     testing::FileDialogRequest request;
     request.save = save;
     request.owner = dialog->hwndOwner;
@@ -177,7 +176,7 @@ BOOL RunFileDialog(OPENFILENAME* dialog, bool save) {
     request.filterIndex = dialog->nFilterIndex;
     request.flags = dialog->Flags;
     request.ownerEnabled = TakesUserInput(dialog->hwndOwner);
-    testing::FileDialogAnswer answer = state.fileDialogHandler(request);
+    testing::FileDialogAnswer answer = answerForTest(request);
     dialog->lpstrFile[0] = '\0';
     if (!answer.path)
       return FALSE;
@@ -233,16 +232,15 @@ BOOL RunFileDialog(OPENFILENAME* dialog, bool save) {
 using namespace zarvinek::win16;
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-  State& state = GetState();
   ModalScope modal(owner);
-  if (state.messageBoxHandler) {
+  if (const testing::MessageBoxHandler& answerForTest = Hooks().messageBoxHandler) {
     testing::MessageBoxRequest request;
     request.owner = owner;
     request.text = text ? text : "";
     request.caption = caption ? caption : "";
     request.type = type;
     request.ownerEnabled = TakesUserInput(owner);
-    return state.messageBoxHandler(request);
+    return answerForTest(request);
   }
   return ShowMessageBox(owner, text, caption, type);
 }

@@ -16,7 +16,7 @@
 #include <limits>
 
 #include "platform/codepage.h"
-#include "platform/win16_internal.h"
+#include "platform/win16/internal.h"
 
 namespace zarvinek::win16 {
 
@@ -78,7 +78,7 @@ QWidget* MakeButton(Win16Window& window, QWidget* parent) {
   if (window.kind == ControlKind::kCheckBox) {
     auto* box = new QCheckBox(parent);
     QObject::connect(box, &QCheckBox::toggled, [handle](bool checked) {
-      if (Win16Window* record = Live(handle))
+      if (Win16Window* record = RecordIfLive(handle))
         record->check = checked ? BST_CHECKED : BST_UNCHECKED;
     });
     button = box;
@@ -90,7 +90,7 @@ QWidget* MakeButton(Win16Window& window, QWidget* parent) {
   }
   button->setFocusPolicy(Qt::StrongFocus);
   QObject::connect(button, &QAbstractButton::clicked, [handle] {
-    Win16Window* record = Live(handle);
+    Win16Window* record = RecordIfLive(handle);
     if (record)
       PostMessage(record->parent, WM_COMMAND, static_cast<WPARAM>(record->id), BN_CLICKED);
   });
@@ -122,7 +122,7 @@ QWidget* MakeEdit(Win16Window& window, QWidget* parent) {
   edit->setFocusPolicy(Qt::StrongFocus);
   HWND handle = &window;
   QObject::connect(edit, &QLineEdit::textEdited, [handle](const QString& text) {
-    if (Win16Window* record = Live(handle))
+    if (Win16Window* record = RecordIfLive(handle))
       record->caption = Utf8ToCp1250(text.toStdString());
   });
   return edit;
@@ -212,7 +212,7 @@ QWidget* MakeControlWidget(Win16Window& window, QWidget* parent) {
 }
 
 LRESULT ControlProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   if (!record)
     return 0;
   switch (message) {
@@ -268,7 +268,7 @@ void ShowCheck(Win16Window& window) {
 }
 
 void FlushLists() {
-  for (auto& [handle, record] : GetState().windows) {
+  for (auto& [handle, record] : Registry().windows) {
     // Painted at once: an update asked of Qt would wait for its next round
     // of events, which during a run comes only with the next LetScreenPaint.
     if (record->list && record->list->Flush()) {
@@ -279,8 +279,8 @@ void FlushLists() {
 }
 
 void LetScreenPaint(bool now) {
-  static QElapsedTimer sinceLast;
   constexpr qint64 kPaintIntervalMs = 50;
+  QElapsedTimer& sinceLast = Queue().sinceLastPaint;
   if (!now && sinceLast.isValid() && sinceLast.elapsed() < kPaintIntervalMs)
     return;
   sinceLast.start();
@@ -288,13 +288,6 @@ void LetScreenPaint(bool now) {
   // Painting, and the window manager's news, but no user input: that waits
   // for GetMessage, as the program takes no message during a command.
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-QAbstractButton* ButtonOf(const Win16Window& window) {
-  if (window.kind != ControlKind::kPushButton && window.kind != ControlKind::kCheckBox) {
-    return nullptr;
-  }
-  return static_cast<QAbstractButton*>(window.widget.data());
 }
 
 QAbstractItemView* ListViewOf(const Win16Window& window) {

@@ -1,4 +1,4 @@
-#include "platform/win16_x11.h"
+#include "platform/win16/x11.h"
 
 #include <qguiapplication_platform.h>
 #include <QGuiApplication>

@@ -5,9 +5,10 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/codepage.h"
-#include "platform/win16_internal.h"
+#include "platform/win16/internal.h"
 
 namespace zarvinek::win16 {
 namespace {
@@ -40,28 +41,28 @@ WPARAM VirtualKeyOf(const QKeyEvent& event) {
 class KeyRouter final : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    State& state = GetState();
+    MessageQueue& queue = Queue();
     switch (event->type()) {
       case QEvent::Shortcut:
         return true;
       case QEvent::ShortcutOverride:
-        if (state.replayingKey)
+        if (queue.replayingKey)
           return false;
         event->accept();
         return true;
       case QEvent::KeyPress:
       case QEvent::KeyRelease: {
-        if (state.replayingKey)
+        if (queue.replayingKey)
           return false;
         HWND target = WindowOfWidget(watched);
-        if (!Live(target))
+        if (!RecordIfLive(target))
           return false;
-        Queue(target, *static_cast<QKeyEvent*>(event));
+        QueueKey(target, *static_cast<QKeyEvent*>(event));
         return true;
       }
       case QEvent::FocusIn:
-        if (HWND focused = WindowOfWidget(watched); Live(focused)) {
-          state.focus = focused;
+        if (HWND focused = WindowOfWidget(watched); RecordIfLive(focused)) {
+          queue.focus = focused;
           // The focused control always shows its focus, as on the platform,
           // however it got it: not only after Qt's own Tab key.
           static_cast<QWidget*>(watched)->window()->setAttribute(Qt::WA_KeyboardFocusChange);
@@ -73,10 +74,10 @@ class KeyRouter final : public QObject {
   }
 
  private:
-  static void Queue(HWND target, const QKeyEvent& event) {
-    State& state = GetState();
-    LPARAM token = state.nextKeyToken++;
-    state.keyEvents[token].reset(static_cast<QKeyEvent*>(event.clone()));
+  static void QueueKey(HWND target, const QKeyEvent& event) {
+    MessageQueue& queue = Queue();
+    LPARAM token = queue.nextKeyToken++;
+    queue.keyEvents[token].reset(static_cast<QKeyEvent*>(event.clone()));
     bool alt = (event.modifiers() & Qt::AltModifier) != 0;
     bool press = event.type() == QEvent::KeyPress;
     UINT message = alt ? (press ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (press ? WM_KEYDOWN : WM_KEYUP);
@@ -90,7 +91,7 @@ bool IsKeyMessage(UINT message) {
 }
 
 bool IsWithin(HWND window, HWND ancestor) {
-  for (Win16Window* record = Live(window); record; record = Live(record->parent)) {
+  for (Win16Window* record = RecordIfLive(window); record; record = RecordIfLive(record->parent)) {
     if (record == ancestor)
       return true;
   }
@@ -118,7 +119,7 @@ std::vector<HWND> ChildrenAfter(const Win16Window& dialog, HWND from, bool backw
 
 HWND NextTabStop(const Win16Window& dialog, HWND from, bool backward) {
   for (HWND child : ChildrenAfter(dialog, from, backward)) {
-    Win16Window* record = Live(child);
+    Win16Window* record = RecordIfLive(child);
     if (record && TakesInput(*record) && (record->style & WS_TABSTOP))
       return child;
   }
@@ -155,9 +156,8 @@ bool MatchesMnemonic(const QKeyEvent& key, char32_t mnemonic) {
 /// Alt and a mnemonic letter: clicks the button or check box, or focuses
 /// the first tab stop after the group box, whose caption has it.
 bool ActivateMnemonic(Win16Window& dialog, const QKeyEvent& key) {
-  State& state = GetState();
-  for (HWND child : ChildrenAfter(dialog, state.focus, false)) {
-    Win16Window* record = Live(child);
+  for (HWND child : ChildrenAfter(dialog, Queue().focus, false)) {
+    Win16Window* record = RecordIfLive(child);
     if (!record || !TakesInput(*record))
       continue;
     if (record->kind != ControlKind::kPushButton && record->kind != ControlKind::kCheckBox &&
@@ -186,35 +186,56 @@ bool ActivateMnemonic(Win16Window& dialog, const QKeyEvent& key) {
 /// a disabled button of that identifier.
 void SendDialogCommand(Win16Window& dialog, int id) {
   for (HWND child : dialog.children) {
-    Win16Window* record = Live(child);
+    Win16Window* record = RecordIfLive(child);
     if (record && record->id == id && (record->style & WS_DISABLED))
       return;
   }
   SendMessage(&dialog, WM_COMMAND, static_cast<WPARAM>(id), BN_CLICKED);
 }
 
+/// A test's script (testing::RunWhenIdle): its next step runs only once Qt
+/// has nothing left to deliver and the queue is empty; with no step left,
+/// the quit message comes.
+void RunTestStepWhenIdle() {
+  MessageQueue& queue = Queue();
+  TestHooks& hooks = Hooks();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!queue.messages.empty() || queue.quitDue)
+    return;
+  if (!hooks.idleSteps.empty()) {
+    auto step = std::move(hooks.idleSteps.front());
+    hooks.idleSteps.pop_front();
+    step();
+    return;
+  }
+  hooks.scriptGiven = false;
+  PostQuitMessage(testing::kScriptEnded);
+}
+
 }  // namespace
 
 void WatchKeys(QWidget* widget) {
-  static KeyRouter* router = new KeyRouter;  // lives as long as the process
-  widget->installEventFilter(router);
+  std::unique_ptr<QObject>& router = Queue().keyRouter;
+  if (!router)
+    router = std::make_unique<KeyRouter>();
+  widget->installEventFilter(router.get());
 }
 
 const QKeyEvent* KeyEventOf(LPARAM token) {
-  State& state = GetState();
-  auto found = state.keyEvents.find(token);
-  return found == state.keyEvents.end() ? nullptr : found->second.get();
+  MessageQueue& queue = Queue();
+  auto found = queue.keyEvents.find(token);
+  return found == queue.keyEvents.end() ? nullptr : found->second.get();
 }
 
 void ReplayKey(HWND window, LPARAM token) {
-  Win16Window* record = Live(window);
-  State& state = GetState();
-  auto found = state.keyEvents.find(token);
-  if (!record || !record->widget || found == state.keyEvents.end())
+  Win16Window* record = RecordIfLive(window);
+  MessageQueue& queue = Queue();
+  auto found = queue.keyEvents.find(token);
+  if (!record || !record->widget || found == queue.keyEvents.end())
     return;
-  state.replayingKey = true;
+  queue.replayingKey = true;
   QCoreApplication::sendEvent(record->widget.data(), found->second.get());
-  state.replayingKey = false;
+  queue.replayingKey = false;
 }
 
 }  // namespace zarvinek::win16
@@ -222,14 +243,14 @@ void ReplayKey(HWND window, LPARAM token) {
 using namespace zarvinek::win16;
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (window && !Live(window))
+  if (window && !RecordIfLive(window))
     return FALSE;
   MSG queued;
   queued.hwnd = window;
   queued.message = message;
   queued.wParam = wParam;
   queued.lParam = lParam;
-  GetState().queue.push_back(queued);
+  Queue().messages.push_back(queued);
   if (auto* dispatcher = QAbstractEventDispatcher::instance())
     dispatcher->wakeUp();
   return TRUE;
@@ -240,49 +261,38 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int exitCode) {
-  State& state = GetState();
-  state.quitDue = true;
-  state.quitCode = exitCode;
+  MessageQueue& queue = Queue();
+  queue.quitDue = true;
+  queue.quitCode = exitCode;
 }
 
 BOOL GetMessage(MSG* message, HWND /*window*/, UINT /*firstMessage*/, UINT /*lastMessage*/) {
   if (!message)
     return FALSE;
-  State& state = GetState();
-  if (state.lastTakenKeyToken) {
-    state.keyEvents.erase(state.lastTakenKeyToken);
-    state.lastTakenKeyToken = 0;
+  MessageQueue& queue = Queue();
+  if (queue.lastTakenKeyToken) {
+    queue.keyEvents.erase(queue.lastTakenKeyToken);
+    queue.lastTakenKeyToken = 0;
   }
   for (;;) {
     FlushLists();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (!state.queue.empty()) {
-      *message = state.queue.front();
-      state.queue.pop_front();
+    if (!queue.messages.empty()) {
+      *message = queue.messages.front();
+      queue.messages.pop_front();
       if (IsKeyMessage(message->message))
-        state.lastTakenKeyToken = message->lParam;
+        queue.lastTakenKeyToken = message->lParam;
       return TRUE;
     }
-    if (state.quitDue) {
-      state.quitDue = false;
+    if (queue.quitDue) {
+      queue.quitDue = false;
       *message = MSG{};
       message->message = WM_QUIT;
-      message->wParam = static_cast<WPARAM>(state.quitCode);
+      message->wParam = static_cast<WPARAM>(queue.quitCode);
       return FALSE;
     }
-    if (state.scriptGiven) {
-      // Test steps run only once Qt has nothing left to deliver.
-      QCoreApplication::processEvents(QEventLoop::AllEvents);
-      if (!state.queue.empty() || state.quitDue)
-        continue;
-      if (!state.idleSteps.empty()) {
-        auto step = std::move(state.idleSteps.front());
-        state.idleSteps.pop_front();
-        step();
-        continue;
-      }
-      state.scriptGiven = false;
-      PostQuitMessage(testing::kScriptEnded);
+    if (Hooks().scriptGiven) {
+      RunTestStepWhenIdle();
       continue;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
@@ -290,7 +300,7 @@ BOOL GetMessage(MSG* message, HWND /*window*/, UINT /*firstMessage*/, UINT /*las
 }
 
 BOOL IsDialogMessage(HWND dialog, MSG* message) {
-  Win16Window* record = Live(dialog);
+  Win16Window* record = RecordIfLive(dialog);
   if (!record || !message || !IsKeyMessage(message->message))
     return FALSE;
   if (!IsWithin(message->hwnd, dialog))
@@ -305,7 +315,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* message) {
       if (down) {
         bool backward =
             key && ((key->modifiers() & Qt::ShiftModifier) || key->key() == Qt::Key_Backtab);
-        if (HWND next = NextTabStop(*record, GetState().focus, backward))
+        if (HWND next = NextTabStop(*record, Queue().focus, backward))
           FocusWindow(next, backward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
       }
       return TRUE;
@@ -328,7 +338,7 @@ BOOL TranslateMessage(const MSG* message) {
 }
 
 LRESULT DispatchMessage(const MSG* message) {
-  if (!message || !Live(message->hwnd))
+  if (!message || !RecordIfLive(message->hwnd))
     return 0;
   return CallProcedure(message->hwnd, message->message, message->wParam, message->lParam);
 }

@@ -1,5 +1,5 @@
-// TEST-ONLY: the test seam of the stand-in (platform/win16_testing.h).
-#include "platform/win16_testing.h"
+// TEST-ONLY: the test seam of the stand-in (platform/win16/testing.h).
+#include "platform/win16/testing.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/win16_internal.h"
+#include "platform/win16/internal.h"
 
 namespace zarvinek::win16::testing {
 namespace {
@@ -35,20 +35,15 @@ class PaintRecorder final : public QObject {
   std::vector<std::chrono::steady_clock::time_point> times;
 };
 
-std::map<HWND, std::unique_ptr<PaintRecorder>>& PaintRecorders() {
-  static std::map<HWND, std::unique_ptr<PaintRecorder>> recorders;
-  return recorders;
-}
-
 QWidget* WidgetOf(HWND window) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   return record ? record->widget.data() : nullptr;
 }
 
 QWidget* FocusedWidget() {
   if (QWidget* focused = QApplication::focusWidget())
     return focused;
-  return WidgetOf(GetState().focus);
+  return WidgetOf(Queue().focus);
 }
 
 Qt::Key QtKeyOf(WPARAM key) {
@@ -75,7 +70,6 @@ bool TextFits(const QFontMetrics& metrics, const QString& text, const QRect& roo
 
 void ResetPlatform() {
   ResetState();
-  PaintRecorders().clear();
 }
 
 HINSTANCE ProgramInstance() {
@@ -84,64 +78,64 @@ HINSTANCE ProgramInstance() {
 }
 
 void SetDesktopSize(int width, int height) {
-  GetState().desktopSize = QSize(width, height);
+  Hooks().desktopSize = QSize(width, height);
 }
 
 void RunWhenIdle(std::vector<std::function<void()>> steps) {
-  State& state = GetState();
-  state.idleSteps.assign(steps.begin(), steps.end());
-  state.scriptGiven = true;
+  TestHooks& hooks = Hooks();
+  hooks.idleSteps.assign(steps.begin(), steps.end());
+  hooks.scriptGiven = true;
 }
 
 void FailCreateWindowCall(int n) {
-  GetState().failCreateWindowAt = n;
+  Hooks().failCreateWindowAt = n;
 }
 int CreateWindowCalls() {
-  return GetState().createWindowCalls;
+  return Hooks().createWindowCalls;
 }
 
 void RecordMessages(bool on) {
-  GetState().recordMessages = on;
-  GetState().recordedMessages.clear();
+  Hooks().recordMessages = on;
+  Hooks().recordedMessages.clear();
 }
 std::vector<MSG> RecordedMessages() {
-  return GetState().recordedMessages;
+  return Hooks().recordedMessages;
 }
 
 void SetMessageBoxHandler(MessageBoxHandler handler) {
-  GetState().messageBoxHandler = std::move(handler);
+  Hooks().messageBoxHandler = std::move(handler);
 }
 void SetFileDialogHandler(FileDialogHandler handler) {
-  GetState().fileDialogHandler = std::move(handler);
+  Hooks().fileDialogHandler = std::move(handler);
 }
 
 std::string ClassName(HWND window) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   return record && record->windowClass ? record->windowClass->name : "";
 }
 
 DWORD Style(HWND window) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   return record ? record->style : 0;
 }
 
 int Id(HWND window) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   return record ? record->id : 0;
 }
 
 HWND Parent(HWND window) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   return record ? record->parent : nullptr;
 }
 
 std::vector<HWND> Children(HWND window) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   return record ? record->children : std::vector<HWND>{};
 }
 
 RECT RectInParent(HWND window) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   return record ? record->rect : RECT{};
 }
 
@@ -163,7 +157,7 @@ bool IsVisibleOnScreen(HWND window) {
 }
 
 UINT CheckState(HWND window) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   if (!record)
     return BST_UNCHECKED;
   if (auto* box = qobject_cast<QCheckBox*>(record->widget.data())) {
@@ -231,13 +225,13 @@ bool CaptionFits(HWND window) {
 }
 
 int ListRowsShown(HWND window) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   QAbstractItemView* view = record ? ListViewOf(*record) : nullptr;
   return view ? view->model()->rowCount() : 0;
 }
 
 std::string ListShownRow(HWND window, int row) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   QAbstractItemView* view = record ? ListViewOf(*record) : nullptr;
   if (!view)
     return "";
@@ -247,7 +241,7 @@ std::string ListShownRow(HWND window, int row) {
 HWND FocusedWindow() {
   if (QWidget* focused = QApplication::focusWidget())
     return WindowOfWidget(focused);
-  return Live(GetState().focus) ? GetState().focus : nullptr;
+  return RecordIfLive(Queue().focus) ? Queue().focus : nullptr;
 }
 
 bool WaitCursorShown() {
@@ -256,7 +250,7 @@ bool WaitCursorShown() {
 }
 
 IconFacts ClassIcon(HWND window) {
-  Win16Window* record = Live(window);
+  Win16Window* record = RecordIfLive(window);
   if (!record || !record->windowClass || !record->windowClass->icon)
     return {};
   const QIcon& icon = record->windowClass->icon->icon;
@@ -336,7 +330,7 @@ void RecordPaints(HWND window) {
   QWidget* widget = WidgetOf(window);
   if (!widget)
     return;
-  auto& recorder = PaintRecorders()[window];
+  std::unique_ptr<QObject>& recorder = Hooks().paintRecorders[window];
   if (!recorder)
     recorder = std::make_unique<PaintRecorder>();
   // A list paints its rows on its viewport.
@@ -346,10 +340,11 @@ void RecordPaints(HWND window) {
 }
 
 std::vector<std::chrono::steady_clock::time_point> RecordedPaints(HWND window) {
-  auto found = PaintRecorders().find(window);
-  if (found == PaintRecorders().end())
+  auto& recorders = Hooks().paintRecorders;
+  auto found = recorders.find(window);
+  if (found == recorders.end())
     return {};
-  return found->second->times;
+  return static_cast<const PaintRecorder&>(*found->second).times;
 }
 
 }  // namespace zarvinek::win16::testing

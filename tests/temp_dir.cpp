@@ -1,7 +1,9 @@
-#include "tests/test_util.h"
+#include "tests/temp_dir.h"
 
+#include <errno.h>
 #include <stdlib.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -11,7 +13,7 @@ namespace zarvinek::testing {
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "zarvinek-test-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr)
-    throw std::runtime_error("mkdtemp failed");
+    throw std::runtime_error("cannot make a directory " + pattern + ": " + std::strerror(errno));
   path_ = pattern;
 }
 
