@@ -102,6 +102,23 @@ TEST_F(WindowShapeTest, DraggingTheFrameSnapsToOneOfTheTwoShapes) {
   }
 }
 
+TEST_F(WindowShapeTest, TheListShowsWholeRowsAtEveryHeight) {
+  for (int height : {480, 500, 600, 777}) {
+    SCOPED_TRACE(height);
+    StartWithCautiousUser();
+    Shape shape;
+    int rowHeight = 0;
+    RunProgram({[&] { seam::UserResize(mainWindow, 470, height); },
+                [&] {
+                  shape = CurrentShape();
+                  rowHeight = seam::ListRowHeight(ControlAt(kResultListSlot));
+                }});
+    ASSERT_GT(rowHeight, 0);
+    // The list is its rows and an edge of 2 pixels.
+    EXPECT_EQ((shape.listHeight - 2) % rowHeight, 0) << shape.listHeight << " / " << rowHeight;
+  }
+}
+
 TEST_F(WindowShapeTest, CollapsingKeepsTheListAsItWas) {
   Shape expanded;
   Shape collapsed;
