@@ -25,7 +25,8 @@
 #include "engine/check_run.h"
 #include "engine/document_list.h"
 #include "engine/html_scanner.h"
-#include "platform/files.h"
+#include "platform/posix_file_system.h"
+#include "platform/text_reader.h"
 #include "tests/temp_dir.h"
 
 namespace zarvinek {
@@ -124,10 +125,11 @@ void BM_ScanFile(benchmark::State& state) {
   if (!NeedCorpus(state))
     return;
   const std::string& file = Corpus::Get().file();
+  PosixFileSystem files;
   TextReader reader;
   std::int64_t bytes = 0, links = 0;
   for (auto _ : state) {
-    if (!reader.Open(file)) {
+    if (!reader.Open(files, file)) {
       state.SkipWithError("cannot open the corpus");
       return;
     }
@@ -186,7 +188,8 @@ void BM_CheckSite(benchmark::State& state) {
     DocumentList list;
     AddDocument(list, Corpus::Get().startPage(), false, 0, 0, nullptr, true);
     SilentHost host;
-    CheckTally tally = RunCheck(list, host, {}, {});
+    PosixFileSystem files;
+    CheckTally tally = RunCheck(list, host, files, {}, {});
     links += tally.LinksFound();
     state.PauseTiming();
     for (const DocumentEntry* e = list.head; e != nullptr; e = e->next) {

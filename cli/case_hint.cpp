@@ -1,10 +1,8 @@
 #include "cli/case_hint.h"
 
-#include <filesystem>
-#include <system_error>
+#include <vector>
 
 namespace zarvinek {
-namespace fs = std::filesystem;
 namespace {
 
 std::string FoldAscii(std::string_view name) {
@@ -16,24 +14,24 @@ std::string FoldAscii(std::string_view name) {
   return folded;
 }
 
-bool Exists(const std::string& path) {
-  std::error_code ignored;
-  return fs::exists(fs::path(path.empty() ? "." : path), ignored);
-}
-
 }  // namespace
+
+bool CaseHintFinder::Exists(const std::string& path) {
+  return files_.KindOf(path.empty() ? "." : path) != FileKind::kMissing;
+}
 
 const std::string* CaseHintFinder::NameFoldingCase(const std::string& directory,
                                                    std::string_view name) {
   auto [names, isNew] = directories_.try_emplace(directory);
   if (isNew) {
-    std::error_code error;
-    fs::directory_iterator entries(fs::path(directory.empty() ? "." : directory), error);
-    for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-      std::string candidate = entries->path().filename().native();
-      auto [slot, added] = names->second.try_emplace(FoldAscii(candidate), candidate);
-      if (!added && candidate < slot->second)
-        slot->second = std::move(candidate);
+    // A directory that cannot be read (to its end) offers the names read.
+    std::vector<DirectoryEntry> entries;
+    std::string ignored;
+    files_.ListDirectory(directory.empty() ? "." : directory, entries, ignored);
+    for (DirectoryEntry& entry : entries) {
+      auto [slot, added] = names->second.try_emplace(FoldAscii(entry.name), entry.name);
+      if (!added && entry.name < slot->second)
+        slot->second = std::move(entry.name);
     }
   }
   auto found = names->second.find(FoldAscii(name));
@@ -41,8 +39,7 @@ const std::string* CaseHintFinder::NameFoldingCase(const std::string& directory,
 }
 
 std::optional<std::string> CaseHintFinder::Find(std::string_view target) {
-  std::error_code ignored;
-  if (target.empty() || fs::exists(fs::symlink_status(fs::path(std::string(target)), ignored)))
+  if (target.empty() || files_.KindOfEntry(target) != FileKind::kMissing)
     return std::nullopt;
   std::string hint;
   bool changed = false;
@@ -67,7 +64,7 @@ std::optional<std::string> CaseHintFinder::Find(std::string_view target) {
     hint += '/';
     start = end + 1;
   }
-  if (!changed || !fs::is_regular_file(fs::path(hint), ignored))
+  if (!changed || files_.KindOf(hint) != FileKind::kRegular)
     return std::nullopt;
   return hint;
 }

@@ -7,15 +7,19 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "platform/file_system.h"
+
 namespace zarvinek {
 
 /// Finds, for a link target that does not exist, the existing file whose
 /// path differs from it only in the case of ASCII letters. Each directory
 /// is read once and its names kept, so that many broken links into one big
 /// directory cost one reading of it; the file system is taken not to change
-/// while the object lives. Single-threaded.
+/// while the object lives. Single-threaded; `files` must outlive it.
 class CaseHintFinder final {
  public:
+  explicit CaseHintFinder(FileSystem& files) : files_(files) {}
+
   /// The path of an existing regular file that differs from `target` only
   /// in the case of a-z, in any of its components, or nothing (also when
   /// `target` exists). Where a directory holds several such names, the
@@ -27,6 +31,9 @@ class CaseHintFinder final {
   // The name in `directory` equal to `name` but for the case of a-z.
   const std::string* NameFoldingCase(const std::string& directory, std::string_view name);
 
+  bool Exists(const std::string& path);
+
+  FileSystem& files_;
   // Per directory read: each name folded to capitals -> the first such name.
   std::unordered_map<std::string, std::unordered_map<std::string, std::string>> directories_;
 };

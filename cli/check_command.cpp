@@ -1,6 +1,5 @@
 #include "cli/check_command.h"
 
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <optional>
@@ -12,12 +11,15 @@
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
 #include "cli/progress_line.h"
+#include "cli/terminal_text.h"
 #include "cli/version.h"
 #include "engine/check_host.h"
 #include "engine/check_run.h"
 #include "engine/document_list.h"
 #include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
+#include "platform/posix_file_system.h"
 
 namespace zarvinek {
 namespace {
@@ -27,10 +29,45 @@ constexpr std::string_view kProgram = "zarvinek-check: ";
 constexpr std::size_t kDepthTextLimit = 1022;
 
 // Writes a message of the program's own (code page 1250, or bytes of the
-// file system) to the terminal.
+// file system) to the terminal, control bytes of the names in it escaped.
 void PrintMessage(std::ostream& out, std::ostream& err, std::string_view text) {
   out.flush();  // so that messages and result lines keep their order on a terminal
-  err << kProgram << DisplayToUtf8(text) << '\n';
+  err << kProgram;
+  WriteEscaped(err, DisplayToUtf8(text));
+  err << '\n';
+}
+
+std::string_view LastComponent(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Says, instead of "cannot be opened", what to give instead of the directory
+// `path`: its index file, when it has one (the file of --directory-file's
+// name first), or --web.
+std::string DirectoryGivenAsDocument(FileSystem& files, std::string_view path,
+                                     std::string_view directoryFileName) {
+  std::string directory(path);
+  if (!directory.ends_with('/'))
+    directory += '/';
+  // Appended piece by piece: GCC 12 warns of a restrict overlap, wrongly,
+  // where a literal is added in front of a temporary string.
+  std::string text;
+  text.append("'").append(path).append("' is a directory, not a document: ");
+  for (std::string_view name :
+       {directoryFileName, std::string_view("index.html"), std::string_view("index.htm")}) {
+    std::string index = directory;
+    index.append(name);
+    if (!name.empty() && files.CanOpenForReading(index)) {
+      text.append("give its index file '").append(index);
+      text.append("' as FILE, or check every page below it with --web");
+      return text;
+    }
+  }
+  text.append(
+      "it holds no index file; give one of its pages as FILE, or check every page below "
+      "it with --web");
+  return text;
 }
 
 // The window's boxes and message boxes, on the terminal: result lines (or
@@ -42,14 +79,16 @@ class TerminalHost final : public CheckHost {
  public:
   TerminalHost(const CommandLine& commandLine, std::ostream& out, std::ostream& err,
                const TerminalInfo& terminal, const DocumentList& list, TextWriter* resultFile,
-               MachineReport* report)
+               MachineReport* report, FileSystem& files)
       : commandLine_(commandLine),
         out_(out),
         err_(err),
         terminal_(terminal),
         list_(list),
         resultFile_(resultFile),
-        report_(report) {
+        report_(report),
+        files_(files),
+        caseHints_(files) {
     if (terminal.errIsTerminal && !commandLine.quiet) {
       progress_.emplace(err, terminal.columns, terminal.outIsTerminal ? &out : nullptr);
     }
@@ -61,7 +100,7 @@ class TerminalHost final : public CheckHost {
   void AddResultLine(std::string_view line) override {
     if (report_ == nullptr) {
       BeforeOutput();
-      out_.write(line.data(), static_cast<std::streamsize>(line.size()));
+      WriteEscaped(out_, line);
       out_.put('\n');
     }
     if (resultFile_ != nullptr) {
@@ -75,7 +114,18 @@ class TerminalHost final : public CheckHost {
     Message(text);
     return commandLine_.yes;
   }
+  // The only Retry/Cancel box of a run: the document being scanned cannot
+  // be opened.
   bool AskRetryCancel(std::string_view text) override {
+    std::string_view path = list_.current != nullptr ? list_.current->path : std::string_view();
+    std::string directoryMessage;
+    if (files_.IsDirectory(path)) {
+      directoryMessage =
+          DirectoryGivenAsDocument(files_, path, LastComponent(commandLine_.directoryFilePath));
+      text = directoryMessage;
+    }
+    if (report_ != nullptr)
+      report_->AddUnopenedDocument(path, text);
     Message(text);
     ++documentsNotOpened_;
     return false;
@@ -153,6 +203,7 @@ class TerminalHost final : public CheckHost {
   const DocumentList& list_;
   TextWriter* resultFile_;
   MachineReport* report_;
+  FileSystem& files_;
   std::optional<ProgressLine> progress_;
   CaseHintFinder caseHints_;
   int documentsNotOpened_ = 0;
@@ -160,23 +211,16 @@ class TerminalHost final : public CheckHost {
   std::vector<std::string> testedTargets_;
 };
 
-std::string_view LastComponent(std::string_view path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out) {
+std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out,
+                                          FileSystem& files) {
   switch (commandLine.format) {
     case ReportFormat::kText:
       return nullptr;
     case ReportFormat::kJson:
       return MakeJsonLinesReport(out);
-    case ReportFormat::kSarif: {
-      std::error_code error;
-      std::string workingDirectory = std::filesystem::current_path(error).native();
-      return MakeSarifReport(out, error ? std::string() : workingDirectory,
+    case ReportFormat::kSarif:
+      return MakeSarifReport(out, files.CanonicalPath(".").value_or(""),
                              commandLine.orphansDirectory.has_value());
-    }
   }
   return nullptr;
 }
@@ -186,8 +230,9 @@ std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::o
 // tested. The result file of -o and the file of standard output are the
 // program's own, no orphans.
 std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const DocumentList& list,
-                                        const TerminalInfo& terminal, TerminalHost& host) {
-  MetPaths met(commandLine.checkedBoxes.count(kBoxCaseSensitive) != 0);
+                                        const TerminalInfo& terminal, TerminalHost& host,
+                                        FileSystem& files) {
+  MetPaths met(files, commandLine.checkedBoxes.count(kBoxCaseSensitive) != 0);
   if (commandLine.outputPath)
     met.Add(*commandLine.outputPath);
   for (const DocumentEntry* entry = list.head; entry != nullptr; entry = entry->next)
@@ -195,10 +240,11 @@ std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const Do
   for (const std::string& target : host.testedTargets())
     met.Add(target);
   std::vector<std::string> errors;
-  std::vector<std::string> orphans = FindOrphanFiles(*commandLine.orphansDirectory, met, errors);
+  std::vector<std::string> orphans =
+      FindOrphanFiles(files, *commandLine.orphansDirectory, met, errors);
   if (terminal.outFile) {
     std::erase_if(orphans, [&](const std::string& path) {
-      return IsSameFile(path, terminal.outFile->first, terminal.outFile->second);
+      return IsSameFile(files, path, terminal.outFile->first, terminal.outFile->second);
     });
   }
   for (const std::string& error : errors)
@@ -208,10 +254,11 @@ std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const Do
 
 void WriteOrphansAsText(std::ostream& out, std::string_view directory,
                         const std::vector<std::string>& orphans) {
-  out << "\nFiles below '" << DisplayToUtf8(directory)
-      << "' that the run never met: " << orphans.size() << '\n';
+  out << "\nFiles below '";
+  WriteEscaped(out, DisplayToUtf8(directory));
+  out << "' that the run never met: " << orphans.size() << '\n';
   for (const std::string& path : orphans) {
-    out.write(path.data(), static_cast<std::streamsize>(path.size()));
+    WriteEscaped(out, path);
     out.put('\n');
   }
 }
@@ -220,10 +267,18 @@ void WriteOrphansAsText(std::ostream& out, std::string_view directory,
 
 int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                     const TerminalInfo& terminal) {
+  PosixFileSystem files;
+  return RunCheckCommand(args, out, err, terminal, files);
+}
+
+int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                    const TerminalInfo& terminal, FileSystem& files) {
   CommandLine commandLine;
   std::string error;
   if (!ParseCommandLine(args, commandLine, error)) {
-    err << kProgram << error << "\n"
+    err << kProgram;
+    WriteEscaped(err, error);
+    err << "\n"
         << "Try 'zarvinek-check --help' for more information.\n";
     return kExitTrouble;
   }
@@ -235,7 +290,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     out << "zarvinek-check " ZARVINEK_VERSION "\n";
     return out.flush() ? kExitClean : kExitTrouble;
   }
-  if (commandLine.orphansDirectory && !IsDirectory(*commandLine.orphansDirectory)) {
+  if (commandLine.orphansDirectory && !files.IsDirectory(*commandLine.orphansDirectory)) {
     PrintMessage(out, err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
     return kExitTrouble;
   }
@@ -252,8 +307,8 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   // --yes accepts the directory file; the result file is then not touched.
   if (list.head == nullptr && (directoryFilePath.empty() || !commandLine.yes)) {
     const TerminalInfo noProgress;
-    TerminalHost host(commandLine, out, err, noProgress, list, nullptr, nullptr);
-    RunCheck(list, host, directoryFilePath, directoryFileName);
+    TerminalHost host(commandLine, out, err, noProgress, list, nullptr, nullptr, files);
+    RunCheck(list, host, files, directoryFilePath, directoryFileName);
     if (!directoryFilePath.empty()) {
       err << kProgram << "no FILE given; add --yes to check the directory file itself\n";
     }
@@ -265,12 +320,12 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     PrintMessage(out, err, resultFile.error());
     return kExitTrouble;
   }
-  std::unique_ptr<MachineReport> report = MakeReport(commandLine, out);
+  std::unique_ptr<MachineReport> report = MakeReport(commandLine, out, files);
   TerminalHost host(commandLine, out, err, terminal, list,
-                    commandLine.outputPath ? &resultFile : nullptr, report.get());
+                    commandLine.outputPath ? &resultFile : nullptr, report.get(), files);
   CheckTally tally;
   try {
-    tally = RunCheck(list, host, directoryFilePath, directoryFileName);
+    tally = RunCheck(list, host, files, directoryFilePath, directoryFileName);
   } catch (const std::bad_alloc&) {
     // The run cannot finish: a result file would be cut short, maybe inside
     // a line. Nothing here may allocate.
@@ -293,7 +348,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   }
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
-    orphans = CollectOrphans(commandLine, list, terminal, host);
+    orphans = CollectOrphans(commandLine, list, terminal, host, files);
 
   if (report != nullptr) {
     report->Finish(tally, orphans ? &*orphans : nullptr);

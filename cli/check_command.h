@@ -8,6 +8,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/file_system.h"
+
 namespace zarvinek {
 
 /// Exit statuses of zarvinek-check.
@@ -39,5 +41,9 @@ struct TerminalInfo {
 /// `terminal` says that `err` is a terminal. Returns the exit status.
 int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
                     const TerminalInfo& terminal = {});
+
+/// The same, with every question to the disk asked of `files`.
+int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err,
+                    const TerminalInfo& terminal, FileSystem& files);
 
 }  // namespace zarvinek

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::string_view kBrokenLinkRule = "broken-link";
 constexpr std::string_view kOrphanFileRule = "orphan-file";
+constexpr std::string_view kUnopenedDocumentRule = "unopened-document";
 
 void WriteStatistics(JsonWriter& json, const CheckTally& tally,
                      const std::vector<std::string>* orphans) {
@@ -70,6 +71,13 @@ class JsonLinesReport final : public MachineReport {
 
   void AddMessage(std::string_view) override {}  // standard error has it
 
+  void AddUnopenedDocument(std::string_view path, std::string_view text) override {
+    JsonWriter json;
+    json.BeginObject().Key("error").String(DisplayToUtf8(text)).Key("document").String(path);
+    json.EndObject();
+    WriteLine(json);
+  }
+
   void Finish(const CheckTally& tally, const std::vector<std::string>* orphans) override {
     if (orphans != nullptr) {
       for (const std::string& path : *orphans) {
@@ -101,6 +109,11 @@ struct BrokenLink {
   std::optional<std::string> hint;
 };
 
+struct UnopenedDocument {
+  std::string path;
+  std::string message;  // code page 1250
+};
+
 class SarifReport final : public MachineReport {
  public:
   SarifReport(std::ostream& out, std::string workingDirectory, bool withOrphans)
@@ -116,6 +129,10 @@ class SarifReport final : public MachineReport {
   }
 
   void AddMessage(std::string_view text) override { messages_.emplace_back(text); }
+
+  void AddUnopenedDocument(std::string_view path, std::string_view text) override {
+    unopened_.push_back({std::string(path), std::string(text)});
+  }
 
   void Finish(const CheckTally& tally, const std::vector<std::string>* orphans) override {
     JsonWriter json(true);
@@ -142,6 +159,8 @@ class SarifReport final : public MachineReport {
     json.Key("results").BeginArray();
     for (const BrokenLink& link : broken_)
       WriteBrokenLink(json, link);
+    for (const UnopenedDocument& document : unopened_)
+      WriteUnopenedDocument(json, document);
     if (orphans != nullptr) {
       for (const std::string& path : *orphans)
         WriteOrphan(json, path);
@@ -192,6 +211,10 @@ class SarifReport final : public MachineReport {
       WriteRule(json, kOrphanFileRule, "OrphanFile",
                 "A file of the site that no document checked leads to.", "warning");
     }
+    WriteRule(json, kUnopenedDocumentRule, "UnopenedDocument",
+              "A document to check that cannot be opened: it is missing, a directory or not "
+              "readable.",
+              "error");
     json.EndArray().EndObject().EndObject();
   }
 
@@ -275,6 +298,23 @@ class SarifReport final : public MachineReport {
     json.EndObject().EndObject();
   }
 
+  void WriteUnopenedDocument(JsonWriter& json, const UnopenedDocument& document) const {
+    json.BeginObject()
+        .Key("ruleId")
+        .String(kUnopenedDocumentRule)
+        .Key("ruleIndex")
+        .Number(withOrphans_ ? 2 : 1)
+        .Key("level")
+        .String("error")
+        .Key("message")
+        .BeginObject()
+        .Key("text")
+        .String(DisplayToUtf8(document.message))
+        .EndObject();
+    WriteLocation(json, document.path, 0);
+    json.EndObject();
+  }
+
   void WriteOrphan(JsonWriter& json, const std::string& path) const {
     json.BeginObject()
         .Key("ruleId")
@@ -296,6 +336,7 @@ class SarifReport final : public MachineReport {
   std::string workingDirectory_;
   bool withOrphans_;
   std::vector<BrokenLink> broken_;
+  std::vector<UnopenedDocument> unopened_;
   std::vector<std::string> messages_;
 };
 

@@ -1,10 +1,11 @@
 // zarvinek-check: checks the links in local HTML files from the command line.
+#include <fcntl.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ext/stdio_filebuf.h>
 
+#include <cerrno>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -12,8 +13,29 @@
 #include <vector>
 
 #include "cli/check_command.h"
+#include "platform/posix_file_system.h"
 
 namespace {
+
+// A standard stream that the caller closed (`>&-`) would otherwise be the
+// first descriptor that the program opens: the result file of -o would get
+// the lines of standard output, or a report the messages. As coreutils do,
+// each closed one is opened on /dev/null, in the direction opposite to its
+// use, so that writing to a closed standard output still fails and is
+// reported, and reading a closed standard input finds nothing.
+void OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+      continue;
+    // The lowest free descriptor, which is `fd`: those below it are open.
+    int opened = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+    if (opened != fd) {
+      if (opened >= 0)
+        ::close(opened);
+      ::_exit(zarvinek::kExitTrouble);  // nothing can be said: there is nowhere to say it
+    }
+  }
+}
 
 zarvinek::TerminalInfo QueryTerminal() {
   zarvinek::TerminalInfo terminal;
@@ -22,9 +44,8 @@ zarvinek::TerminalInfo QueryTerminal() {
   winsize size{};
   if (terminal.errIsTerminal && ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0)
     terminal.columns = size.ws_col;
-  struct stat out {};
-  if (::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode))
-    terminal.outFile = {std::uint64_t(out.st_dev), std::uint64_t(out.st_ino)};
+  if (auto out = zarvinek::PosixFileSystem::IdentityOfOpenRegularFile(STDOUT_FILENO))
+    terminal.outFile = {out->device, out->inode};
   return terminal;
 }
 
@@ -61,6 +82,7 @@ class LargeOutputBuffer final {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
   std::ios::sync_with_stdio(false);
   try {
     // Inside: even its buffer is memory that may not be there.

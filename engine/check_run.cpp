@@ -78,11 +78,11 @@ void WalkList(RunContext& run) {
 
 }  // namespace
 
-CheckTally RunCheck(DocumentList& list, CheckHost& host, std::string_view directoryFilePath,
-                    std::string_view directoryFileName) {
+CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
+                    std::string_view directoryFilePath, std::string_view directoryFileName) {
   CheckTally tally;
   const CheckOptions options = ReadOptions(host, directoryFileName);
-  RunContext run(list, options, tally, host);
+  RunContext run(list, options, tally, host, files);
   if (!EnsureSomethingToCheck(run, directoryFilePath))
     return tally;
   WalkList(run);

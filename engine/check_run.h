@@ -8,12 +8,14 @@
 #include "engine/check_host.h"
 #include "engine/check_options.h"
 #include "engine/document_list.h"
+#include "platform/file_system.h"
 
 namespace zarvinek {
 
 /// Checks every document of `list` that is to be scanned, and every
 /// document that the run adds behind it, reading the options from `host`
-/// (boxes 100 to 111 and the depth text) at the start.
+/// (boxes 100 to 111 and the depth text) at the start. Every document and
+/// link target is looked up and read through `files`.
 ///
 /// With an empty list the run only informs the host that there is nothing
 /// to check, or, when `directoryFilePath` is not empty, asks whether to
@@ -26,8 +28,8 @@ namespace zarvinek {
 /// The list is left holding every document of the run; the caller empties
 /// it. Returns the run's counters (all 0 when nothing was checked). The
 /// statistics, when box 105 asks for them, go to `host.ShowStatistics`.
-CheckTally RunCheck(DocumentList& list, CheckHost& host, std::string_view directoryFilePath,
-                    std::string_view directoryFileName);
+CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
+                    std::string_view directoryFilePath, std::string_view directoryFileName);
 
 /// The number at the start of `text`, as the depth field is read: leading
 /// white space (space, \t \n \v \f \r) skipped, one optional sign, decimal

@@ -5,8 +5,6 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/files.h"
-
 namespace zarvinek {
 namespace {
 
@@ -14,10 +12,10 @@ constexpr std::size_t kBlockSize = 1 << 20;
 
 }  // namespace
 
-bool DirectoryCache::IsDirectory(const std::string& path) {
+FileKind DirectoryCache::KindOf(std::string_view path) {
   // A path too long for a slot's length is asked every time.
-  if (path.size() >= kIsDirectory)
-    return zarvinek::IsDirectory(path);
+  if (path.size() > kLengthMask)
+    return files_.KindOf(path);
   if ((used_ + 1) * 2 > slots_.size())
     Grow();
   const auto hash = std::uint32_t(std::hash<std::string_view>()(path));
@@ -26,19 +24,19 @@ bool DirectoryCache::IsDirectory(const std::string& path) {
   std::size_t i = hash & mask;
   for (; slots_[i].path != nullptr; i = (i + 1) & mask) {
     const Slot& slot = slots_[i];
-    if (slot.hash == hash && (slot.lengthAndAnswer & ~kIsDirectory) == length &&
+    if (slot.hash == hash && (slot.lengthAndKind & kLengthMask) == length &&
         std::memcmp(slot.path, path.data(), length) == 0) {
-      return (slot.lengthAndAnswer & kIsDirectory) != 0;
+      return FileKind(slot.lengthAndKind >> kKindShift);
     }
   }
-  const bool isDirectory = zarvinek::IsDirectory(path);
-  slots_[i] = {Keep(path), hash, length | (isDirectory ? kIsDirectory : 0)};
+  const FileKind kind = files_.KindOf(path);
+  slots_[i] = {CopyIntoBlock(path), hash, length | std::uint32_t(kind) << kKindShift};
   ++used_;
-  return isDirectory;
+  return kind;
 }
 
 // A copy of `path` that stays where it is for the life of the cache.
-const char* DirectoryCache::Keep(const std::string& path) {
+const char* DirectoryCache::CopyIntoBlock(std::string_view path) {
   if (path.size() > blockLeft_ || blocks_.empty()) {
     std::size_t size = std::max(kBlockSize, path.size() + 1);
     blocks_.push_back(std::make_unique<char[]>(size));

@@ -565,7 +565,7 @@ void ScanHtmlBytesByTable(std::span<const std::uint8_t> bytes, LinkSink& sink) {
 int ScanDocument(RunContext& run) {
   static constexpr auto kCannotOpen = "Nelze otevřít vstupní HTML soubor '%s'."_cp1250;
   const std::string& path = run.list.current->path;
-  while (!run.reader.Open(path)) {
+  while (!run.reader.Open(run.files, path)) {
     FormatText(run.text, kCannotOpen.view(), {path});
     if (!run.host.AskRetryCancel(run.text))
       return 2;

@@ -37,12 +37,12 @@ void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunC
     // in the head of every page, say) would otherwise never be scanned: it
     // is scanned as if this link had been its first.
     if (followed && !met->toBeScanned && WithinDepthLimit(depth, run.options.depthLimit) &&
-        CanOpenForReading(met->path)) {
+        run.files.CanOpenForReading(met->path)) {
       PromoteDocument(run.list, *met, depth, &run.tally);
     }
     return;
   }
-  bool opens = CanOpenForReading(run.targetPath);
+  bool opens = run.files.CanOpenForReading(run.targetPath);
   report(opens ? VerdictMarker::kOk : VerdictMarker::kBroken, run.targetPath);
   // Recorded even when it is not to be scanned, so that a later link to
   // the same target is reported '@'.

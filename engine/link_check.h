@@ -15,18 +15,20 @@
 #include "engine/directory_cache.h"
 #include "engine/document_list.h"
 #include "engine/html_scanner.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/text_reader.h"
 
 namespace zarvinek {
 
 /// What the checking of every link of one run works with: the run's list,
-/// options, tally and host, and scratch space that every link and document
+/// options, tally, host and file system, and scratch space that every link and document
 /// of the run reuses, so that checking allocates nothing once it has grown.
 /// Made by the run and dropped when it returns; the references must outlive
 /// it.
 struct RunContext {
-  RunContext(DocumentList& list, const CheckOptions& options, CheckTally& tally, CheckHost& host)
-      : list(list), options(options), tally(tally), host(host) {}
+  RunContext(DocumentList& list, const CheckOptions& options, CheckTally& tally, CheckHost& host,
+             FileSystem& files)
+      : list(list), options(options), tally(tally), host(host), files(files), directories(files) {}
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
@@ -34,9 +36,10 @@ struct RunContext {
   const CheckOptions& options;
   CheckTally& tally;
   CheckHost& host;
+  FileSystem& files;
 
+  DirectoryCache directories;  // the run's directory queries, in front of `files`
   std::string targetPath;      // the resolved target of the link being checked
-  DirectoryCache directories;  // the run's directory queries
   std::string text;            // the result line or message being composed
   TextReader reader;           // the document being scanned
 };

@@ -1,13 +1,13 @@
 #include "engine/link_path.h"
 
-#include "platform/files.h"
-
 namespace zarvinek {
 namespace {
 
 constexpr std::size_t kNone = std::string::npos;
-constexpr std::string_view kClimb = "/../";
-constexpr std::string_view kStay = "./";
+// A step up to the parent directory, with the slashes that make it a
+// whole component, and a step that stays in the same directory.
+constexpr std::string_view kParentStep = "/../";
+constexpr std::string_view kCurrentStep = "./";
 
 // The referring document's directory (its path up to and including the last
 // '/') followed by the link. A link that begins with '/', or a referring path
@@ -32,10 +32,10 @@ void CutAtFirst(std::string& path, char mark) {
 // Asked before any folding: the file system itself resolves "." and ".." for
 // the question, which may answer differently from the textual folding below.
 void CompleteDirectoryPath(std::string& path, std::string_view directoryFileName,
-                           DirectoryQuery& directories) {
+                           FileSystem& files) {
   if (path.ends_with('/')) {
     path.append(directoryFileName);
-  } else if (directories.IsDirectory(path)) {
+  } else if (files.IsDirectory(path)) {
     path.push_back('/');
     path.append(directoryFileName);
   }
@@ -48,19 +48,19 @@ void CompleteDirectoryPath(std::string& path, std::string_view directoryFileName
 // onto it; any other component, a "." or an empty one included, is removed
 // and the search stays, so that B/C/../../ folds twice. A name such as "..X"
 // is a name like any other.
-void FoldClimbs(std::string& path) {
+void FoldParentSteps(std::string& path) {
   std::size_t searchFrom = 0;
   while (true) {
-    const std::size_t climb = path.find(kClimb, searchFrom);
-    if (climb == kNone)
+    const std::size_t step = path.find(kParentStep, searchFrom);
+    if (step == kNone)
       return;
-    const std::string_view before = std::string_view(path).substr(searchFrom, climb - searchFrom);
+    const std::string_view before = std::string_view(path).substr(searchFrom, step - searchFrom);
     const std::size_t slash = before.rfind('/');
     const std::size_t componentStart = slash == kNone ? searchFrom : searchFrom + slash + 1;
-    if (std::string_view(path).substr(componentStart, climb - componentStart) == "..") {
-      searchFrom = climb + 1;
+    if (std::string_view(path).substr(componentStart, step - componentStart) == "..") {
+      searchFrom = step + 1;
     } else {
-      path.erase(componentStart, climb + kClimb.size() - componentStart);
+      path.erase(componentStart, step + kParentStep.size() - componentStart);
     }
   }
 }
@@ -68,36 +68,26 @@ void FoldClimbs(std::string& path) {
 // Removes every whole "." component: a "./" at the start of the path or right
 // behind a '/'. A "./" behind any other byte belongs to a name ("a./b" names
 // another file than "ab") or ends a "../", and stays.
-void FoldStays(std::string& path) {
+void FoldCurrentSteps(std::string& path) {
   std::size_t from = 0;
   while (true) {
-    const std::size_t at = path.find(kStay, from);
+    const std::size_t at = path.find(kCurrentStep, from);
     if (at == kNone)
       return;
     if (at == 0 || path[at - 1] == '/') {
-      path.erase(at, kStay.size());
+      path.erase(at, kCurrentStep.size());
       from = at;
     } else {
-      from = at + kStay.size();
+      from = at + kCurrentStep.size();
     }
   }
 }
 
 }  // namespace
 
-bool DirectoryQuery::IsDirectory(const std::string& path) {
-  return zarvinek::IsDirectory(path);
-}
-
-void ResolveLinkPath(std::string& output, std::optional<std::string_view> referringPath,
-                     std::optional<std::string_view> link, std::string_view directoryFileName) {
-  DirectoryQuery fileSystem;
-  ResolveLinkPath(output, referringPath, link, directoryFileName, fileSystem);
-}
-
 void ResolveLinkPath(std::string& output, std::optional<std::string_view> referringPath,
                      std::optional<std::string_view> link, std::string_view directoryFileName,
-                     DirectoryQuery& directories) {
+                     FileSystem& files) {
   if (!link) {
     output.assign(referringPath.value_or(std::string_view()));
     return;
@@ -105,9 +95,9 @@ void ResolveLinkPath(std::string& output, std::optional<std::string_view> referr
   JoinToReferringDirectory(output, referringPath, *link);
   CutAtFirst(output, '#');
   CutAtFirst(output, '?');
-  CompleteDirectoryPath(output, directoryFileName, directories);
-  FoldClimbs(output);
-  FoldStays(output);
+  CompleteDirectoryPath(output, directoryFileName, files);
+  FoldParentSteps(output);
+  FoldCurrentSteps(output);
 }
 
 }  // namespace zarvinek

@@ -6,21 +6,15 @@
 #include <string>
 #include <string_view>
 
-namespace zarvinek {
+#include "platform/file_system.h"
 
-/// The directory query that the resolution asks: true when `path` names a
-/// directory. The plain form asks the file system every time.
-class DirectoryQuery {
- public:
-  virtual ~DirectoryQuery() = default;
-  virtual bool IsDirectory(const std::string& path);
-};
+namespace zarvinek {
 
 /// Writes into `output` the path of the target of `link`, found in the
 /// document at `referringPath`: joined to the referring document's directory
 /// (unless the link begins with '/'), cut at the first '#' and then the first
 /// '?', completed with `directoryFileName` where it ends in '/' or names a
-/// directory (asked of the file system before any folding), then with
+/// directory (asked of `files` before any folding), then with
 /// "/../" and "./" folded. Bytes throughout: nothing is decoded or trimmed,
 /// and nothing is cut for length. `output` is reused so that a run does not
 /// allocate per link.
@@ -31,11 +25,7 @@ class DirectoryQuery {
 /// REQUIRES: neither `referringPath`, `link` nor `directoryFileName` views
 /// into `output`, which is overwritten.
 void ResolveLinkPath(std::string& output, std::optional<std::string_view> referringPath,
-                     std::optional<std::string_view> link, std::string_view directoryFileName);
-
-/// The same, asking `directories` whether a path names a directory.
-void ResolveLinkPath(std::string& output, std::optional<std::string_view> referringPath,
                      std::optional<std::string_view> link, std::string_view directoryFileName,
-                     DirectoryQuery& directories);
+                     FileSystem& files);
 
 }  // namespace zarvinek

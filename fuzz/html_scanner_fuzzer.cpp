@@ -22,7 +22,8 @@
 
 #include "engine/html_scanner.h"
 #include "fuzz/fuzz_check.h"
-#include "platform/files.h"
+#include "platform/posix_file_system.h"
+#include "platform/text_reader.h"
 
 namespace zarvinek {
 namespace {
@@ -310,8 +311,9 @@ class MemoryFile {
 };
 
 std::vector<std::uint8_t> ReadThroughTextReader(const std::string& path) {
+  PosixFileSystem files;
   TextReader reader;
-  FUZZ_CHECK(reader.Open(path), path);
+  FUZZ_CHECK(reader.Open(files, path), path);
   std::vector<std::uint8_t> text;
   for (auto chunk = reader.NextChunk(); !chunk.empty(); chunk = reader.NextChunk())
     text.insert(text.end(), chunk.begin(), chunk.end());

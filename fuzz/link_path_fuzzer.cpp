@@ -18,6 +18,7 @@
 
 #include "engine/link_path.h"
 #include "fuzz/fuzz_check.h"
+#include "platform/posix_file_system.h"
 #include "tests/temp_dir.h"
 
 namespace zarvinek {
@@ -64,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     link.reset();
 
   std::string output = "left over from the previous link";
-  ResolveLinkPath(output, referring, link, directoryFileName);
+  PosixFileSystem files;
+  ResolveLinkPath(output, referring, link, directoryFileName, files);
 
   if (!link) {
     FUZZ_CHECK(output == referring.value_or(""), output);

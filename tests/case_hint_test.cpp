@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix_file_system.h"
 #include "tests/test_util.h"
 
 namespace zarvinek {
@@ -35,7 +36,8 @@ TEST(CaseHintTest, ExistingFileThatDiffersOnlyInCase) {
       {"site/Folder", std::nullopt},  // a directory is no file
       {"", std::nullopt},
   };
-  CaseHintFinder finder;
+  PosixFileSystem files;
+  CaseHintFinder finder(files);
   for (const Case& c : cases)
     EXPECT_EQ(finder.Find(c.target), c.hint) << c.target;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
+#include "platform/posix_file_system.h"
 #include "tests/test_util.h"
 
 namespace zarvinek {
@@ -57,9 +58,10 @@ class CheckRunTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return dir.Path(name); }
 
   CheckTally Run(std::string_view directoryFilePath = {}, std::string_view directoryFileName = {}) {
-    return RunCheck(list, host, directoryFilePath, directoryFileName);
+    return RunCheck(list, host, files, directoryFilePath, directoryFileName);
   }
 
+  PosixFileSystem files;
   testing::TempDir dir;
   testing::FakeCheckHost host;
   DocumentList list;
@@ -94,7 +96,7 @@ TEST_F(CheckRunTest, VisitsDepthFirstExceptBehindTheFirstDocument) {
     }
     testing::FakeCheckHost host;
     host.Check({kBoxFollowLinks, kBoxProcessedFiles});
-    RunCheck(list, host, {}, {});
+    RunCheck(list, host, files, {}, {});
     Lines expected;
     for (const std::string& name : example.order)
       expected.push_back(site.Path(name));
@@ -153,7 +155,7 @@ TEST_F(CheckRunTest, EachBoxSetsItsOption) {
     testing::FakeCheckHost host;
     if (c.box != 0)
       host.Check({c.box});
-    CheckTally tally = RunCheck(list, host, {}, {});
+    CheckTally tally = RunCheck(list, host, files, {}, {});
     EXPECT_EQ(host.resultLines, c.lines);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(tally.LinksFound(), c.box == kBoxRootLinks ? 7 : 6);
@@ -185,7 +187,7 @@ TEST_F(CheckRunTest, DepthFieldLimitsFollowing) {
       host.Check({kBoxDepthLimit});
       host.depthText = c.depthText;
     }
-    CheckTally tally = RunCheck(list, host, {}, {});
+    CheckTally tally = RunCheck(list, host, files, {}, {});
     EXPECT_EQ(tally.documentsProcessed, c.processed);
     EXPECT_EQ(tally.okCount, c.ok);
     EXPECT_EQ(tally.alreadyCheckedCount, c.alreadyChecked);
@@ -440,7 +442,8 @@ TEST(PromotionTest, PageMetFirstThroughATagNotFollowed) {
     }
     if (c.caseSensitive)
       host.Check({kBoxCaseSensitive});
-    CheckTally tally = RunCheck(list, host, {}, {});
+    PosixFileSystem files;
+    CheckTally tally = RunCheck(list, host, files, {}, {});
     std::string prefix = site.Path("");
     Lines lines;
     for (std::string line : host.resultLines) {

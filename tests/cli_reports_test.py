@@ -73,9 +73,10 @@ class SiteTestCase(unittest.TestCase):
 
     def check(self, *args):
         result = run(list(args) + ["--follow", "--show-all", "--orphans", "site",
-                                   "site/index.html"], self.root)
+                                   "site/index.html", "site/gone.html"], self.root)
         self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.stderr, "zarvinek-check: Nelze otevřít vstupní HTML soubor "
+                         "'site/gone.html'.\n".encode())
         return result.stdout
 
 
@@ -104,6 +105,9 @@ class JsonReportTest(SiteTestCase):
                          [("Sub/Page.HTML", "site/sub/page.html")])
 
         self.assertEqual([o["orphan"] for o in objects if "orphan" in o], EXPECTED_ORPHANS)
+        self.assertEqual([o for o in objects if "error" in o], [{
+            "error": "Nelze otevřít vstupní HTML soubor 'site/gone.html'.",
+            "document": "site/gone.html"}])
         self.assertEqual(list(objects[-1]), ["statistics"])
         stats = objects[-1]["statistics"]
         self.assertEqual(stats["linksFound"], len(verdicts))
@@ -122,7 +126,8 @@ class SarifReportTest(SiteTestCase):
         driver = the_run["tool"]["driver"]
         version = run(["--version"], self.root).stdout.decode().split()[-1]
         self.assertEqual((driver["name"], driver["version"]), ("zarvinek-check", version))
-        self.assertEqual([r["id"] for r in driver["rules"]], ["broken-link", "orphan-file"])
+        self.assertEqual([r["id"] for r in driver["rules"]],
+                         ["broken-link", "orphan-file", "unopened-document"])
         self.assertEqual(the_run["originalUriBaseIds"]["SRCROOT"]["uri"],
                          "file://" + os.path.realpath(self.root) + "/")
 
@@ -151,6 +156,12 @@ class SarifReportTest(SiteTestCase):
         orphans = [location(r)["artifactLocation"]["uri"] for r in the_run["results"]
                    if r["ruleId"] == "orphan-file"]
         self.assertEqual(orphans, EXPECTED_ORPHANS)
+
+        (unopened,) = [r for r in the_run["results"] if r["ruleId"] == "unopened-document"]
+        self.assertEqual(driver["rules"][unopened["ruleIndex"]]["id"], "unopened-document")
+        self.assertEqual(location(unopened)["artifactLocation"]["uri"], "site/gone.html")
+        self.assertEqual(unopened["level"], "error")
+        self.assertFalse(the_run["invocations"][0]["executionSuccessful"])
 
     def test_multitool_finds_no_error(self):
         self.assertTrue(MULTITOOL and os.path.exists(MULTITOOL),

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+
+#include "tests/child_process.h"
 
 namespace zarvinek {
 namespace {
@@ -22,6 +25,49 @@ TEST(CodepageTest, EveryByteRoundTripsThroughUnicode) {
   for (int byte = 0; byte < 256; ++byte) {
     EXPECT_EQ(UnicodeToCp1250(Cp1250ToUnicode(static_cast<std::uint8_t>(byte))), byte) << byte;
   }
+}
+
+// Python's cp1250 codec, an implementation of the code page of its own:
+// for each byte, the code point it decodes to and that code point in
+// UTF-8 as hex, or "-" for the five bytes that the code page leaves
+// unassigned.
+constexpr const char* kPythonTable = R"(
+for byte in range(256):
+    try:
+        text = bytes([byte]).decode("cp1250")
+        print(byte, ord(text), text.encode("utf-8").hex())
+    except UnicodeDecodeError:
+        print(byte, "-")
+)";
+
+TEST(CodepageTest, TableAgreesWithPythonsCodec) {
+  testing::ChildOptions python;
+  python.arguments = {ZARVINEK_PYTHON3, "-c", kPythonTable};
+  const testing::ChildResult result = testing::RunChild(python);
+  ASSERT_TRUE(result.ExitedWith(0)) << result.Describe() << "\n" << result.err;
+  std::istringstream lines(result.out);
+  int byte = 0;
+  std::string codePoint, utf8Hex;
+  int rows = 0;
+  while (lines >> byte >> codePoint) {
+    SCOPED_TRACE("byte " + std::to_string(byte));
+    ASSERT_EQ(byte, rows++);
+    const std::string single(1, static_cast<char>(byte));
+    if (codePoint == "-") {
+      // Unassigned: the C1 control of the same value, so that the byte
+      // still reads and writes back as itself.
+      EXPECT_EQ(Cp1250ToUnicode(static_cast<std::uint8_t>(byte)), char32_t(byte));
+      continue;
+    }
+    ASSERT_TRUE(lines >> utf8Hex);
+    std::string utf8;
+    for (std::size_t i = 0; i + 1 < utf8Hex.size(); i += 2)
+      utf8 += static_cast<char>(std::stoi(utf8Hex.substr(i, 2), nullptr, 16));
+    EXPECT_EQ(Cp1250ToUnicode(static_cast<std::uint8_t>(byte)), char32_t(std::stoul(codePoint)));
+    EXPECT_EQ(DisplayToUtf8(single), utf8);
+    EXPECT_EQ(Utf8ToCp1250(utf8), single);
+  }
+  EXPECT_EQ(rows, 256) << result.out;
 }
 
 TEST(CodepageTest, ProgramTextsReadRightOnScreen) {

@@ -2,38 +2,70 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "tests/test_util.h"
+#include "platform/memory_file_system.h"
 
 namespace zarvinek {
 namespace {
 
+using Call = MemoryFileSystem::Call;
+
 TEST(DirectoryCacheTest, AnswersAsTheFileSystemDoesTheFirstTime) {
-  testing::TempDir dir;
-  DirectoryCache cache;
-  EXPECT_TRUE(cache.IsDirectory(dir.MakeDirectory("sub")));
-  EXPECT_TRUE(cache.IsDirectory(dir.Path("sub/../sub")));
-  EXPECT_FALSE(cache.IsDirectory(dir.Write("page.htm", "")));
-  EXPECT_FALSE(cache.IsDirectory(dir.Path("missing")));
+  MemoryFileSystem files;
+  files.AddDirectory("site/sub");
+  files.AddFile("site/page.htm", "");
+  DirectoryCache cache(files);
+  EXPECT_TRUE(cache.IsDirectory("site/sub"));
+  EXPECT_TRUE(cache.IsDirectory("site/sub/../sub"));
+  EXPECT_FALSE(cache.IsDirectory("site/page.htm"));
+  EXPECT_FALSE(cache.IsDirectory("site/missing"));
   EXPECT_FALSE(cache.IsDirectory(""));
+  EXPECT_EQ(cache.KindOf("site/page.htm"), FileKind::kRegular);
 }
 
 // A run takes the file system as it first finds it: the same path gets the
-// same answer for the rest of the run.
+// same answer for the rest of the run, and the disk is asked once.
 TEST(DirectoryCacheTest, KeepsItsFirstAnswerForAPath) {
-  testing::TempDir dir;
-  DirectoryCache cache;
-  const std::string sub = dir.MakeDirectory("sub");
-  const std::string later = dir.Path("later");
-  EXPECT_TRUE(cache.IsDirectory(sub));
-  EXPECT_FALSE(cache.IsDirectory(later));
-  std::filesystem::remove(sub);
-  std::filesystem::create_directory(later);
-  EXPECT_TRUE(cache.IsDirectory(sub));
-  EXPECT_FALSE(cache.IsDirectory(later));
-  EXPECT_TRUE(DirectoryCache().IsDirectory(later));
+  MemoryFileSystem files;
+  files.AddDirectory("sub");
+  DirectoryCache cache(files);
+  EXPECT_TRUE(cache.IsDirectory("sub"));
+  EXPECT_FALSE(cache.IsDirectory("later"));
+  files.Remove("sub");
+  files.AddDirectory("later");
+  EXPECT_TRUE(cache.IsDirectory("sub"));
+  EXPECT_FALSE(cache.IsDirectory("later"));
+  EXPECT_EQ(files.CountOf(Call::kKindOf, "sub"), 1u);
+  EXPECT_EQ(files.CountOf(Call::kKindOf, "later"), 1u);
+  EXPECT_TRUE(DirectoryCache(files).IsDirectory("later"));
+}
+
+// Thousands of paths: the index grows and keeps every answer.
+TEST(DirectoryCacheTest, ManyPathsKeepTheirAnswers) {
+  MemoryFileSystem files;
+  for (int i = 0; i < 3000; i += 3)
+    files.AddDirectory("d" + std::to_string(i));
+  DirectoryCache cache(files);
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 3000; ++i)
+      ASSERT_EQ(cache.IsDirectory("d" + std::to_string(i)), i % 3 == 0) << i;
+  }
+  EXPECT_EQ(files.CountOf(Call::kKindOf), 3000u);
+}
+
+// Every question but the kind goes to the file system each time.
+TEST(DirectoryCacheTest, PassesOtherQuestionsThrough) {
+  MemoryFileSystem files;
+  files.AddFile("a.htm", "x");
+  DirectoryCache cache(files);
+  EXPECT_TRUE(cache.CanOpenForReading("a.htm"));
+  EXPECT_TRUE(cache.CanOpenForReading("a.htm"));
+  EXPECT_EQ(files.CountOf(Call::kCanOpenForReading, "a.htm"), 2u);
+  std::string bytes;
+  EXPECT_TRUE(cache.ReadWholeFile("a.htm", bytes));
+  EXPECT_EQ(bytes, "x");
+  EXPECT_EQ(cache.CanonicalPath("./a.htm"), "/a.htm");
 }
 
 }  // namespace

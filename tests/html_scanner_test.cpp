@@ -10,6 +10,7 @@
 #include "engine/check_options.h"
 #include "engine/document_list.h"
 #include "engine/link_check.h"
+#include "platform/posix_file_system.h"
 #include "tests/test_util.h"
 
 namespace zarvinek {
@@ -255,10 +256,11 @@ class ScanDocumentTest : public ::testing::Test {
   int Scan(const std::string& path) {
     EmptyDocumentList(list);
     AddDocument(list, path, true, 0, 0, nullptr, true);
-    RunContext run(list, options, tally, host);
+    RunContext run(list, options, tally, host, files);
     return ScanDocument(run);
   }
 
+  PosixFileSystem files;
   testing::TempDir dir;
   testing::FakeCheckHost host;
   DocumentList list;

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix_file_system.h"
 #include "tests/test_util.h"
 
 namespace zarvinek {
@@ -45,13 +46,14 @@ class LinkPathTest : public ::testing::Test {
   void ExpectAll(std::initializer_list<Case> cases) {
     std::string output = "left over from an earlier link";
     for (const Case& c : cases) {
-      ResolveLinkPath(output, Given(c.referring), Given(c.link), c.directoryFileName);
+      ResolveLinkPath(output, Given(c.referring), Given(c.link), c.directoryFileName, files_);
       EXPECT_EQ(output, c.expected)
           << "referring " << (c.referring ? c.referring : "(absent)") << ", link "
           << (c.link ? c.link : "(absent)") << ", directory file \"" << c.directoryFileName << "\"";
     }
   }
 
+  PosixFileSystem files_;
   testing::TempDir dir_;
   testing::ScopedWorkingDirectory workingDirectory_{dir_.path()};
 };
@@ -138,7 +140,7 @@ TEST_F(LinkPathTest, LongPathsAreComposedWhole) {
   ASSERT_EQ(link.size(), 1023u);
 
   std::string output;
-  ResolveLinkPath(output, referring, link, name);
+  ResolveLinkPath(output, referring, link, name, files_);
   EXPECT_EQ(output, std::string(1017, 'r') + "/" + std::string(1015, 'l') + "/" + name);
 }
 

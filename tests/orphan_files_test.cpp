@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix_file_system.h"
 #include "tests/test_util.h"
 
 namespace zarvinek {
@@ -30,9 +31,10 @@ class OrphanFilesTest : public ::testing::Test {
 
   Paths Find(std::string_view directory, const MetPaths& met) {
     errors.clear();
-    return FindOrphanFiles(directory, met, errors);
+    return FindOrphanFiles(files, directory, met, errors);
   }
 
+  PosixFileSystem files;
   testing::TempDir dir;
   Paths errors;
 
@@ -41,7 +43,7 @@ class OrphanFilesTest : public ::testing::Test {
 };
 
 TEST_F(OrphanFilesTest, EveryFileNotMetSortedAndNotThroughDirectoryLinks) {
-  MetPaths met(true);
+  MetPaths met(files, true);
   met.Add("site/index.html");
   // Neither the directory link nor the dangling link is a regular file;
   // the link to a file is one.
@@ -51,7 +53,7 @@ TEST_F(OrphanFilesTest, EveryFileNotMetSortedAndNotThroughDirectoryLinks) {
 }
 
 TEST_F(OrphanFilesTest, PathsMeetInTheirCanonicalForm) {
-  MetPaths met(true);
+  MetPaths met(files, true);
   met.Add("./site/index.html");
   met.Add("site/img/../img/logo.png");
   met.Add(dir.Path("site/img/old/unused.png"));  // absolute
@@ -62,7 +64,7 @@ TEST_F(OrphanFilesTest, PathsMeetInTheirCanonicalForm) {
 
 TEST_F(OrphanFilesTest, UnderTheRunsCaseRule) {
   for (bool caseSensitive : {true, false}) {
-    MetPaths met(caseSensitive);
+    MetPaths met(files, caseSensitive);
     for (const char* path : {"SITE/INDEX.HTML", "site/a.html", "site/b.html", "site/img/LOGO.png",
                              "site/img/old/unused.png"}) {
       met.Add(path);
@@ -77,7 +79,7 @@ TEST_F(OrphanFilesTest, DirectoryThatCannotBeReadIsNamed) {
   if (::geteuid() == 0)
     GTEST_SKIP() << "root reads every directory";
   std::filesystem::permissions(dir.Path("site/img/old"), std::filesystem::perms::none);
-  MetPaths met(true);
+  MetPaths met(files, true);
   EXPECT_EQ(Find("site/img", met), Paths{"site/img/logo.png"});
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_TRUE(errors[0].starts_with("'site/img/old' cannot be read")) << errors[0];

@@ -10,6 +10,7 @@
 #include "engine/text_format.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/posix_file_system.h"
 #include "platform/win16/win16.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"
@@ -112,7 +113,8 @@ void StartCheckRun() {
   busy = 1;
   HCURSOR replaced = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   WindowHost host;
-  RunCheck(documentList, host, directoryFilePath, directoryFileName);
+  PosixFileSystem files;
+  RunCheck(documentList, host, files, directoryFilePath, directoryFileName);
   if (replaced)
     SetCursor(replaced);
   EndBusy();

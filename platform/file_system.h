@@ -1,0 +1,118 @@
+// Everything the engine and the command line ask of the disk, behind one
+// interface: opening a document, the open test of a link target, the kind
+// of a path (the directory query among them), listing a directory, the
+// identity of a file and its canonical path. `PosixFileSystem` answers from
+// the real disk; `MemoryFileSystem` (test-only) answers from memory and
+// records every question.
+//
+// Every path is a byte string handed over as it stands: no code page, case
+// or separator is converted, and no byte is special but '/' and the zero
+// that ends it for the operating system. Paths that are relative are taken
+// from the working directory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvinek {
+
+/// What a path names.
+enum class FileKind : std::uint8_t {
+  kMissing,       // nothing, or a path that cannot be followed to its end
+  kRegular,       // a regular file
+  kDirectory,     // a directory
+  kSymbolicLink,  // a symbolic link, from the calls that do not follow links
+  kOther,         // a FIFO, socket or device
+};
+
+/// A file as the file system tells it apart from every other: the same
+/// identity under two paths is one file (hard links, symbolic links, `..`).
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+/// One name of a directory listing, with the kind of the entry itself: a
+/// symbolic link is reported as `kSymbolicLink`, whatever it leads to.
+struct DirectoryEntry {
+  std::string name;  // the bytes of the name, without '/'
+  FileKind kind;
+  bool operator==(const DirectoryEntry&) const = default;
+};
+
+/// A file open for reading from its start, in raw bytes. Closed when the
+/// object goes.
+class ReadableFile {
+ public:
+  virtual ~ReadableFile() = default;
+  /// Reads the next bytes into `buffer`: the count read, 0 at the end of the
+  /// file, -1 when reading failed (then the file says nothing more).
+  virtual std::ptrdiff_t Read(std::span<std::uint8_t> buffer) = 0;
+};
+
+/// The questions of a run and of the command line to the disk. An
+/// implementation is used from one thread at a time and must outlive every
+/// run and every `ReadableFile` it made.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  /// Opens `path` to read its bytes (symbolic links followed). Only a
+  /// regular file opens, and opening never blocks: a directory, FIFO,
+  /// socket or device gives nothing, and so does a file that the file
+  /// system makes up as it is read (procfs, sysfs and their kind), whose
+  /// reading may take its contents away. Null when it cannot be opened.
+  virtual std::unique_ptr<ReadableFile> OpenForReading(std::string_view path) = 0;
+
+  /// The open test of a link target: true when `path` names a regular file
+  /// (symbolic links followed) that can be opened for reading. Nothing is
+  /// read, and the test never blocks.
+  virtual bool CanOpenForReading(std::string_view path) = 0;
+
+  /// The kind of what `path` names, symbolic links followed (so never
+  /// `kSymbolicLink`). An empty path names nothing.
+  virtual FileKind KindOf(std::string_view path) = 0;
+
+  /// The same, but a symbolic link at the end of `path` is not followed:
+  /// it gives `kSymbolicLink`, even when it leads nowhere.
+  virtual FileKind KindOfEntry(std::string_view path) = 0;
+
+  /// Fills `entries` with the names in directory `path` (symbolic links
+  /// followed to reach it), in no particular order, without "." and "..".
+  /// Returns false, with the reason in `error`, when the directory cannot
+  /// be read; `entries` then holds the names read before the failure.
+  virtual bool ListDirectory(std::string_view path, std::vector<DirectoryEntry>& entries,
+                             std::string& error) = 0;
+
+  /// The identity of the file that `path` names (symbolic links followed),
+  /// or nothing when it names nothing.
+  virtual std::optional<FileIdentity> IdentityOf(std::string_view path) = 0;
+
+  /// The absolute path of what `path` names, with every symbolic link, `.`
+  /// and `..` resolved and no `/` doubled or at the end (realpath); nothing
+  /// when `path` names nothing.
+  virtual std::optional<std::string> CanonicalPath(std::string_view path) = 0;
+
+  /// True when `path` names a file (symbolic links followed) on a file
+  /// system that the kernel makes up as it is read: procfs, sysfs,
+  /// devtmpfs, debugfs, tracefs, cgroup, securityfs and the like.
+  virtual bool IsOnPseudoFileSystem(std::string_view path) = 0;
+
+  /// The directory query: true when `path` names a directory (symbolic
+  /// links followed).
+  bool IsDirectory(std::string_view path) { return KindOf(path) == FileKind::kDirectory; }
+
+  /// Replaces `bytes` with the whole content of the file at `path`, every
+  /// byte as it is (unlike the text reader); opened as `OpenForReading`
+  /// opens. False when the file cannot be opened or a read fails.
+  bool ReadWholeFile(std::string_view path, std::string& bytes);
+};
+
+}  // namespace zarvinek
