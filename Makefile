@@ -34,12 +34,12 @@ RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 # How long make fuzz runs each target, in seconds.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := html_scanner link_path check_run
+FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build build-asan build-release test test-huge run screenshot bench bench-build bench-scanner \
-        bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window bench-peers fuzz \
-        package clean
+.PHONY: all deps build build-asan build-release test test-huge run screenshot bench bench-build \
+        bench-scanner bench-tokenizer bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
+        bench-peers bench-external fuzz package clean
 
 all: build
 
@@ -101,8 +101,8 @@ screenshot: build
 
 # `make bench` builds and runs every benchmark (minutes: the peers are slow);
 # each also has a target of its own (bench/README.md says what each measures).
-bench: bench-scanner bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
-       bench-peers
+bench: bench-scanner bench-tokenizer bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
+       bench-peers bench-external
 
 bench-build: build
 	@tools/install-deps $(BENCH_PACKAGES)
@@ -110,6 +110,9 @@ bench-build: build
 
 bench-scanner: bench-build
 	$(BUILD)/bench/html_scanner_bench
+
+bench-tokenizer: bench-build
+	$(BUILD)/bench/html_tokenizer_bench
 
 bench-lookup: bench-build
 	$(BUILD)/bench/document_list_bench
@@ -136,6 +139,11 @@ bench-window: bench-build
 # Minutes: the other checkers take that long.
 bench-peers: bench-build
 	BUILD=$(BUILD) bench/peers.sh
+
+# External links against local servers that answer after 50 ms, beside
+# LinkChecker and linkinator. Minutes: LinkChecker waits between requests.
+bench-external: bench-build
+	BUILD=$(BUILD) bench/external.sh
 
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for FUZZ_SECONDS, starting from

@@ -132,7 +132,7 @@ bool TextWriter::Create(std::string_view path) {
   } else if (errno != ENOENT) {
     Fail("cannot be created", errno);
     return false;
-  } else if (struct stat link {}; ::lstat(path_.c_str(), &link) != 0) {
+  } else if (struct stat link{}; ::lstat(path_.c_str(), &link) != 0) {
     target_ = path_;  // a new file
     return CreateTemporary(target_) && SetMode(NewFileMode());
   }
@@ -150,8 +150,8 @@ bool TextWriter::CreateTemporary(const std::string& target) {
   std::size_t slash = target.rfind('/');
   std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   // Hidden, and short enough for any name: ".NAME.XXXXXX".
-  std::string pattern = target.substr(0, nameStart) + "." +
-                        target.substr(nameStart, 200) + ".XXXXXX";
+  std::string pattern =
+      target.substr(0, nameStart) + "." + target.substr(nameStart, 200) + ".XXXXXX";
   BlockedEndingSignals blocked;
   SetHandlersOnce();
   fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);

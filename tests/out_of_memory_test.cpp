@@ -86,5 +86,31 @@ TEST(OutOfMemoryTest, OrphansThatOutgrowTheAddressSpaceLeaveTheResultFile) {
   ExpectNoTemporaryFile(dir);
 }
 
+// The SARIF log leaves as it is written: 25,000 broken links of some 900
+// bytes each, some 45 MB if the log were held until the end, run within
+// the same 32 MB as above.
+TEST(OutOfMemoryTest, SarifLogOfManyBrokenLinksIsWrittenAsItGrows) {
+#ifdef ZARVINEK_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit of this test";
+#endif
+  testing::TempDir dir;
+  {
+    // With --depth 0 no target is recorded: the list stays small, and the
+    // same 100 missing images are broken again at every link.
+    std::ofstream doc(dir.Path("doc.htm"), std::ios::binary);
+    const std::string name(900, 'n');
+    for (int i = 0; i < 25000; ++i)
+      doc << "<IMG SRC=" << name << i % 100 << ".png>\n";
+  }
+  testing::ChildOptions options;
+  options.workingDirectory = dir.path().string();
+  options.addressSpaceLimit = 32u << 20;
+  options.out = testing::ChildOutput::kDrop;
+  options.arguments = {ZARVINEK_CHECK_PROGRAM, "--depth", "0", "--format", "sarif", "doc.htm"};
+  testing::ChildResult result = testing::RunChild(options);
+  EXPECT_TRUE(result.ExitedWith(1)) << result.Describe() << "\n" << result.err;
+  EXPECT_EQ(result.err, "");
+}
+
 }  // namespace
 }  // namespace zarvinek
