@@ -274,11 +274,20 @@ std::string UsageText() {
       "Options:\n";
   constexpr std::size_t kMeaningColumn = 26;
   for (const CommandLineOption& option : kOptions) {
-    std::string names =
-        option.shortName != 0 ? std::string("  -") + option.shortName + ", " : "      ";
-    names += "--" + std::string(option.longName);
-    if (!option.argument.empty())
-      names += " " + std::string(option.argument);
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) wrongly about
+    // `"literal" + std::string(...)` at -O2 and above.
+    std::string names = "      ";
+    if (option.shortName != 0) {
+      names = "  -";
+      names += option.shortName;
+      names += ", ";
+    }
+    names += "--";
+    names += option.longName;
+    if (!option.argument.empty()) {
+      names += ' ';
+      names += option.argument;
+    }
     text += names;
     std::size_t column = names.size();
     if (column + 2 > kMeaningColumn) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "tests/temp_dir.h"
@@ -107,10 +108,14 @@ TEST(ChildProcessTest, AddressSpaceLimitReachesTheChild) {
 }
 
 TEST(ChildProcessTest, ChildThatOutlivesItsTimeoutIsKilledWithWhatItStarted) {
-  // The shell's own child holds the streams open, too: it must go with it.
+  // The shell's own child holds the streams open, too: it must go with it,
+  // before it writes its file a second later.
+  TempDir dir;
   ChildOptions options;
+  options.workingDirectory = dir.path().string();
   options.timeout = std::chrono::milliseconds(200);
-  ChildResult result = Shell("echo started; sleep 600 & sleep 600", options);
+  ChildResult result = Shell("echo started; (sleep 1; echo late >late.txt) & sleep 600", options);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("late.txt")));
   EXPECT_TRUE(result.started);
   EXPECT_TRUE(result.timedOut);
   EXPECT_FALSE(result.exited);
