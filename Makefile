@@ -29,39 +29,60 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+# The programs and packages as they ship: Release, without the tests.
+RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 # How long make fuzz runs each target, in seconds.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := html_scanner link_path check_run
+FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build build-asan test test-huge run screenshot bench bench-build bench-scanner \
-        bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window bench-peers fuzz \
-        package clean
+.PHONY: all deps build build-asan build-release test test-huge run screenshot bench bench-build \
+        bench-scanner bench-tokenizer bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
+        bench-peers bench-external fuzz package clean
 
 all: build
 
 deps:
 	@tools/install-deps $(PACKAGES)
 
+# Every build made here treats a warning as an error (ZARVINEK_WERROR); a
+# plain cmake build does not.
 $(BUILD)/build.ninja: | deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVINEK_BENCH=ON
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVINEK_WERROR=ON \
+	  -DZARVINEK_BENCH=ON
 
 $(ASAN_BUILD)/build.ninja: | deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVINEK_SANITIZE=ON
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVINEK_WERROR=ON \
+	  -DZARVINEK_SANITIZE=ON
+
+$(RELEASE_BUILD)/build.ninja: | deps
+	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARVINEK_WERROR=ON \
+	  -DZARVINEK_TESTS=OFF
+
+# A build directory configured before ZARVINEK_WERROR existed gets it too.
+werror = @grep -q '^ZARVINEK_WERROR:BOOL=ON' $(1)/CMakeCache.txt || cmake $(1) -DZARVINEK_WERROR=ON
 
 build: deps $(BUILD)/build.ninja
+	$(call werror,$(BUILD))
 	cmake --build $(BUILD) -j $(JOBS)
 
 build-asan: deps $(ASAN_BUILD)/build.ninja
+	$(call werror,$(ASAN_BUILD))
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+build-release: deps $(RELEASE_BUILD)/build.ninja
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+
 # Runs every test of the ordinary build, then every test of the
-# AddressSanitizer / UndefinedBehaviorSanitizer build; fails if either fails.
-test: build build-asan
+# AddressSanitizer / UndefinedBehaviorSanitizer build, then the checks of the
+# Debian packages that the Release build makes (the ordinary build leaves
+# them to it); fails if any fails.
+test: build build-asan build-release
 	@status=0; \
-	ctest --test-dir $(BUILD) -j $(JOBS) -LE huge --output-on-failure || status=1; \
+	ctest --test-dir $(BUILD) -j $(JOBS) -LE 'huge|package' --output-on-failure || status=1; \
 	ctest --test-dir $(ASAN_BUILD) -j $(JOBS) -LE huge --output-on-failure || status=1; \
+	ctest --test-dir $(RELEASE_BUILD) -j $(JOBS) --output-on-failure || status=1; \
 	exit $$status
 
 # The tests of huge inputs that need minutes and gigabytes of disk (a 2 GB
@@ -80,8 +101,8 @@ screenshot: build
 
 # `make bench` builds and runs every benchmark (minutes: the peers are slow);
 # each also has a target of its own (bench/README.md says what each measures).
-bench: bench-scanner bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
-       bench-peers
+bench: bench-scanner bench-tokenizer bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
+       bench-peers bench-external
 
 bench-build: build
 	@tools/install-deps $(BENCH_PACKAGES)
@@ -89,6 +110,9 @@ bench-build: build
 
 bench-scanner: bench-build
 	$(BUILD)/bench/html_scanner_bench
+
+bench-tokenizer: bench-build
+	$(BUILD)/bench/html_tokenizer_bench
 
 bench-lookup: bench-build
 	$(BUILD)/bench/document_list_bench
@@ -116,6 +140,11 @@ bench-window: bench-build
 bench-peers: bench-build
 	BUILD=$(BUILD) bench/peers.sh
 
+# External links against local servers that answer after 50 ms, beside
+# LinkChecker and linkinator. Minutes: LinkChecker waits between requests.
+bench-external: bench-build
+	BUILD=$(BUILD) bench/external.sh
+
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs each for FUZZ_SECONDS, starting from
 # the committed corpus in fuzz/corpus/TARGET. New inputs are kept in
@@ -124,7 +153,7 @@ bench-peers: bench-build
 fuzz:
 	@tools/install-deps $(PACKAGES) $(FUZZ_PACKAGES)
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++ -DZARVINEK_FUZZ=ON -DZARVINEK_UI=OFF
+	  -DCMAKE_CXX_COMPILER=clang++ -DZARVINEK_WERROR=ON -DZARVINEK_FUZZ=ON -DZARVINEK_UI=OFF
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	@mkdir -p $(FUZZ_BUILD)/artifacts
 	@# Absolute paths: the targets change their working directory.
@@ -137,9 +166,10 @@ fuzz:
 	    $(abspath $(FUZZ_BUILD))/corpus/$$target $(CURDIR)/fuzz/corpus/$$target || exit 1; \
 	done
 
-# The Debian package of the ordinary build: $(BUILD)/zarvinek_VERSION_ARCH.deb.
-package: build
-	cmake --build $(BUILD) --target package
+# The Debian packages of the Release build:
+# $(RELEASE_BUILD)/zarvinek-check_VERSION_ARCH.deb and zarvinek_VERSION_ARCH.deb.
+package: build-release
+	cmake --build $(RELEASE_BUILD) --target package
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)

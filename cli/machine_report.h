@@ -14,8 +14,9 @@
 namespace zarvinek {
 
 /// Receives what a run reports, in run order, and writes it to the stream
-/// it was made with, either as it comes (JSON Lines) or all at the end
-/// (SARIF). Texts are bytes, as the run holds them.
+/// it was made with as it comes; what only the end of the run knows (the
+/// orphan files, the statistics) follows in `Finish`. Texts are bytes, as
+/// the run holds them.
 class MachineReport {
  public:
   virtual ~MachineReport() = default;
@@ -28,6 +29,9 @@ class MachineReport {
   /// A message of the run that went to standard error (a document that
   /// cannot be opened), in code page 1250.
   virtual void AddMessage(std::string_view text) = 0;
+  /// A document of the run that cannot be opened, with the message that
+  /// says so (code page 1250); `AddMessage` gets the message as well.
+  virtual void AddUnopenedDocument(std::string_view path, std::string_view text) = 0;
   /// Ends the report: the orphan files (when `orphans` is given) and the
   /// statistics.
   virtual void Finish(const CheckTally& tally, const std::vector<std::string>* orphans) = 0;
@@ -36,14 +40,18 @@ class MachineReport {
 /// One JSON object a line: for each listed verdict {"marker", "document",
 /// "line", "link", "depth", and for a resolved link "target" and maybe
 /// "hint"}; {"processed": PATH} for each document checked with
-/// --list-files; {"orphan": PATH} for each orphan file; last,
+/// --list-files; {"error": MESSAGE, "document": PATH} for each document
+/// that cannot be opened; {"orphan": PATH} for each orphan file; last,
 /// {"statistics": {every counter}}.
 std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out);
 
 /// One SARIF 2.1.0 log with one run: a result per broken link (rule
-/// "broken-link") and per orphan file (rule "orphan-file", present only
-/// when orphans were asked for). `workingDirectory` is the base of the
-/// relative paths (empty: unknown).
+/// "broken-link"), per document that cannot be opened (rule
+/// "unopened-document") and per orphan file (rule "orphan-file", present
+/// only when orphans were asked for), at most 25,000 of them (GitHub's
+/// limit for a run), the others counted in a notification. Each rule has
+/// the descriptions and help that GitHub's code scanning shows.
+/// `workingDirectory` is the base of the relative paths (empty: unknown).
 std::unique_ptr<MachineReport> MakeSarifReport(std::ostream& out, std::string workingDirectory,
                                                bool withOrphans);
 

@@ -1,9 +1,12 @@
 // zarvinek-check: checks the links in local HTML files from the command line.
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <ext/stdio_filebuf.h>
 
+#include <cerrno>
 #include <iostream>
 #include <new>
 #include <optional>
@@ -14,6 +17,26 @@
 #include "platform/posix_file_system.h"
 
 namespace {
+
+// A standard stream that the caller closed (`>&-`) would otherwise be the
+// first descriptor that the program opens: the result file of -o would get
+// the lines of standard output, or a report the messages. As coreutils do,
+// each closed one is opened on /dev/null, in the direction opposite to its
+// use, so that writing to a closed standard output still fails and is
+// reported, and reading a closed standard input finds nothing.
+void OpenClosedStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+      continue;
+    // The lowest free descriptor, which is `fd`: those below it are open.
+    int opened = ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
+    if (opened != fd) {
+      if (opened >= 0)
+        ::close(opened);
+      ::_exit(zarvinek::kExitTrouble);  // nothing can be said: there is nowhere to say it
+    }
+  }
+}
 
 zarvinek::TerminalInfo QueryTerminal() {
   zarvinek::TerminalInfo terminal;
@@ -60,6 +83,10 @@ class LargeOutputBuffer final {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenClosedStandardStreams();
+  // A file that grows past the limit of `ulimit -f` is a write error, told
+  // and ended like a full disk, instead of the end of the program.
+  ::signal(SIGXFSZ, SIG_IGN);
   std::ios::sync_with_stdio(false);
   try {
     // Inside: even its buffer is memory that may not be there.

@@ -93,6 +93,54 @@ TEST_F(CheckCommandTest, DocumentThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(err.str(), "zarvinek-check: Nelze otevřít vstupní HTML soubor 'nosuch.html'.\n");
 }
 
+// A directory is no document in the old rules: the message says what to
+// give instead.
+TEST_F(CheckCommandTest, DirectoryGivenAsFileNamesItsIndexFile) {
+  dir.MakeDirectory("empty");
+  dir.Write("other/start.htm", "");
+  dir.Write("other/index.htm", "");
+  const struct {
+    Args args;
+    std::string message;
+  } kCases[] = {
+      {{"sub"}, "'sub' is a directory, not a document: give its index file 'sub/index.html'"},
+      {{"sub/"}, "'sub/' is a directory, not a document: give its index file 'sub/index.html'"},
+      {{"other"}, "'other' is a directory, not a document: give its index file 'other/index.htm'"},
+      {{"--directory-file", "x/start.htm", "other"},
+       "'other' is a directory, not a document: give its index file 'other/start.htm'"},
+      {{"empty"}, "'empty' is a directory, not a document: it holds no index file"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Run(c.args), kExitProblems) << c.message;
+    EXPECT_TRUE(err.str().starts_with("zarvinek-check: " + c.message)) << err.str();
+    EXPECT_NE(err.str().find("every page below it with --web\n"), std::string::npos) << err.str();
+  }
+}
+
+// CI shows why a run failed: a starting document that cannot be opened
+// is a record of the report, not only a message.
+TEST_F(CheckCommandTest, UnopenedDocumentIsARecordOfTheReport) {
+  EXPECT_EQ(Run({"--format", "json", "nosuch.html", "clean.html"}), kExitProblems);
+  EXPECT_TRUE(out.str().starts_with(
+      R"({"error":"Nelze otevřít vstupní HTML soubor 'nosuch.html'.","document":"nosuch.html"})"
+      "\n{\"statistics\":"))
+      << out.str();
+  EXPECT_EQ(Run({"--format", "sarif", "nosuch.html", "clean.html"}), kExitProblems);
+  EXPECT_NE(out.str().find(R"("ruleId": "unopened-document",
+          "ruleIndex": 1,
+          "level": "error",
+          "message": {
+            "text": "Nelze otevřít vstupní HTML soubor 'nosuch.html'."
+          },
+          "locations": [
+            {
+              "physicalLocation": {
+                "artifactLocation": {
+                  "uri": "nosuch.html",)"),
+            std::string::npos)
+      << out.str();
+}
+
 TEST_F(CheckCommandTest, CaseSensitiveAlsoForTheFiles) {
   EXPECT_EQ(Run({"--list-files", "clean.html", "CLEAN.HTML"}), kExitClean);
   EXPECT_EQ(out.str(), "clean.html\n");
@@ -131,12 +179,36 @@ TEST_F(CheckCommandTest, UsageErrors) {
   }
 }
 
-TEST_F(CheckCommandTest, OutputFileGetsCarriageReturnLineFeed) {
-  dir.Write("multi.html", "<A HREF=\"a\nb.html\"><A HREF=index.html>");
-  EXPECT_EQ(Run({"-o", "out.txt", "--show-ok", "multi.html"}), kExitProblems);
-  EXPECT_EQ(out.str(), "! multi.html (2): a\nb.html\n* multi.html (2): index.html\n");
+// A line feed inside a link would forge a line of its own on the terminal
+// or in a CI log, and an ESC would drive the terminal: on standard output
+// and standard error they are escaped; the result file keeps every byte.
+TEST_F(CheckCommandTest, ControlBytesReachOnlyTheResultFile) {
+  dir.Write("multi.html", "<A HREF=\"a\n::error file=x::b.html\"><A HREF=index.html>");
+  EXPECT_EQ(Run({"-o", "out.txt", "--show-all", "multi.html"}), kExitClean);
+  EXPECT_EQ(out.str(),
+            ": multi.html (2): a\\n::error file=x::b.html\n"
+            "* multi.html (2): index.html\n");
   EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")),
-            "! multi.html (2): a\r\nb.html\r\n* multi.html (2): index.html\r\n");
+            ": multi.html (2): a\r\n::error file=x::b.html\r\n* multi.html (2): index.html\r\n");
+
+  const std::string name = "h/esc\x1b[31m\tdel\x7f\r\x01.html";
+  dir.Write(name, "<IMG SRC=\"x\x1b]0;title\x07.png\">");
+  dir.Write("h/left\nover.png", "");
+  EXPECT_EQ(Run({"-o", "out.txt", "--list-files", "--orphans", "h", name, "gone\n.html"}),
+            kExitProblems);
+  const std::string shown = "h/esc\\x1b[31m\tdel\\x7f\\r\\x01.html";
+  EXPECT_EQ(out.str(), shown + "\n! " + shown + " (1): x\\x1b]0;title\\x07.png\n" +
+                           "gone\\n.html\n"
+                           "\n"
+                           "Files below 'h' that the run never met: 1\n"
+                           "h/left\\nover.png\n");
+  EXPECT_EQ(err.str(), "zarvinek-check: Nelze otevřít vstupní HTML soubor 'gone\\n.html'.\n");
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")),
+            name + "\r\n! " + name + " (1): x\x1b]0;title\x07.png\r\ngone\r\n.html\r\n");
+
+  EXPECT_EQ(Run({"--bogus\x1b[2J"}), kExitTrouble);
+  EXPECT_TRUE(err.str().starts_with("zarvinek-check: unknown option '--bogus\\x1b[2J'\n"))
+      << err.str();
 }
 
 TEST_F(CheckCommandTest, OutputFileThatCannotBeWritten) {
@@ -154,6 +226,64 @@ TEST_F(CheckCommandTest, OutputFileThatCannotBeWritten) {
   EXPECT_EQ(Run({"--output=/dev/full", "index.html"}), kExitTrouble);
   EXPECT_NE(out.str(), "");  // the lines still reach standard output
   EXPECT_TRUE(err.str().starts_with("zarvinek-check: '/dev/full' cannot be written")) << err.str();
+}
+
+// The result file is one of the documents, however spelled: writing it
+// would destroy the document. The run is refused, or stopped where a
+// followed link reaches it, and the file stays as it was.
+TEST_F(CheckCommandTest, ResultFileThatIsADocumentIsRefused) {
+  const std::string page = testing::ReadFileBytes(dir.Path("page.html"));
+  std::filesystem::create_symlink("page.html", dir.Path("link.html"));
+  std::filesystem::create_hard_link(dir.Path("page.html"), dir.Path("hard.html"));
+  const std::string before =
+      " is the document 'page.html' of the run: nothing was checked or written\n";
+  const struct {
+    Args args;
+    std::string message;
+  } kCases[] = {
+      {{"-o", "page.html", "page.html"}, "the result file 'page.html'" + before},
+      {{"-o", "./sub/../page.html", "clean.html", "page.html"},
+       "the result file './sub/../page.html'" + before},
+      {{"-o", "link.html", "page.html"}, "the result file 'link.html'" + before},
+      {{"-o", "hard.html", "page.html"}, "the result file 'hard.html'" + before},
+      {{"--directory-file", "page.html", "--yes", "-o", "page.html"},
+       "the result file 'page.html'" + before},
+      {{"--follow", "-o", "page.html", "index.html"},
+       "the result file 'page.html' is the document 'page.html' of the run: the run stopped "
+       "there; the result file was not changed\n"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Run(c.args), kExitTrouble) << c.message;
+    EXPECT_EQ(err.str(), "zarvinek-check: " + c.message);
+    EXPECT_EQ(testing::ReadFileBytes(dir.Path("page.html")), page);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+  }
+  // Before the run nothing is written; a stopped run has written the lines
+  // of the documents before.
+  EXPECT_EQ(out.str(), "! index.html (5): sub/\n");
+}
+
+// Standard output redirected into a document would be read back by the
+// run; the result file that is the file of standard output would take the
+// lines away from it.
+TEST_F(CheckCommandTest, StandardOutputThatIsADocumentIsRefused) {
+  dir.Write("out.txt", "old");
+  for (const char* name : {"page.html", "out.txt"}) {
+    struct stat file {};
+    ASSERT_EQ(::stat(name, &file), 0);
+    TerminalInfo terminal;
+    terminal.outFile = {std::uint64_t(file.st_dev), std::uint64_t(file.st_ino)};
+    EXPECT_EQ(RunCheckCommand(Args{"-o", "out.txt", "page.html"}, out, err, terminal),
+              kExitTrouble);
+  }
+  EXPECT_EQ(err.str(),
+            "zarvinek-check: standard output is the document 'page.html' of the run: nothing was "
+            "checked or written\n"
+            "zarvinek-check: the result file 'out.txt' is the file of standard output: nothing "
+            "was checked\n");
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")), "old");
 }
 
 TEST_F(CheckCommandTest, StandardOutputThatFails) {

@@ -224,7 +224,7 @@ TEST(DocumentListTest, PromotedEntryMovesBehindTheInsertionPoint) {
     for (int i = 0; i < c.entries; ++i) {
       // Each entry right behind the one before: the insertion point is on
       // the last entry added.
-      AddDocument(list, "x" + std::to_string(i), false, 1, -1, nullptr, false);
+      AddDocument(list, std::string("x").append(std::to_string(i)), false, 1, -1, nullptr, false);
       entries.push_back(list.insertionPoint);
     }
     list.current = entries[std::size_t(c.current)];
@@ -239,7 +239,7 @@ TEST(DocumentListTest, PromotedEntryMovesBehindTheInsertionPoint) {
     EXPECT_EQ(list.current, entries[std::size_t(c.current)]);
     EXPECT_TRUE(promoted.toBeScanned);
     EXPECT_EQ(promoted.depth, 3);
-    EXPECT_EQ(promoted.path, "x" + std::to_string(c.promoted));
+    EXPECT_EQ(promoted.path, std::string("x").append(std::to_string(c.promoted)));
     EXPECT_EQ(tally.deepestDepth, 3);
     EXPECT_EQ(FindDocumentEntry(list, promoted.path, true), &promoted);
   }

@@ -152,11 +152,28 @@ TEST_F(HostileSiteTest, EveryLinkGetsAVerdict) {
 
 TEST_F(HostileSiteTest, StartingFilesThatAreNoDocumentsAreToldAndPassed) {
   dir.Write("index.htm", "<A HREF=page.htm>");
-  for (std::string start : {"bare", "withindex/", "pipe", "sock", "/dev/zero", "/dev/null",
-                            "dangling.htm", "loop.htm"}) {
-    EXPECT_EQ(Run({"--list-files", "--show-ok", start, "index.htm"}), kExitProblems) << start;
-    EXPECT_EQ(out.str(), start + "\nindex.htm\n* index.htm (1): page.htm\n");
-    EXPECT_EQ(err.str(), "zarvinek-check: Nelze otevřít vstupní HTML soubor '" + start + "'.\n");
+  const std::string kCannotOpen = "Nelze otevřít vstupní HTML soubor '";
+  const struct {
+    std::string start;
+    std::string message;
+  } kCases[] = {
+      {"bare",
+       "'bare' is a directory, not a document: it holds no index file; give one of its "
+       "pages as FILE, or check every page below it with --web"},
+      {"withindex/",
+       "'withindex/' is a directory, not a document: give its index file "
+       "'withindex/index.htm' as FILE, or check every page below it with --web"},
+      {"pipe", kCannotOpen + "pipe'."},
+      {"sock", kCannotOpen + "sock'."},
+      {"/dev/zero", kCannotOpen + "/dev/zero'."},
+      {"/dev/null", kCannotOpen + "/dev/null'."},
+      {"dangling.htm", kCannotOpen + "dangling.htm'."},
+      {"loop.htm", kCannotOpen + "loop.htm'."},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Run({"--list-files", "--show-ok", c.start, "index.htm"}), kExitProblems) << c.start;
+    EXPECT_EQ(out.str(), c.start + "\nindex.htm\n* index.htm (1): page.htm\n");
+    EXPECT_EQ(err.str(), "zarvinek-check: " + c.message + "\n");
   }
 }
 

@@ -1,12 +1,16 @@
 #!/bin/sh
-# Builds the Debian package from a finished build tree, unpacks it into a
+# Builds the Debian packages from a finished build tree, unpacks each into a
 # scratch root with dpkg -x and checks what a user would get: exactly the
-# files below, a control record with real dependencies, and programs that
-# run from where the package puts them.
-# Usage: package_test.sh BUILD_DIR SCRATCH_DIR
+# files below, a control record with real dependencies (the command line's
+# without Qt), a copyright file and a changelog, no complaint of lintian's
+# worth the name, and programs that run from where the packages put them.
+# Usage: package_test.sh BUILD_DIR SCRATCH_DIR PACKAGE...
+#   PACKAGE: zarvinek-check, and zarvinek when the window is built.
 set -eu
 build=$1
 scratch=$2
+shift 2
+packages="$*"
 
 fail() {
   echo "package_test: $*" >&2
@@ -14,71 +18,133 @@ fail() {
 }
 
 rm -rf "$scratch"
-mkdir -p "$scratch/out" "$scratch/root" "$scratch/site"
+mkdir -p "$scratch/out" "$scratch/site"
 
 # CPack writes into the scratch directory, so a test run leaves the build
-# tree's own package alone.
+# tree's own packages alone.
 if ! cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1; then
   cat "$scratch/cpack.log" >&2
   fail "cpack failed"
 fi
-set -- "$scratch"/out/zarvinek_*.deb
-[ $# -eq 1 ] && [ -f "$1" ] || fail "expected one zarvinek_*.deb in $scratch/out, found: $*"
-deb=$1
+made=$(cd "$scratch/out" && ls -- *.deb | sed 's/_.*//' | LC_ALL=C sort | tr '\n' ' ')
+wanted=$(printf '%s\n' $packages | LC_ALL=C sort | tr '\n' ' ')
+[ "$made" = "$wanted" ] || fail "expected the packages $wanted, cpack made: $made"
 
-# The control record.
-field() { dpkg-deb --field "$deb" "$1"; }
-[ "$(field Package)" = zarvinek ] || fail "Package is '$(field Package)'"
-[ "$(field Section)" = web ] || fail "Section is '$(field Section)'"
-[ -n "$(field Maintainer)" ] || fail "no Maintainer"
-[ -n "$(field Description)" ] || fail "no Description"
-depends=$(field Depends)
-for library in libc6 libstdc++6 libqt6widgets6 fonts-dejavu-core; do
-  case ", $depends," in
-    *", $library "* | *", $library,"*) ;;
-    *) fail "Depends lacks $library: $depends" ;;
-  esac
-done
-[ "$(field Recommends)" = qt6-translations-l10n ] || fail "Recommends is '$(field Recommends)'"
-
-# Exactly these files, nothing more (directories aside).
-dpkg -x "$deb" "$scratch/root"
-expected="./usr/bin/zarvinek
-./usr/bin/zarvinek-check
+# The files of each package, directories aside.
+files_of() {
+  case $1 in
+    zarvinek-check)
+      echo "./usr/bin/zarvinek-check
+./usr/share/doc/zarvinek-check/README
+./usr/share/doc/zarvinek-check/changelog.gz
+./usr/share/doc/zarvinek-check/copyright
+./usr/share/man/man1/zarvinek-check.1.gz"
+      ;;
+    zarvinek)
+      echo "./usr/bin/zarvinek
 ./usr/share/applications/zarvinek.desktop
 ./usr/share/doc/zarvinek/README
+./usr/share/doc/zarvinek/changelog.gz
+./usr/share/doc/zarvinek/copyright
 ./usr/share/icons/hicolor/32x32/apps/zarvinek.png
-./usr/share/man/man1/zarvinek-check.1.gz
 ./usr/share/man/man1/zarvinek.1.gz"
-actual=$(cd "$scratch/root" && find . ! -type d | LC_ALL=C sort)
-if [ "$actual" != "$expected" ]; then
-  echo "expected:" >&2
-  echo "$expected" >&2
-  echo "found:" >&2
-  echo "$actual" >&2
-  fail "the package holds other files than expected"
-fi
-for program in zarvinek zarvinek-check; do
-  [ -x "$scratch/root/usr/bin/$program" ] || fail "usr/bin/$program is not executable"
+      ;;
+  esac
+}
+
+# Fails unless the comma-separated list $1 names the package $2.
+has_package() {
+  case ", $1," in
+    *", $2 "* | *", $2,"*) return 0 ;;
+  esac
+  return 1
+}
+
+version=
+for package in $packages; do
+  set -- "$scratch"/out/"$package"_*.deb
+  deb=$1
+  field() { dpkg-deb --field "$deb" "$1"; }
+  [ "$(field Package)" = "$package" ] || fail "$deb: Package is '$(field Package)'"
+  [ "$(field Section)" = web ] || fail "$package: Section is '$(field Section)'"
+  [ -n "$(field Maintainer)" ] || fail "$package: no Maintainer"
+  [ -n "$(field Description)" ] || fail "$package: no Description"
+  version=$(field Version)
+  depends=$(field Depends)
+  for library in libc6 libstdc++6; do
+    has_package "$depends" $library || fail "$package: Depends lacks $library: $depends"
+  done
+  case $package in
+    zarvinek-check)
+      # What a minimal system already has: no Qt, no X, no fonts.
+      case "$depends" in
+        *qt* | *xcb* | *font*) fail "zarvinek-check depends on more than the C++ runtime: $depends" ;;
+      esac
+      [ -z "$(field Recommends)" ] || fail "zarvinek-check recommends '$(field Recommends)'"
+      ;;
+    zarvinek)
+      for library in libqt6widgets6 fonts-dejavu-core; do
+        has_package "$depends" $library || fail "zarvinek: Depends lacks $library: $depends"
+      done
+      ! has_package "$depends" zarvinek-check || fail "zarvinek needs no zarvinek-check: $depends"
+      [ "$(field Recommends)" = qt6-translations-l10n ] ||
+        fail "zarvinek: Recommends is '$(field Recommends)'"
+      ;;
+  esac
+
+  root="$scratch/root-$package"
+  mkdir -p "$root"
+  dpkg -x "$deb" "$root"
+  expected=$(files_of "$package")
+  actual=$(cd "$root" && find . ! -type d | LC_ALL=C sort)
+  if [ "$actual" != "$expected" ]; then
+    echo "expected:" >&2
+    echo "$expected" >&2
+    echo "found:" >&2
+    echo "$actual" >&2
+    fail "$package holds other files than expected"
+  fi
+  [ -x "$root/usr/bin/$package" ] || fail "usr/bin/$package is not executable"
+  gzip -t "$root/usr/share/man/man1/$package.1.gz" || fail "$package.1.gz is no gzip file"
+
+  doc="$root/usr/share/doc/$package"
+  changelog_head=$(gzip -dc "$doc/changelog.gz" | head -n 1)
+  [ "$changelog_head" = "$package ($version) unstable; urgency=medium" ] ||
+    fail "$package: the changelog begins '$changelog_head'"
+  grep -q '^Copyright: .* Zarvinek developers$' "$doc/copyright" ||
+    fail "$package: the copyright file does not name Zarvinek developers"
+  grep -q '^License: Expat$' "$doc/copyright" || fail "$package: the copyright file names no Expat licence"
+
+  # lintian's errors and warnings fail the test; its notes for information
+  # (hardening flags that a distributor's build adds) do not.
+  if command -v lintian >/dev/null 2>&1; then
+    if ! lintian --fail-on error,warning "$deb" >"$scratch/lintian-$package.log" 2>&1; then
+      cat "$scratch/lintian-$package.log" >&2
+      fail "lintian finds fault with $package"
+    fi
+  fi
 done
-for page in zarvinek zarvinek-check; do
-  gzip -t "$scratch/root/usr/share/man/man1/$page.1.gz" || fail "$page.1.gz is no gzip file"
-done
-file_type=$(od -An -c -N 4 "$scratch/root/usr/share/icons/hicolor/32x32/apps/zarvinek.png" | tr -d ' ')
-[ "$file_type" = "211PNG" ] || fail "the icon is no PNG file"
+
+case " $packages " in
+  *" zarvinek "*)
+    icon="$scratch/root-zarvinek/usr/share/icons/hicolor/32x32/apps/zarvinek.png"
+    file_type=$(od -An -c -N 4 "$icon" | tr -d ' ')
+    [ "$file_type" = "211PNG" ] || fail "the icon is no PNG file"
+    ;;
+esac
 
 # The installed command line runs: its help, its version (the package's),
 # and one real check with a good and a broken link.
-check="$scratch/root/usr/bin/zarvinek-check"
+check="$scratch/root-zarvinek-check/usr/bin/zarvinek-check"
 help=$("$check" --help) || fail "zarvinek-check --help exited with $?"
 case "$help" in
   *--follow*) ;;
   *) fail "zarvinek-check --help does not list its options: $help" ;;
 esac
-version=$("$check" --version) || fail "zarvinek-check --version exited with $?"
-case "$version" in
-  *"$(field Version)"*) ;;
-  *) fail "zarvinek-check --version says '$version', the package is $(field Version)" ;;
+said=$("$check" --version) || fail "zarvinek-check --version exited with $?"
+case "$said" in
+  *"$version"*) ;;
+  *) fail "zarvinek-check --version says '$said', the package is $version" ;;
 esac
 
 printf '<A HREF="good.htm">good</A>\n<IMG SRC=missing.gif>\n' >"$scratch/site/index.htm"
@@ -88,4 +154,4 @@ lines=$(cd "$scratch/site" && "$check" index.htm) || status=$?
 [ $status -eq 1 ] || fail "a check with a broken link exited with $status, not 1"
 [ "$lines" = "! index.htm (2): missing.gif" ] || fail "unexpected result lines: $lines"
 
-echo "package_test: $(basename "$deb") is complete"
+echo "package_test: $packages complete"

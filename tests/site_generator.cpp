@@ -42,13 +42,15 @@ std::string WriteSite(const std::string& directory, SiteShape shape, std::size_t
   std::size_t left = documents - 1 - sections;
   std::string index = "<HTML>\n";
   for (std::size_t s = 0; s < sections; ++s) {
-    const std::string section = "s" + std::to_string(s);
+    // Appended, not `"s" + std::to_string(s)`, which GCC 12 wrongly warns
+    // about (-Wrestrict) at -O2 and above.
+    const std::string section = std::string("s").append(std::to_string(s));
     std::filesystem::create_directories(root / section);
     std::size_t pages = left / (sections - s);
     left -= pages;
     std::string html = "<HTML>" + image + "../img/logo.png\">\n";
     for (std::size_t p = 0; p < pages; ++p) {
-      const std::string page = "p" + std::to_string(p) + ".htm";
+      const std::string page = std::string("p").append(std::to_string(p)).append(".htm");
       html += "<A HREF=\"" + page + "\">" + page + "</A>\n";
       WritePage(root / section / page,
                 "<HTML>" + image + "../img/logo.png\"><A HREF=\"../index.htm\">up</A></HTML>\n");

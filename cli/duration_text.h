@@ -1,0 +1,17 @@
+// Durations as options take them: "30s", "10m", "2h", "1d", "1h30m".
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+namespace zarvinek {
+
+/// Reads `text` as one or more whole numbers, each followed at once by its
+/// unit: s (seconds), m (minutes), h (hours), d (days) or w (weeks); the
+/// parts add up ("1h30m" is 90 minutes). No spaces, signs or fractions, and
+/// a number needs its unit. Returns false with `error` set (a sentence that
+/// quotes the text) for anything else, or for a duration beyond any clock.
+bool ParseDuration(std::string_view text, std::chrono::seconds& duration, std::string& error);
+
+}  // namespace zarvinek

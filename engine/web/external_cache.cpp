@@ -1,0 +1,249 @@
+#include "engine/web/external_cache.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <vector>
+
+namespace zarvinek::web {
+namespace {
+
+// A clock may be set back a little between runs; an answer from further
+// ahead than this came from a clock that was wrong.
+constexpr std::int64_t kFutureSlack = 60;
+
+std::string Escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    switch (c) {
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+bool Unescape(std::string_view text, std::string& out) {
+  out.clear();
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i == text.size())
+      return false;
+    switch (text[i]) {
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case 'r':
+        out += '\r';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& value) {
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, value);
+  return error == std::errc() && at == end && !text.empty();
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (;;) {
+    std::size_t tab = line.find('\t');
+    fields.push_back(line.substr(0, tab));
+    if (tab == std::string_view::npos)
+      return fields;
+    line.remove_prefix(tab + 1);
+  }
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes, int& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    return false;
+  }
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      error = errno;
+      ::close(fd);
+      return false;
+    }
+    if (got == 0)
+      break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return true;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put <= 0)
+      return false;
+    bytes.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return true;
+}
+
+// The mode a new file of this process gets, or that of the file it
+// replaces.
+mode_t ModeFor(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0)
+    return info.st_mode & 07777;
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool ExternalAnswerCache::Load(const std::string& path, std::string& error) {
+  std::string bytes;
+  int readError = 0;
+  if (!ReadWholeFile(path, bytes, readError)) {
+    if (readError == ENOENT)
+      return true;
+    error = "cannot read the cache " + path + ": " + std::strerror(readError);
+    return false;
+  }
+  if (bytes.empty())
+    return true;
+  std::string_view rest = bytes;
+  std::size_t end = rest.find('\n');
+  if (rest.substr(0, end) != kFirstLine) {
+    error = path + " is not a cache of zarvinek-check's answers";
+    return false;
+  }
+  std::string url;
+  std::string finalUrl;
+  while (end != std::string_view::npos) {
+    rest.remove_prefix(end + 1);
+    end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    if (line.empty() || line.front() == '#')
+      continue;
+    std::vector<std::string_view> fields = SplitTabs(line);
+    Answer answer;
+    if (fields.size() != 4 || !ParseNumber(fields[0], answer.checkedAt) ||
+        !ParseNumber(fields[1], answer.status) || !Unescape(fields[2], url) ||
+        !Unescape(fields[3], finalUrl) || url.empty()) {
+      ++skippedLines_;
+      continue;
+    }
+    answer.finalUrl = finalUrl;
+    Store(url, std::move(answer));
+  }
+  return true;
+}
+
+const ExternalAnswerCache::Answer* ExternalAnswerCache::Find(const std::string& url,
+                                                             std::int64_t now,
+                                                             std::int64_t maxAge) const {
+  auto found = answers_.find(url);
+  if (found == answers_.end())
+    return nullptr;
+  std::int64_t age = now - found->second.checkedAt;
+  if (age > maxAge || age < -kFutureSlack)
+    return nullptr;
+  return &found->second;
+}
+
+void ExternalAnswerCache::Store(const std::string& url, Answer answer) {
+  auto [at, added] = answers_.try_emplace(url, answer);
+  if (!added && at->second.checkedAt <= answer.checkedAt)
+    at->second = std::move(answer);
+}
+
+bool ExternalAnswerCache::Save(const std::string& path, std::int64_t now, std::int64_t maxAge,
+                               std::string& error) const {
+  // In the order of the URLs, so that two caches can be compared.
+  std::vector<const std::pair<const std::string, Answer>*> kept;
+  for (const auto& entry : answers_) {
+    std::int64_t age = now - entry.second.checkedAt;
+    if (age <= maxAge && age >= -kFutureSlack)
+      kept.push_back(&entry);
+  }
+  std::sort(kept.begin(), kept.end(), [](auto* a, auto* b) { return a->first < b->first; });
+
+  std::string text(kFirstLine);
+  text += "\n# checked\tstatus\turl\tfinal url\n";
+  for (const auto* entry : kept) {
+    text += std::to_string(entry->second.checkedAt);
+    text += '\t';
+    text += std::to_string(entry->second.status);
+    text += '\t';
+    text += Escape(entry->first);
+    text += '\t';
+    text += Escape(entry->second.finalUrl);
+    text += '\n';
+  }
+
+  std::string temporary = path + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0) {
+    error = "cannot write the cache " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool written = ::fchmod(fd, ModeFor(path)) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+  int writeError = errno;
+  if (::close(fd) != 0 && written) {
+    written = false;
+    writeError = errno;
+  }
+  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (written)
+      writeError = errno;
+    ::unlink(temporary.c_str());
+    error = "cannot write the cache " + path + ": " + std::strerror(writeError);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace zarvinek::web

@@ -1,0 +1,662 @@
+#include "engine/web/external_checker.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <queue>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/web/external_cache.h"
+
+namespace zarvinek::web {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The loop looks at its timers at least this often, whatever libcurl
+// waits for.
+constexpr long kLongestPollMs = 1000;
+
+std::int64_t UnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+void InitCurlOnce() {
+  static std::once_flag once;
+  static CURLcode result = CURLE_OK;
+  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (result != CURLE_OK)
+    throw std::runtime_error("libcurl cannot start: " + std::string(curl_easy_strerror(result)));
+}
+
+void ThrowIfOutOfMemory(CURLMcode code) {
+  if (code == CURLM_OUT_OF_MEMORY)
+    throw std::bad_alloc();
+}
+
+void Set(CURL* easy, CURLoption option, long value) {
+  curl_easy_setopt(easy, option, value);
+}
+void Set(CURL* easy, CURLoption option, const std::string& value) {
+  if (curl_easy_setopt(easy, option, value.c_str()) == CURLE_OUT_OF_MEMORY)
+    throw std::bad_alloc();
+}
+
+// The reason phrases of RFC 9110 and its kin, for the statuses a server
+// is likely to end with; others are given by number only.
+constexpr std::pair<int, std::string_view> kStatusPhrases[] = {
+    {300, "Multiple Choices"},
+    {301, "Moved Permanently"},
+    {302, "Found"},
+    {303, "See Other"},
+    {304, "Not Modified"},
+    {307, "Temporary Redirect"},
+    {308, "Permanent Redirect"},
+    {400, "Bad Request"},
+    {401, "Unauthorized"},
+    {402, "Payment Required"},
+    {403, "Forbidden"},
+    {404, "Not Found"},
+    {405, "Method Not Allowed"},
+    {406, "Not Acceptable"},
+    {407, "Proxy Authentication Required"},
+    {408, "Request Timeout"},
+    {409, "Conflict"},
+    {410, "Gone"},
+    {411, "Length Required"},
+    {412, "Precondition Failed"},
+    {413, "Content Too Large"},
+    {414, "URI Too Long"},
+    {415, "Unsupported Media Type"},
+    {416, "Range Not Satisfiable"},
+    {417, "Expectation Failed"},
+    {418, "I'm a teapot"},
+    {421, "Misdirected Request"},
+    {422, "Unprocessable Content"},
+    {425, "Too Early"},
+    {426, "Upgrade Required"},
+    {428, "Precondition Required"},
+    {429, "Too Many Requests"},
+    {431, "Request Header Fields Too Large"},
+    {451, "Unavailable For Legal Reasons"},
+    {500, "Internal Server Error"},
+    {501, "Not Implemented"},
+    {502, "Bad Gateway"},
+    {503, "Service Unavailable"},
+    {504, "Gateway Timeout"},
+    {505, "HTTP Version Not Supported"},
+    {507, "Insufficient Storage"},
+    {508, "Loop Detected"},
+    {511, "Network Authentication Required"},
+};
+
+std::string_view StatusPhrase(int status) {
+  for (const auto& [code, phrase] : kStatusPhrases) {
+    if (code == status)
+      return phrase;
+  }
+  return {};
+}
+
+std::string StatusReason(int status) {
+  std::string reason = "HTTP " + std::to_string(status);
+  std::string_view phrase = StatusPhrase(status);
+  if (!phrase.empty()) {
+    reason += ' ';
+    reason += phrase;
+  }
+  return reason;
+}
+
+// A failure that may well not happen again a moment later.
+bool FailsInPassing(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_SSL_CONNECT_ERROR:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The reason for a request that got no answer. Only texts that do not
+// change from run to run (no times measured, no addresses of the moment),
+// so that two runs over the same failures report them alike.
+std::string TransportReason(CURLcode code, long osErrno, const char* detail,
+                            const ExternalCheckOptions& options) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "host name not resolved";
+    case CURLE_COULDNT_CONNECT:
+      if (osErrno == ECONNREFUSED)
+        return "connection refused";
+      if (osErrno == ENETUNREACH || osErrno == EHOSTUNREACH)
+        return "host unreachable";
+      return "cannot connect";
+    case CURLE_OPERATION_TIMEDOUT: {
+      auto ms = options.timeout.count();
+      return "timed out after " +
+             (ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms");
+    }
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      if (osErrno == ECONNRESET)
+        return "connection reset";
+      return code == CURLE_SEND_ERROR ? "sending failed" : "receiving failed";
+    case CURLE_GOT_NOTHING:
+      return "connection closed without an answer";
+    case CURLE_PARTIAL_FILE:
+      return "answer cut short";
+    case CURLE_TOO_MANY_REDIRECTS:
+      return "too many redirects (more than " + std::to_string(options.maxRedirects) + ")";
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return "TLS certificate not verified: " + std::string(detail);
+    case CURLE_SSL_CONNECT_ERROR:
+      return "TLS handshake failed: " + std::string(detail);
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return "redirect to a scheme other than http or https";
+    case CURLE_URL_MALFORMAT:
+      return "malformed URL";
+    case CURLE_WEIRD_SERVER_REPLY:
+      return "not an HTTP answer";
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return "HTTP/2 error";
+    default:
+      return curl_easy_strerror(code);
+  }
+}
+
+std::string AsciiLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// "scheme://host:port" of an http or https URL, the unit of the per-host
+// limit; false with `reason` set for a URL that cannot be asked.
+bool HostOf(const std::string& url, std::string& host, std::string& reason) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+  if (!parsed)
+    throw std::bad_alloc();
+  if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+      CURLUE_OK) {
+    reason = "malformed URL";
+    return false;
+  }
+  char* scheme = nullptr;
+  char* name = nullptr;
+  char* port = nullptr;
+  bool whole = curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+               curl_url_get(parsed.get(), CURLUPART_HOST, &name, 0) == CURLUE_OK &&
+               curl_url_get(parsed.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK;
+  if (whole) {
+    std::string schemeText = AsciiLower(scheme);
+    if (schemeText == "http" || schemeText == "https")
+      host = schemeText + "://" + AsciiLower(name) + ":" + port;
+    else
+      reason = "not an http or https URL";
+  } else {
+    reason = "malformed URL";
+  }
+  curl_free(scheme);
+  curl_free(name);
+  curl_free(port);
+  return whole && reason.empty();
+}
+
+// One distinct URL of the run.
+struct Job {
+  std::string url;
+  bool wantPage = false;
+  std::size_t host = 0;
+  bool useGet = false;  // HEAD was refused, or the page is wanted
+  int retries = 0;      // after failures in passing
+  int retryAfterWaits = 0;
+  ExternalResult result;
+};
+
+struct Host {
+  std::deque<std::size_t> waiting;  // jobs
+  int active = 0;
+  Clock::time_point notBefore{};  // a Retry-After holds back the whole host
+  bool listed = false;            // in the ready list
+};
+
+// A request in flight: its easy handle and what it has read.
+struct Transfer {
+  explicit Transfer(std::size_t j) : job(j) {}
+  ~Transfer() {
+    if (easy != nullptr)
+      curl_easy_cleanup(easy);
+  }
+  Transfer(const Transfer&) = delete;
+  Transfer& operator=(const Transfer&) = delete;
+
+  std::size_t job;
+  CURL* easy = nullptr;
+  std::string body;
+  std::size_t limit = 0;
+  bool cut = false;  // the body went beyond the limit; reading stopped there
+  char error[CURL_ERROR_SIZE] = {};
+};
+
+// Keeps the body up to the limit; at the limit, ends the transfer (libcurl
+// then reports a write error, which `cut` tells from a real one).
+std::size_t KeepBody(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::size_t bytes = size * count;
+  std::size_t room = transfer.limit - transfer.body.size();
+  if (bytes <= room) {
+    transfer.body.append(data, bytes);
+    return bytes;
+  }
+  transfer.body.append(data, room);
+  transfer.cut = true;
+  return CURL_WRITEFUNC_ERROR;
+}
+
+class Checker final {
+ public:
+  Checker(const ExternalCheckOptions& options, ExternalAnswerCache* cache,
+          const ExternalProgressCallback& progress)
+      : options_(options), cache_(cache), progress_(progress) {
+    InitCurlOnce();
+    multi_ = curl_multi_init();
+    if (multi_ == nullptr)
+      throw std::bad_alloc();
+    curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(options.maxConnections));
+    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, long(options.maxPerHost));
+    // Open connections are kept for the next request to the same host.
+    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, long(options.maxConnections));
+    curl_multi_setopt(multi_, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
+    for (const std::string& header : options.headers) {
+      curl_slist* longer = curl_slist_append(headers_, header.c_str());
+      if (longer == nullptr)
+        throw std::bad_alloc();
+      headers_ = longer;
+    }
+  }
+  ~Checker() {
+    for (auto& [easy, transfer] : inFlight_)
+      curl_multi_remove_handle(multi_, easy);
+    inFlight_.clear();
+    curl_multi_cleanup(multi_);
+    curl_slist_free_all(headers_);
+  }
+  Checker(const Checker&) = delete;
+  Checker& operator=(const Checker&) = delete;
+
+  std::vector<ExternalResult> Run(std::span<const ExternalRequest> requests);
+
+ private:
+  std::size_t AddJob(const ExternalRequest& request);
+  void MakeReady(std::size_t host);
+  void Fill();
+  void Start(std::size_t job);
+  void Finish(CURL* easy, CURLcode code);
+  void Succeed(Job& job, int status, std::string finalUrl, Transfer& transfer);
+  void Fail(Job& job, int status, std::string finalUrl, std::string reason);
+  void RetryAt(std::size_t job, Clock::time_point when);
+  void WakeTimers();
+  long PollMs() const;
+  void Report();
+
+  struct Timer {
+    Clock::time_point due;
+    bool wholeHost;  // wake the host; otherwise put the job back in its queue
+    std::size_t index;
+    bool operator>(const Timer& other) const { return due > other.due; }
+  };
+
+  const ExternalCheckOptions& options_;
+  ExternalAnswerCache* cache_;
+  const ExternalProgressCallback& progress_;
+  CURLM* multi_ = nullptr;
+  curl_slist* headers_ = nullptr;
+
+  std::vector<Job> jobs_;
+  std::unordered_map<std::string, std::size_t> jobByUrl_;
+  std::vector<Host> hosts_;
+  std::unordered_map<std::string, std::size_t> hostByName_;
+  std::deque<std::size_t> ready_;  // hosts with waiting jobs and a free slot
+  std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
+  std::unordered_map<CURL*, std::unique_ptr<Transfer>> inFlight_;
+
+  ExternalProgress figures_;
+  ExternalProgress reported_;
+};
+
+std::size_t Checker::AddJob(const ExternalRequest& request) {
+  auto [found, added] = jobByUrl_.try_emplace(request.url, jobs_.size());
+  if (!added) {
+    jobs_[found->second].wantPage |= request.wantPage;
+    return found->second;
+  }
+  Job& job = jobs_.emplace_back();
+  job.url = request.url;
+  job.wantPage = request.wantPage;
+  return found->second;
+}
+
+std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> requests) {
+  std::vector<std::size_t> jobOfRequest;
+  jobOfRequest.reserve(requests.size());
+  for (const ExternalRequest& request : requests)
+    jobOfRequest.push_back(AddJob(request));
+  figures_.total = static_cast<std::int64_t>(jobs_.size());
+
+  std::int64_t now = UnixNow();
+  for (std::size_t index = 0; index < jobs_.size(); ++index) {
+    Job& job = jobs_[index];
+    job.useGet = job.wantPage;
+    if (cache_ != nullptr && !job.wantPage) {
+      auto seconds = options_.cacheMaxAge.count();
+      if (const ExternalAnswerCache::Answer* answer = cache_->Find(job.url, now, seconds)) {
+        job.result = {true, answer->status, answer->finalUrl, {}, true, answer->checkedAt,
+                      {},   false};
+        ++figures_.done;
+        continue;
+      }
+    }
+    std::string hostName;
+    std::string reason;
+    if (!HostOf(job.url, hostName, reason)) {
+      Fail(job, 0, job.url, reason);
+      continue;
+    }
+    auto [found, added] = hostByName_.try_emplace(hostName, hosts_.size());
+    if (added)
+      hosts_.emplace_back();
+    job.host = found->second;
+    hosts_[job.host].waiting.push_back(index);
+    MakeReady(job.host);
+  }
+
+  Fill();
+  Report();
+  while (figures_.done < figures_.total) {
+    if (inFlight_.empty() && timers_.empty())
+      break;  // cannot happen: every job waits in a queue, a timer or a transfer
+    ThrowIfOutOfMemory(curl_multi_poll(multi_, nullptr, 0, PollMs(), nullptr));
+    int running = 0;
+    ThrowIfOutOfMemory(curl_multi_perform(multi_, &running));
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+      if (message->msg == CURLMSG_DONE)
+        Finish(message->easy_handle, message->data.result);
+    }
+    WakeTimers();
+    Fill();
+    Report();
+  }
+
+  std::vector<ExternalResult> results;
+  results.reserve(requests.size());
+  for (std::size_t job : jobOfRequest)
+    results.push_back(jobs_[job].result);
+  return results;
+}
+
+void Checker::MakeReady(std::size_t index) {
+  Host& host = hosts_[index];
+  if (host.listed || host.waiting.empty() || host.active >= options_.maxPerHost)
+    return;
+  host.listed = true;
+  ready_.push_back(index);
+}
+
+// Starts requests while there is room: in turn from each host with work,
+// so that one host of many links does not keep the others waiting.
+void Checker::Fill() {
+  Clock::time_point now = Clock::now();
+  while (static_cast<int>(inFlight_.size()) < options_.maxConnections && !ready_.empty()) {
+    std::size_t index = ready_.front();
+    ready_.pop_front();
+    Host& host = hosts_[index];
+    host.listed = false;
+    if (host.waiting.empty() || host.active >= options_.maxPerHost)
+      continue;
+    if (host.notBefore > now) {
+      timers_.push({host.notBefore, true, index});
+      continue;
+    }
+    std::size_t job = host.waiting.front();
+    host.waiting.pop_front();
+    ++host.active;
+    Start(job);
+    MakeReady(index);
+  }
+  figures_.inFlight = static_cast<std::int64_t>(inFlight_.size());
+}
+
+void Checker::Start(std::size_t index) {
+  Job& job = jobs_[index];
+  auto transfer = std::make_unique<Transfer>(index);
+  CURL* easy = curl_easy_init();
+  if (easy == nullptr)
+    throw std::bad_alloc();
+  transfer->easy = easy;
+
+  Set(easy, CURLOPT_URL, job.url);
+  Set(easy, CURLOPT_PROTOCOLS_STR, std::string("http,https"));
+  Set(easy, CURLOPT_REDIR_PROTOCOLS_STR, std::string("http,https"));
+  Set(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  Set(easy, CURLOPT_MAXREDIRS, long(options_.maxRedirects));
+  Set(easy, CURLOPT_NOSIGNAL, 1L);
+  Set(easy, CURLOPT_TIMEOUT_MS, long(options_.timeout.count()));
+  Set(easy, CURLOPT_CONNECTTIMEOUT_MS, long(options_.timeout.count()));
+  Set(easy, CURLOPT_USERAGENT, options_.userAgent);
+  if (headers_ != nullptr)
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+  Set(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+  // A second request to a host waits for the first one's connection when
+  // that may carry both (HTTP/2) rather than opening one of its own.
+  Set(easy, CURLOPT_PIPEWAIT, 1L);
+  if (!options_.caFile.empty())
+    Set(easy, CURLOPT_CAINFO, options_.caFile);
+  if (job.useGet) {
+    Set(easy, CURLOPT_HTTPGET, 1L);
+    Set(easy, CURLOPT_ACCEPT_ENCODING, std::string());  // every encoding libcurl decodes
+    transfer->limit = job.wantPage ? options_.pageLimit : options_.statusBodyLimit;
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, KeepBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  } else {
+    Set(easy, CURLOPT_NOBODY, 1L);
+  }
+
+  ThrowIfOutOfMemory(curl_multi_add_handle(multi_, easy));
+  inFlight_.emplace(easy, std::move(transfer));
+}
+
+void Checker::Finish(CURL* easy, CURLcode code) {
+  auto found = inFlight_.find(easy);
+  if (found == inFlight_.end())
+    return;
+  std::unique_ptr<Transfer> transfer = std::move(found->second);
+  inFlight_.erase(found);
+  curl_multi_remove_handle(multi_, easy);
+
+  long status = 0;
+  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  char* effective = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+  curl_off_t retryAfter = 0;
+  curl_easy_getinfo(easy, CURLINFO_RETRY_AFTER, &retryAfter);
+  long osErrno = 0;
+  curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+  if (code == CURLE_WRITE_ERROR && transfer->cut)
+    code = CURLE_OK;  // stopped reading on purpose
+
+  Job& job = jobs_[transfer->job];
+  std::string finalUrl = effective != nullptr ? effective : job.url;
+  --hosts_[job.host].active;
+  MakeReady(job.host);
+  Clock::time_point now = Clock::now();
+  int httpStatus = static_cast<int>(status);
+
+  if (code != CURLE_OK) {
+    std::string reason = TransportReason(code, osErrno, transfer->error, options_);
+    if (FailsInPassing(code) && job.retries == 0) {
+      ++job.retries;
+      RetryAt(transfer->job, now + options_.retryBackoff);
+    } else {
+      Fail(job, httpStatus, std::move(finalUrl), std::move(reason));
+    }
+    return;
+  }
+  if (httpStatus >= 200 && httpStatus <= 299) {
+    Succeed(job, httpStatus, std::move(finalUrl), *transfer);
+    return;
+  }
+  if (!job.useGet && (httpStatus == 403 || httpStatus == 405 || httpStatus == 501)) {
+    job.useGet = true;  // some servers answer only GET
+    RetryAt(transfer->job, now);
+    return;
+  }
+  if ((httpStatus == 429 || httpStatus == 503) && retryAfter > 0) {
+    if (retryAfter <= options_.maxRetryAfter.count() &&
+        job.retryAfterWaits < options_.maxRetryAfterWaits) {
+      ++job.retryAfterWaits;
+      Clock::time_point due = now + std::chrono::seconds(retryAfter);
+      Host& host = hosts_[job.host];
+      host.notBefore = std::max(host.notBefore, due);
+      RetryAt(transfer->job, due);
+    } else {
+      Fail(job, httpStatus, std::move(finalUrl),
+           StatusReason(httpStatus) + " (Retry-After " + std::to_string(retryAfter) + " s)");
+    }
+    return;
+  }
+  if ((httpStatus >= 500 || httpStatus == 429) && job.retries == 0) {
+    ++job.retries;
+    RetryAt(transfer->job, now + options_.retryBackoff);
+    return;
+  }
+  Fail(job, httpStatus, std::move(finalUrl), StatusReason(httpStatus));
+}
+
+void Checker::Succeed(Job& job, int status, std::string finalUrl, Transfer& transfer) {
+  job.result.ok = true;
+  job.result.status = status;
+  job.result.finalUrl = std::move(finalUrl);
+  job.result.reason.clear();
+  job.result.checkedAt = UnixNow();
+  if (job.wantPage) {
+    job.result.page = std::move(transfer.body);
+    job.result.pageCut = transfer.cut;
+  }
+  if (cache_ != nullptr)
+    cache_->Store(job.url, {job.result.checkedAt, status, job.result.finalUrl});
+  ++figures_.done;
+}
+
+void Checker::Fail(Job& job, int status, std::string finalUrl, std::string reason) {
+  job.result.ok = false;
+  job.result.status = status;
+  job.result.finalUrl = std::move(finalUrl);
+  job.result.reason = std::move(reason);
+  job.result.checkedAt = UnixNow();
+  ++figures_.done;
+  ++figures_.failed;
+}
+
+void Checker::RetryAt(std::size_t job, Clock::time_point when) {
+  if (when <= Clock::now()) {
+    std::size_t host = jobs_[job].host;
+    hosts_[host].waiting.push_front(job);
+    MakeReady(host);
+    return;
+  }
+  timers_.push({when, false, job});
+}
+
+void Checker::WakeTimers() {
+  Clock::time_point now = Clock::now();
+  while (!timers_.empty() && timers_.top().due <= now) {
+    Timer timer = timers_.top();
+    timers_.pop();
+    std::size_t host = timer.wholeHost ? timer.index : jobs_[timer.index].host;
+    if (!timer.wholeHost)
+      hosts_[host].waiting.push_front(timer.index);
+    MakeReady(host);
+  }
+}
+
+long Checker::PollMs() const {
+  if (timers_.empty())
+    return kLongestPollMs;
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(timers_.top().due - Clock::now());
+  return std::clamp<long>(static_cast<long>(wait.count()), 0, kLongestPollMs);
+}
+
+void Checker::Report() {
+  figures_.inFlight = static_cast<std::int64_t>(inFlight_.size());
+  if (!progress_ || (figures_.done == reported_.done && figures_.inFlight == reported_.inFlight &&
+                     figures_.failed == reported_.failed && figures_.total == reported_.total))
+    return;
+  reported_ = figures_;
+  progress_(figures_);
+}
+
+}  // namespace
+
+std::vector<ExternalResult> CheckExternalUrls(std::span<const ExternalRequest> requests,
+                                              const ExternalCheckOptions& options,
+                                              ExternalAnswerCache* cache,
+                                              const ExternalProgressCallback& progress) {
+  if (requests.empty())
+    return {};
+  Checker checker(options, cache, progress);
+  return checker.Run(requests);
+}
+
+bool IsRequestHeader(std::string_view header, std::string& error) {
+  std::size_t colon = header.find(':');
+  if (colon == std::string_view::npos || colon == 0) {
+    error = "a header is written 'Name: value'";
+    return false;
+  }
+  // The token characters of RFC 9110.
+  constexpr std::string_view kTokenPunctuation = "!#$%&'*+-.^_`|~";
+  for (char c : header.substr(0, colon)) {
+    bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!letterOrDigit && kTokenPunctuation.find(c) == std::string_view::npos) {
+      error = "the header name '" + std::string(header.substr(0, colon)) +
+              "' holds a character that a header name cannot";
+      return false;
+    }
+  }
+  for (char c : header.substr(colon + 1)) {
+    auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && byte != '\t') || byte == 0x7f) {
+      error = "the value of the header '" + std::string(header.substr(0, colon)) +
+              "' holds a control character";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace zarvinek::web

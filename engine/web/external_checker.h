@@ -1,0 +1,125 @@
+// The http and https links of a web run, checked over the network with
+// libcurl's multi interface: every distinct URL once, many at a time, a few
+// to each host, politely and with a bounded wait for a slow or busy server.
+//
+// This is the only part of the program that talks to the network, and the
+// only one that needs libcurl: it is a library of its own
+// (zarvinek_external), which zarvinek-check links and the engine, the
+// window and their tests do not. Nothing here includes curl's headers.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zarvinek::web {
+
+class ExternalAnswerCache;
+
+/// One URL to check.
+struct ExternalRequest {
+  /// An absolute http or https URL without its fragment.
+  std::string url;
+  /// The page itself is needed (a fragment of it is to be looked up): the
+  /// URL is fetched with GET and its body kept.
+  bool wantPage = false;
+};
+
+/// What the check of one URL found.
+struct ExternalResult {
+  /// A final status of 2xx, after any redirects.
+  bool ok = false;
+  /// The status of the last answer; 0 when no answer came.
+  int status = 0;
+  /// Where the redirects, if any, ended (or broke off); the URL itself when
+  /// there were none.
+  std::string finalUrl;
+  /// Why the URL is broken ("HTTP 404 Not Found", "connection refused");
+  /// empty when it is ok.
+  std::string reason;
+  /// Taken from the cache of an earlier run instead of the network.
+  bool fromCache = false;
+  /// When the answer came, in seconds since 1970 (UTC).
+  std::int64_t checkedAt = 0;
+  /// With `wantPage`, the body of a 2xx answer (decoded from any
+  /// Content-Encoding), at most `ExternalCheckOptions::pageLimit` bytes.
+  std::string page;
+  /// The body was longer than that, and only its beginning is in `page`.
+  bool pageCut = false;
+};
+
+/// How the checker behaves. The defaults are those of zarvinek-check.
+struct ExternalCheckOptions {
+  /// Requests in flight at once, in all; also libcurl's limit of open
+  /// connections.
+  int maxConnections = 64;
+  /// Requests in flight at once to one host (scheme, name and port); also
+  /// libcurl's limit of connections to one host. Over HTTP/2 these share
+  /// one connection where the server offers it.
+  int maxPerHost = 4;
+  /// For a whole request, from connecting to the last byte read.
+  std::chrono::milliseconds timeout{20'000};
+  std::string userAgent = "zarvinek-check";
+  /// Extra request headers, each "Name: value", sent with every request.
+  /// They may hold secrets: nothing here writes them anywhere.
+  std::vector<std::string> headers;
+  /// Redirects followed before the URL counts as broken.
+  int maxRedirects = 10;
+  /// The wait before the one retry of a request that failed in passing (a
+  /// connection refused or reset, a timeout, a 5xx, a 429 without
+  /// Retry-After).
+  std::chrono::milliseconds retryBackoff{1'000};
+  /// A 429 or 503 answer with a Retry-After of at most this long is asked
+  /// again after that wait, at most `maxRetryAfterWaits` times; a longer
+  /// Retry-After makes the URL broken at once.
+  std::chrono::seconds maxRetryAfter{60};
+  int maxRetryAfterWaits = 3;
+  /// The certificates trusted for https; empty: the system's.
+  std::string caFile;
+  /// A GET made only for the status (the server refused HEAD) stops
+  /// reading after this many bytes of body.
+  std::size_t statusBodyLimit = 4 * 1024;
+  /// A GET for the page (`wantPage`) reads at most this many bytes.
+  std::size_t pageLimit = 8 * 1024 * 1024;
+  /// A cached answer younger than this is used instead of the network.
+  std::chrono::seconds cacheMaxAge{24 * 60 * 60};
+};
+
+/// Where a check stands, for a progress line.
+struct ExternalProgress {
+  std::int64_t total = 0;     // distinct URLs
+  std::int64_t done = 0;      // URLs with a result, cached ones among them
+  std::int64_t inFlight = 0;  // requests under way
+  std::int64_t failed = 0;    // results that are broken
+};
+
+using ExternalProgressCallback = std::function<void(const ExternalProgress&)>;
+
+/// Checks every URL of `requests` and returns one result per request, in
+/// their order. A URL given more than once is asked once (with GET when any
+/// of its requests wants the page). When `cache` is given, an ok answer of
+/// it younger than `cacheMaxAge` is used for a request that does not want
+/// the page, and every new ok answer is stored in it; saving it is the
+/// caller's. `progress`, when given, is called on the calling thread
+/// whenever the figures change. Blocks until every URL has its result.
+///
+/// Only a URL of the http or https scheme is asked, and a redirect is
+/// followed only to one of those; any other URL is broken at once.
+std::vector<ExternalResult> CheckExternalUrls(std::span<const ExternalRequest> requests,
+                                              const ExternalCheckOptions& options,
+                                              ExternalAnswerCache* cache = nullptr,
+                                              const ExternalProgressCallback& progress = {});
+
+/// Whether `header` has the form that ExternalCheckOptions::headers take:
+/// a name of the characters HTTP allows in one, a colon, and a value
+/// without control bytes (so that no carriage return or line feed can
+/// start a header of its own). False with `error` set otherwise; the error
+/// does not quote the value, which may be a secret.
+bool IsRequestHeader(std::string_view header, std::string& error);
+
+}  // namespace zarvinek::web

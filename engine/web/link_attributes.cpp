@@ -1,0 +1,81 @@
+#include "engine/web/link_attributes.h"
+
+namespace zarvinek::web {
+namespace {
+
+// The elements of each link attribute, with the role the pair plays.
+struct Pair {
+  std::string_view element;
+  AttributeRole role;
+};
+
+AttributeRole Find(std::string_view element, std::initializer_list<Pair> pairs) {
+  for (const Pair& pair : pairs) {
+    if (pair.element == element)
+      return pair.role;
+  }
+  return AttributeRole::kNone;
+}
+
+}  // namespace
+
+AttributeRole RoleOfAttribute(std::string_view element, std::string_view attribute) {
+  using enum AttributeRole;
+  // Most attributes of a page (class, id, title, ...) are none of these:
+  // the switch on the length turns them away after one comparison or two.
+  switch (attribute.size()) {
+    case 3:
+      if (attribute != "src")
+        return kNone;
+      return Find(element, {{"img", kLink},
+                            {"script", kLink},
+                            {"iframe", kFollowedLink},
+                            {"frame", kFollowedLink},
+                            {"source", kLink},
+                            {"embed", kLink},
+                            {"audio", kLink},
+                            {"video", kLink},
+                            {"track", kLink},
+                            {"input", kLink}});
+    case 4:
+      if (attribute == "href") {
+        return Find(
+            element,
+            {{"a", kFollowedLink}, {"link", kLink}, {"area", kFollowedLink}, {"base", kBase}});
+      }
+      if (attribute == "data")
+        return element == "object" ? kLink : kNone;
+      return kNone;
+    case 6:
+      if (attribute == "srcset")
+        return Find(element, {{"img", kSrcset}, {"source", kSrcset}});
+      if (attribute == "poster")
+        return element == "video" ? kLink : kNone;
+      if (attribute == "action")
+        return element == "form" ? kLink : kNone;
+      return kNone;
+    case 7:
+      return attribute == "content" && element == "meta" ? kRefresh : kNone;
+    case 10:
+      if (attribute != "formaction")
+        return kNone;
+      return Find(element, {{"button", kLink}, {"input", kLink}});
+  }
+  return kNone;
+}
+
+bool IsRefreshPragma(std::string_view value) {
+  constexpr std::string_view kRefresh = "refresh";
+  if (value.size() != kRefresh.size())
+    return false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    char c = value[i];
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c + 32);
+    if (c != kRefresh[i])
+      return false;
+  }
+  return true;
+}
+
+}  // namespace zarvinek::web

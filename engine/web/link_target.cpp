@@ -1,0 +1,352 @@
+#include "engine/web/link_target.h"
+
+#include "engine/web/uri_reference.h"
+
+namespace zarvinek::web {
+namespace {
+
+// What the URL parser trims from both ends of a URL.
+bool IsC0ControlOrSpace(char c) {
+  return static_cast<unsigned char>(c) <= 0x20;
+}
+// What it removes everywhere inside.
+bool IsTabOrNewline(char c) {
+  return c == '\t' || c == '\n' || c == '\r';
+}
+
+char AsciiLower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+bool EqualsAsciiCaseless(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size())
+    return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (AsciiLower(text[i]) != lower[i])
+      return false;
+  }
+  return true;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  c = AsciiLower(c);
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  return -1;
+}
+
+// The length of the scheme at the start of `link` (without the ':'), or 0.
+std::size_t SchemeLength(std::string_view link) {
+  if (link.empty() || AsciiLower(link[0]) < 'a' || AsciiLower(link[0]) > 'z')
+    return 0;
+  for (std::size_t i = 1; i < link.size(); ++i) {
+    char c = AsciiLower(link[i]);
+    if (c == ':')
+      return i;
+    bool schemeByte =
+        (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    if (!schemeByte)
+      return 0;
+  }
+  return 0;
+}
+
+// The URL parser's "single-dot" and "double-dot" segments; `decoded` is
+// false for the bytes of a file-system path, where "%2e" is a name.
+bool IsSingleDot(std::string_view segment, bool decoded) {
+  return segment == "." || (decoded && EqualsAsciiCaseless(segment, "%2e"));
+}
+bool IsDoubleDot(std::string_view segment, bool decoded) {
+  if (segment == "..")
+    return true;
+  return decoded && (EqualsAsciiCaseless(segment, ".%2e") || EqualsAsciiCaseless(segment, "%2e.") ||
+                     EqualsAsciiCaseless(segment, "%2e%2e"));
+}
+
+// A directory being walked by the segments of a path: `path` ends with '/'
+// or is empty, and '..' removes nothing before `floor` bytes; at the floor
+// it adds "../" when `climbs`.
+struct Walk {
+  std::string* out;
+  std::size_t floor;
+  bool climbs;
+
+  void Up() {
+    std::string& path = *out;
+    if (path.size() <= floor) {
+      if (climbs) {
+        path += "../";
+        floor = path.size();
+      }
+      return;
+    }
+    std::size_t slash = path.size() >= 2 ? path.rfind('/', path.size() - 2) : std::string::npos;
+    std::size_t size = slash == std::string::npos ? 0 : slash + 1;
+    path.resize(size < floor ? floor : size);
+  }
+
+  // Walks the segments of `segments` (a path without a leading '/').
+  // With `decode`, each name is percent-decoded and false is returned,
+  // `path` left unfinished, when one decodes to hold '/' or NUL.
+  bool Segments(std::string_view segments, bool decode) {
+    std::string& path = *out;
+    while (true) {
+      std::size_t slash = segments.find('/');
+      bool last = slash == std::string_view::npos;
+      std::string_view segment = last ? segments : segments.substr(0, slash);
+      if (IsDoubleDot(segment, decode)) {
+        Up();
+      } else if (!IsSingleDot(segment, decode)) {
+        if (decode) {
+          std::size_t start = path.size();
+          AppendPercentDecoded(path, segment);
+          std::string_view name(path.data() + start, path.size() - start);
+          if (name.find('/') != std::string_view::npos ||
+              name.find('\0') != std::string_view::npos) {
+            return false;
+          }
+        } else if (segment.empty()) {
+          // A file-system path: "a//b" is "a/b".
+          segments.remove_prefix(last ? segments.size() : slash + 1);
+          if (last)
+            return true;
+          continue;
+        } else {
+          path += segment;
+        }
+        if (!last)
+          path += '/';
+      }
+      if (last)
+        return true;
+      segments.remove_prefix(slash + 1);
+    }
+  }
+};
+
+// The length of the run of "../" at the start of a folded relative path.
+std::size_t LeadingClimbs(std::string_view path) {
+  std::size_t length = 0;
+  while (path.substr(length).starts_with("../"))
+    length += 3;
+  return length;
+}
+
+// Folds the directory part of the file-system path `path` (up to its last
+// '/') into `out`: "." and ".." resolved by the text, nothing decoded.
+void FoldDirectory(std::string_view path, std::string& out) {
+  std::size_t slash = path.rfind('/');
+  std::string_view directory =
+      slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+  bool absolute = !directory.empty() && directory.front() == '/';
+  out.clear();
+  if (absolute)
+    out += '/';
+  Walk walk{&out, out.size(), !absolute};
+  if (absolute)
+    directory.remove_prefix(1);
+  walk.Segments(directory, false);
+}
+
+// Stores what follows the first '#' of `link` in `target` and returns what
+// comes before it.
+std::string_view CutFragment(std::string_view link, LinkTarget& target) {
+  std::size_t hash = link.find('#');
+  target.hasFragment = hash != std::string_view::npos;
+  if (!target.hasFragment) {
+    target.fragment.clear();
+    return link;
+  }
+  target.fragment.assign(link.substr(hash + 1));
+  return link.substr(0, hash);
+}
+
+std::string_view LastComponent(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+SiteRoot::SiteRoot(std::string_view directory) : known_(true) {
+  if (directory.empty())
+    return;  // the working directory
+  std::string withSlash(directory);
+  withSlash += '/';
+  FoldDirectory(withSlash, prefix_);
+}
+
+bool LinkTarget::NamesDirectory() const {
+  return kind == LinkKind::kLocal && (text.empty() || text.back() == '/');
+}
+
+void AppendPercentDecoded(std::string& out, std::string_view text) {
+  if (text.find('%') == std::string_view::npos) {
+    out += text;
+    return;
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    int high = (text[i] == '%' && i + 2 < text.size()) ? HexValue(text[i + 1]) : -1;
+    int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+    if (low >= 0) {
+      out += static_cast<char>(high * 16 + low);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+}
+
+LinkBase LinkBase::OfDocument(std::string_view documentPath, const SiteRoot& root) {
+  LinkBase base;
+  FoldDirectory(documentPath, base.text_);
+  base.name_.assign(LastComponent(documentPath));
+  const std::string& prefix = root.prefix();
+  bool absolute = !base.text_.empty() && base.text_.front() == '/';
+  bool insideRoot = root.known() && base.text_.starts_with(prefix) &&
+                    (!prefix.empty() || !absolute) &&
+                    !std::string_view(base.text_).substr(prefix.size()).starts_with("../");
+  if (insideRoot) {
+    base.floor_ = prefix.size();
+  } else if (absolute) {
+    base.floor_ = 1;
+  } else {
+    base.floor_ = LeadingClimbs(base.text_);
+    base.climbs_ = true;
+  }
+  return base;
+}
+
+LinkBase LinkBase::WithBaseHref(std::string_view href, const SiteRoot& root) const {
+  LinkTarget target;
+  Resolve(href, root, target);
+  LinkBase base;
+  switch (target.kind) {
+    case LinkKind::kSameDocument:
+    case LinkKind::kDecodedSeparator:
+      break;
+    case LinkKind::kExternal:
+      base.kind_ = LinkKind::kExternal;
+      base.text_ = std::move(target.text);
+      return base;
+    case LinkKind::kLocal:
+      return OfDocument(target.text, root);
+    case LinkKind::kRootRelative:
+      base.kind_ = LinkKind::kRootRelative;
+      FoldDirectory(target.text, base.text_);
+      base.name_.assign(LastComponent(target.text));
+      base.floor_ = 1;
+      return base;
+  }
+  return *this;
+}
+
+void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& target) const {
+  while (!link.empty() && IsC0ControlOrSpace(link.front()))
+    link.remove_prefix(1);
+  while (!link.empty() && IsC0ControlOrSpace(link.back()))
+    link.remove_suffix(1);
+  // Most links hold no tab or line break: only the others are copied.
+  std::string cleaned;
+  if (link.find_first_of("\t\n\r") != std::string_view::npos) {
+    for (char c : link) {
+      if (!IsTabOrNewline(c))
+        cleaned += c;
+    }
+    link = cleaned;
+  }
+  std::string& path = target.text;
+
+  std::size_t scheme = SchemeLength(link);
+  bool fileScheme = scheme != 0 && EqualsAsciiCaseless(link.substr(0, scheme), "file");
+  if (scheme != 0 && !fileScheme) {
+    target.kind = LinkKind::kExternal;
+    path.assign(CutFragment(link, target));
+    return;
+  }
+
+  // A browser reads '\' as '/' in the path of a file: or web URL. Only the
+  // path is changed (in a copy), never the query or fragment.
+  std::string slashed;
+  std::size_t pathEnd = std::min(link.find_first_of("?#"), link.size());
+  if (link.substr(0, pathEnd).find('\\') != std::string_view::npos) {
+    slashed.assign(link);
+    for (std::size_t i = 0; i < pathEnd; ++i) {
+      if (slashed[i] == '\\')
+        slashed[i] = '/';
+    }
+    link = slashed;
+  }
+
+  std::string_view reference = CutFragment(fileScheme ? link.substr(scheme + 1) : link, target);
+  if (fileScheme && reference.starts_with("//")) {
+    std::size_t hostEnd = std::min(reference.find_first_of("/?", 2), reference.size());
+    std::string_view host = reference.substr(2, hostEnd - 2);
+    if (!host.empty() && !EqualsAsciiCaseless(host, "localhost")) {
+      target.kind = LinkKind::kExternal;
+      path.assign(CutFragment(link, target));
+      return;
+    }
+    // file:///dir/name: a path of this disk from its root.
+    reference.remove_prefix(hostEnd);
+    if (reference.empty() || reference.front() != '/')
+      reference = "/";
+  } else if (reference.starts_with("//")) {
+    // A network path: another host, by the scheme of the base.
+    target.kind = LinkKind::kExternal;
+    path.assign(kind_ == LinkKind::kExternal ? ResolveUriReference(text_, reference) : reference);
+    return;
+  } else if (!fileScheme && reference.empty()) {
+    target.kind = LinkKind::kSameDocument;
+    path.clear();
+    return;
+  }
+  if (kind_ == LinkKind::kExternal && !fileScheme) {
+    target.kind = LinkKind::kExternal;
+    path.assign(ResolveUriReference(text_, reference));
+    return;
+  }
+
+  std::string_view segments = reference.substr(0, reference.find('?'));
+  LinkKind kind = kind_ == LinkKind::kExternal ? LinkKind::kLocal : kind_;
+  Walk walk{&path, floor_, climbs_};
+  if (fileScheme && (segments.starts_with('/') || kind_ != LinkKind::kLocal)) {
+    // From the root of this disk; "file:name" too, but for a local base.
+    kind = LinkKind::kLocal;
+    path.clear();
+    path += '/';
+    walk = Walk{&path, 1, false};
+    if (segments.starts_with('/'))
+      segments.remove_prefix(1);
+  } else if (segments.starts_with('/')) {
+    segments.remove_prefix(1);
+    if (root.known()) {
+      kind = LinkKind::kLocal;
+      path.assign(root.prefix());
+      walk = Walk{&path, root.prefix().size(), false};
+    } else {
+      kind = LinkKind::kRootRelative;
+      path.clear();
+      path += '/';
+      walk = Walk{&path, 1, false};
+    }
+  } else if (segments.empty()) {
+    // "?query" alone: the base's own document, under another query.
+    path.assign(text_);
+    path += name_;
+    target.kind = kind;
+    return;
+  } else {
+    path.assign(text_);
+  }
+  if (!walk.Segments(segments, true)) {
+    target.kind = LinkKind::kDecodedSeparator;
+    path.assign(link);
+    return;
+  }
+  target.kind = kind;
+}
+
+}  // namespace zarvinek::web

@@ -1,0 +1,284 @@
+#include "engine/web/external_checker.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/web/external_cache.h"
+#include "tests/local_web_servers.h"
+
+namespace zarvinek::web {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LocalWebServers;
+
+class ExternalCheckerTest : public ::testing::Test {
+ protected:
+  ExternalCheckerTest() {
+    options.retryBackoff = 50ms;
+    options.timeout = 5s;
+  }
+
+  std::string Url(const std::string& path, const std::string& listener = "http") const {
+    return servers.Url(listener, path);
+  }
+
+  ExternalResult CheckOne(const std::string& url, bool wantPage = false) {
+    std::vector<ExternalRequest> requests = {{url, wantPage}};
+    return CheckExternalUrls(requests, options).at(0);
+  }
+
+  LocalWebServers servers;
+  ExternalCheckOptions options;
+};
+
+TEST_F(ExternalCheckerTest, VerdictsStatusesAndReasons) {
+  struct Case {
+    std::string url;
+    bool ok;
+    int status;
+    std::string reason;
+    std::string finalUrl;  // empty: the URL itself
+    int requests;          // asked of the server, counting the retry; -1: not counted
+  };
+  std::string redirected = Url("/redirect");
+  std::vector<Case> cases = {
+      {Url("/ok"), true, 200, "", "", 1},
+      {Url("/redirect/301"), true, 200, "", redirected, 1},
+      {Url("/redirect/301/302/307/308"), true, 200, "", redirected, 1},
+      {Url("/loop"), false, 302, "too many redirects (more than 10)", Url("/loop"), 11},
+      {Url("/ftp"), false, 301, "redirect to a scheme other than http or https", "ftp://127.0.0.1/",
+       1},
+      {Url("/status/404"), false, 404, "HTTP 404 Not Found", "", 1},
+      {Url("/status/410"), false, 410, "HTTP 410 Gone", "", 1},
+      {Url("/status/500"), false, 500, "HTTP 500 Internal Server Error", "", 2},
+      {Url("/status/599"), false, 599, "HTTP 599", "", 2},
+      {Url("/flaky/503/a"), true, 200, "", "", 2},  // no Retry-After: the one retry
+      {Url("/flaky/500/b"), true, 200, "", "", 2},
+      {Url("/head/405"), true, 200, "", "", 2},
+      {Url("/head/501"), true, 200, "", "", 2},
+      {Url("/head/403"), true, 200, "", "", 2},
+      {Url("/status/204"), true, 204, "", "", 1},
+      {Url("/ok", "https"), false, 0, "TLS certificate not verified: ", "", -1},
+      {Url("/", "refused"), false, 0, "connection refused", "", -1},
+      {Url("/", "reset"), false, 0, "connection reset", "", -1},
+      {"ftp://127.0.0.1/file", false, 0, "not an http or https URL", "", -1},
+      {"http://[127.0.0.1/", false, 0, "malformed URL", "", -1},
+  };
+  std::vector<ExternalRequest> requests;
+  for (const Case& c : cases)
+    requests.push_back({c.url, false});
+  std::vector<ExternalResult> results = CheckExternalUrls(requests, options);
+
+  ASSERT_EQ(results.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const ExternalResult& result = results[i];
+    SCOPED_TRACE(c.url);
+    EXPECT_EQ(result.ok, c.ok);
+    EXPECT_EQ(result.status, c.status);
+    if (c.reason.ends_with(": "))
+      EXPECT_TRUE(result.reason.starts_with(c.reason)) << result.reason;
+    else
+      EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(result.finalUrl, c.finalUrl.empty() ? c.url : c.finalUrl);
+    EXPECT_FALSE(result.fromCache);
+    EXPECT_GT(result.checkedAt, 0);
+    EXPECT_TRUE(result.page.empty());
+    if (c.requests >= 0) {
+      std::string path = c.url.substr(Url("").size());
+      EXPECT_EQ(servers.Requests(path), c.requests);
+    }
+  }
+  EXPECT_EQ(servers.Ask("methods /head/405"), "HEAD GET");
+  EXPECT_EQ(servers.Ask("methods /ok"), "HEAD");
+}
+
+TEST_F(ExternalCheckerTest, HttpsWithATrustedCertificate) {
+  options.caFile = servers.certificate();
+  ExternalResult result = CheckOne(Url("/redirect/302", "https"));
+  EXPECT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(result.finalUrl, Url("/redirect", "https"));
+}
+
+TEST_F(ExternalCheckerTest, RetryAfterIsWaitedForWhenShort) {
+  auto start = std::chrono::steady_clock::now();
+  ExternalResult result = CheckOne(Url("/retry-after/1/a"));
+  EXPECT_TRUE(result.ok) << result.reason;
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_EQ(servers.Requests("/retry-after/1/a"), 2);
+
+  options.maxRetryAfter = 10s;
+  result = CheckOne(Url("/retry-after/3600/b"));
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.status, 429);
+  EXPECT_EQ(result.reason, "HTTP 429 Too Many Requests (Retry-After 3600 s)");
+  EXPECT_EQ(servers.Requests("/retry-after/3600/b"), 1);
+}
+
+TEST_F(ExternalCheckerTest, AServerThatNeverAnswersTimesOut) {
+  options.timeout = 300ms;
+  auto start = std::chrono::steady_clock::now();
+  ExternalResult result = CheckOne(Url("/", "silent"));
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.reason, "timed out after 300 ms");
+  // Once and the one retry, not the default 20 seconds.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+}
+
+TEST_F(ExternalCheckerTest, OfAHugeBodyOnlyTheBeginningIsRead) {
+  ExternalResult result = CheckOne(Url("/huge"));
+  EXPECT_TRUE(result.ok) << result.reason;
+  EXPECT_TRUE(result.page.empty());  // read for the status only
+
+  options.pageLimit = 100'000;
+  result = CheckOne(Url("/huge"), true);
+  EXPECT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(result.page.size(), 100'000u);
+  EXPECT_TRUE(result.pageCut);
+  EXPECT_EQ(servers.Ask("methods /huge"), "HEAD GET GET");
+  // What the server wrote before it saw the connection close: socket
+  // buffers, not the terabyte it offers.
+  EXPECT_LT(std::stoll(servers.Ask("sent /huge")), 64ll << 20);
+}
+
+TEST_F(ExternalCheckerTest, AWantedPageIsFetchedOnceWithGet) {
+  std::vector<ExternalRequest> requests = {
+      {Url("/page.html"), false}, {Url("/ok"), false}, {Url("/page.html"), true}};
+  std::vector<ExternalResult> results = CheckExternalUrls(requests, options);
+  ASSERT_EQ(results.size(), 3u);
+  EXPECT_EQ(servers.Ask("methods /page.html"), "GET");
+  for (std::size_t i : {0u, 2u}) {
+    EXPECT_TRUE(results[i].ok);
+    EXPECT_NE(results[i].page.find("id=\"here\""), std::string::npos);
+    EXPECT_FALSE(results[i].pageCut);
+  }
+  EXPECT_TRUE(results[1].page.empty());
+}
+
+TEST_F(ExternalCheckerTest, ConnectionsToAHostStayWithinItsLimit) {
+  options.maxPerHost = 3;
+  std::vector<ExternalRequest> requests;
+  for (int i = 0; i < 30; ++i)
+    requests.push_back({Url("/slow/50/" + std::to_string(i)), false});
+  std::int64_t mostInFlight = 0;
+  ExternalProgress last;
+  std::vector<ExternalResult> results =
+      CheckExternalUrls(requests, options, nullptr, [&](const ExternalProgress& progress) {
+        mostInFlight = std::max(mostInFlight, progress.inFlight);
+        last = progress;
+      });
+  for (const ExternalResult& result : results)
+    EXPECT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(servers.Ask("connections http"), "3");
+  EXPECT_EQ(mostInFlight, 3);
+  EXPECT_EQ(last.total, 30);
+  EXPECT_EQ(last.done, 30);
+  EXPECT_EQ(last.inFlight, 0);
+  EXPECT_EQ(last.failed, 0);
+}
+
+// Counted by the checker: the servers would also count a connection that
+// libcurl closes to make room for another, until they notice it closed.
+TEST_F(ExternalCheckerTest, RequestsInFlightStayWithinTheLimitInAll) {
+  options.maxPerHost = 8;
+  options.maxConnections = 5;
+  std::vector<ExternalRequest> requests;
+  for (int i = 0; i < 20; ++i) {
+    requests.push_back({Url("/slow/50/x" + std::to_string(i)), false});
+    requests.push_back({Url("/slow/50/y" + std::to_string(i), "http2"), false});
+  }
+  std::int64_t mostInFlight = 0;
+  std::vector<ExternalResult> results =
+      CheckExternalUrls(requests, options, nullptr, [&](const ExternalProgress& progress) {
+        mostInFlight = std::max(mostInFlight, progress.inFlight);
+      });
+  for (const ExternalResult& result : results)
+    EXPECT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(mostInFlight, 5);
+}
+
+TEST_F(ExternalCheckerTest, FailuresAreCountedAsTheyCome) {
+  std::vector<ExternalRequest> requests = {
+      {Url("/ok"), false}, {Url("/status/404"), false}, {Url("/", "refused"), false}};
+  std::vector<ExternalProgress> seen;
+  CheckExternalUrls(requests, options, nullptr,
+                    [&](const ExternalProgress& progress) { seen.push_back(progress); });
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.front().total, 3);
+  EXPECT_EQ(seen.back().done, 3);
+  EXPECT_EQ(seen.back().failed, 2);
+  for (std::size_t i = 1; i < seen.size(); ++i)
+    EXPECT_GE(seen[i].done, seen[i - 1].done);
+}
+
+TEST_F(ExternalCheckerTest, HeadersAndUserAgentGoWithEveryRequest) {
+  options.userAgent = "zarvinek-check/test";
+  options.headers = {"X-Token: secret-value", "Accept-Language: cs"};
+  ExternalResult result = CheckOne(Url("/head/405"));
+  EXPECT_TRUE(result.ok);
+  EXPECT_EQ(servers.Ask("header /head/405 X-Token"), "secret-value");
+  EXPECT_EQ(servers.Ask("header /head/405 Accept-Language"), "cs");
+  EXPECT_EQ(servers.Ask("header /head/405 User-Agent"), "zarvinek-check/test");
+}
+
+TEST_F(ExternalCheckerTest, CachedOkAnswersSpareTheServer) {
+  ExternalAnswerCache cache;
+  std::vector<ExternalRequest> requests = {
+      {Url("/redirect/301"), false}, {Url("/status/404"), false}, {Url("/page.html"), false}};
+  std::vector<ExternalResult> first = CheckExternalUrls(requests, options, &cache);
+  EXPECT_EQ(cache.size(), 2u);  // the broken one is asked again next time
+
+  requests[2].wantPage = true;  // a page is never in the cache
+  std::vector<ExternalResult> second = CheckExternalUrls(requests, options, &cache);
+  EXPECT_TRUE(second[0].fromCache);
+  EXPECT_TRUE(second[0].ok);
+  EXPECT_EQ(second[0].status, 200);
+  EXPECT_EQ(second[0].finalUrl, Url("/redirect"));
+  EXPECT_EQ(second[0].checkedAt, first[0].checkedAt);
+  EXPECT_FALSE(second[1].fromCache);
+  EXPECT_FALSE(second[2].fromCache);
+  EXPECT_FALSE(second[2].page.empty());
+  EXPECT_EQ(servers.Requests("/redirect/301"), 1);
+  EXPECT_EQ(servers.Requests("/status/404"), 2);
+  EXPECT_EQ(servers.Ask("methods /page.html"), "HEAD GET");
+
+  options.cacheMaxAge = -1s;  // every answer too old
+  std::vector<ExternalResult> third = CheckExternalUrls(requests, options, &cache);
+  EXPECT_FALSE(third[0].fromCache);
+  EXPECT_EQ(servers.Requests("/redirect/301"), 2);
+}
+
+TEST(RequestHeaderTest, NameColonValueWithoutControlBytes) {
+  struct Case {
+    std::string header;
+    bool valid;
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {"Authorization: Bearer abc", true, ""},
+      {"X-Empty:", true, ""},
+      {"X-Tab: a\tb", true, ""},
+      {"NoColon", false, "a header is written 'Name: value'"},
+      {": value", false, "a header is written 'Name: value'"},
+      {"Bad Name: x", false,
+       "the header name 'Bad Name' holds a character that a header name cannot"},
+      {"X-Token: abc\r\nHost: evil", false,
+       "the value of the header 'X-Token' holds a control character"},
+      {"X-Token: abc\n", false, "the value of the header 'X-Token' holds a control character"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(IsRequestHeader(c.header, error), c.valid) << c.header;
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(error.find("abc"), std::string::npos);  // the value is never quoted
+  }
+}
+
+}  // namespace
+}  // namespace zarvinek::web
