@@ -10,11 +10,14 @@ namespace {
 constexpr std::string_view kBrokenLinkRule = "broken-link";
 constexpr std::string_view kOrphanFileRule = "orphan-file";
 constexpr std::string_view kUnopenedDocumentRule = "unopened-document";
+constexpr std::string_view kFoundLinkRule = "found-link";
 
 void WriteStatistics(JsonWriter& json, const CheckTally& tally,
-                     const std::vector<std::string>* orphans) {
-  json.BeginObject()
-      .Key("documentsProcessed")
+                     const std::vector<std::string>* orphans, ReportMode mode) {
+  json.BeginObject();
+  if (mode == ReportMode::kWeb)
+    json.Key("mode").String("web");
+  json.Key("documentsProcessed")
       .Number(tally.documentsProcessed)
       .Key("linksFound")
       .Number(tally.LinksFound())
@@ -37,7 +40,7 @@ void WriteStatistics(JsonWriter& json, const CheckTally& tally,
 
 class JsonLinesReport final : public MachineReport {
  public:
-  explicit JsonLinesReport(std::ostream& out) : out_(out) {}
+  JsonLinesReport(std::ostream& out, ReportMode mode) : out_(out), mode_(mode) {}
 
   void AddProcessedDocument(std::string_view path) override {
     JsonWriter json;
@@ -60,12 +63,37 @@ class JsonLinesReport final : public MachineReport {
         .Key("depth")
         .Number(verdict.depth);
     if (verdict.marker != VerdictMarker::kSameDocument &&
-        verdict.marker != VerdictMarker::kUnchecked) {
+        (verdict.marker != VerdictMarker::kUnchecked || !verdict.target.empty())) {
       json.Key("target").String(verdict.target);
     }
+    if (!verdict.reason.empty())
+      json.Key("reason").String(verdict.reason);
     if (hint)
       json.Key("hint").String(*hint);
     json.EndObject();
+    WriteLine(json);
+  }
+
+  void AddFoundLink(std::string_view document, std::int64_t line, std::string_view element,
+                    std::string_view attribute, std::string_view value, std::string_view kind,
+                    std::string_view decoded) override {
+    JsonWriter json;
+    json.BeginObject()
+        .Key("document")
+        .String(document)
+        .Key("line")
+        .Number(line)
+        .Key("element")
+        .String(element)
+        .Key("attribute")
+        .String(attribute)
+        .Key("value")
+        .String(value)
+        .Key("kind")
+        .String(kind)
+        .Key("decoded")
+        .String(decoded)
+        .EndObject();
     WriteLine(json);
   }
 
@@ -88,7 +116,7 @@ class JsonLinesReport final : public MachineReport {
     }
     JsonWriter json;
     json.BeginObject().Key("statistics");
-    WriteStatistics(json, tally, orphans);
+    WriteStatistics(json, tally, orphans, mode_);
     json.EndObject();
     WriteLine(json);
   }
@@ -97,6 +125,7 @@ class JsonLinesReport final : public MachineReport {
   void WriteLine(const JsonWriter& json) { out_ << json.text() << '\n'; }
 
   std::ostream& out_;
+  ReportMode mode_;
 };
 
 // What a SARIF result needs of a broken link, kept until the log is written.
@@ -107,6 +136,17 @@ struct BrokenLink {
   std::string target;
   Depth depth;
   std::optional<std::string> hint;
+  std::string reason;  // web mode
+};
+
+struct FoundLink {
+  std::string document;
+  std::int64_t line;
+  std::string element;
+  std::string attribute;
+  std::string value;
+  std::string kind;
+  std::string decoded;
 };
 
 struct UnopenedDocument {
@@ -116,8 +156,11 @@ struct UnopenedDocument {
 
 class SarifReport final : public MachineReport {
  public:
-  SarifReport(std::ostream& out, std::string workingDirectory, bool withOrphans)
-      : out_(out), workingDirectory_(std::move(workingDirectory)), withOrphans_(withOrphans) {}
+  SarifReport(std::ostream& out, std::string workingDirectory, bool withOrphans, ReportMode mode)
+      : out_(out),
+        workingDirectory_(std::move(workingDirectory)),
+        withOrphans_(withOrphans),
+        mode_(mode) {}
 
   void AddProcessedDocument(std::string_view) override {}
 
@@ -125,7 +168,15 @@ class SarifReport final : public MachineReport {
     if (verdict.marker != VerdictMarker::kBroken)
       return;
     broken_.push_back({std::string(verdict.document), verdict.line, std::string(verdict.link),
-                       std::string(verdict.target), verdict.depth, hint});
+                       std::string(verdict.target), verdict.depth, hint,
+                       std::string(verdict.reason)});
+  }
+
+  void AddFoundLink(std::string_view document, std::int64_t line, std::string_view element,
+                    std::string_view attribute, std::string_view value, std::string_view kind,
+                    std::string_view decoded) override {
+    found_.push_back({std::string(document), line, std::string(element), std::string(attribute),
+                      std::string(value), std::string(kind), std::string(decoded)});
   }
 
   void AddMessage(std::string_view text) override { messages_.emplace_back(text); }
@@ -165,9 +216,14 @@ class SarifReport final : public MachineReport {
       for (const std::string& path : *orphans)
         WriteOrphan(json, path);
     }
+    for (const FoundLink& link : found_)
+      WriteFoundLink(json, link);
     json.EndArray();
-    json.Key("properties").BeginObject().Key("statistics");
-    WriteStatistics(json, tally, orphans);
+    json.Key("properties").BeginObject();
+    if (mode_ == ReportMode::kWeb)
+      json.Key("mode").String("web");
+    json.Key("statistics");
+    WriteStatistics(json, tally, orphans, mode_);
     json.EndObject();
     json.EndObject().EndArray().EndObject();
     out_ << json.text() << '\n';
@@ -215,7 +271,43 @@ class SarifReport final : public MachineReport {
               "A document to check that cannot be opened: it is missing, a directory or not "
               "readable.",
               "error");
+    if (!found_.empty()) {
+      WriteRule(json, kFoundLinkRule, "FoundLink",
+                "A link found in a document (listed by --dump, not checked).", "note");
+    }
     json.EndArray().EndObject().EndObject();
+  }
+
+  void WriteFoundLink(JsonWriter& json, const FoundLink& link) const {
+    std::string text = "<" + DisplayToUtf8(link.element) + " " + DisplayToUtf8(link.attribute) +
+                       "> '" + DisplayToUtf8(link.value) + "' (" + link.kind + ")";
+    json.BeginObject()
+        .Key("ruleId")
+        .String(kFoundLinkRule)
+        .Key("ruleIndex")
+        .Number(withOrphans_ ? 3 : 2)
+        .Key("level")
+        .String("note")
+        .Key("message")
+        .BeginObject()
+        .Key("text")
+        .String(text)
+        .EndObject();
+    WriteLocation(json, link.document, link.line);
+    json.Key("properties")
+        .BeginObject()
+        .Key("element")
+        .String(link.element)
+        .Key("attribute")
+        .String(link.attribute)
+        .Key("value")
+        .String(link.value)
+        .Key("kind")
+        .String(link.kind)
+        .Key("decoded")
+        .String(link.decoded)
+        .EndObject()
+        .EndObject();
   }
 
   // Whether the run went as asked: every document opened. The messages
@@ -268,6 +360,12 @@ class SarifReport final : public MachineReport {
     // The message is for people: bytes as the screen shows them.
     std::string text = "The link '" + DisplayToUtf8(link.link) + "' leads to '" +
                        DisplayToUtf8(link.target) + "', which cannot be opened.";
+    if (!link.reason.empty()) {
+      text = "The link '" + DisplayToUtf8(link.link) + "' is broken (" + link.reason + ")";
+      if (!link.target.empty())
+        text += ": '" + DisplayToUtf8(link.target) + "'";
+      text += ".";
+    }
     if (link.hint)
       text +=
           " A file whose name differs only in case exists: '" + DisplayToUtf8(*link.hint) + "'.";
@@ -295,6 +393,8 @@ class SarifReport final : public MachineReport {
         .Number(link.depth);
     if (link.hint)
       json.Key("hint").String(*link.hint);
+    if (!link.reason.empty())
+      json.Key("reason").String(link.reason);
     json.EndObject().EndObject();
   }
 
@@ -335,20 +435,22 @@ class SarifReport final : public MachineReport {
   std::ostream& out_;
   std::string workingDirectory_;
   bool withOrphans_;
+  ReportMode mode_;
   std::vector<BrokenLink> broken_;
   std::vector<UnopenedDocument> unopened_;
+  std::vector<FoundLink> found_;
   std::vector<std::string> messages_;
 };
 
 }  // namespace
 
-std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out) {
-  return std::make_unique<JsonLinesReport>(out);
+std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out, ReportMode mode) {
+  return std::make_unique<JsonLinesReport>(out, mode);
 }
 
 std::unique_ptr<MachineReport> MakeSarifReport(std::ostream& out, std::string workingDirectory,
-                                               bool withOrphans) {
-  return std::make_unique<SarifReport>(out, std::move(workingDirectory), withOrphans);
+                                               bool withOrphans, ReportMode mode) {
+  return std::make_unique<SarifReport>(out, std::move(workingDirectory), withOrphans, mode);
 }
 
 }  // namespace zarvinek
