@@ -3,25 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ascii_case.h"
+
 namespace zarvinek {
 namespace {
 
-constexpr char FoldAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-}
-
-bool EqualFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (FoldAsciiLetter(a[i]) != FoldAsciiLetter(b[i]))
-      return false;
-  }
-  return true;
-}
-
 bool PathsEqual(std::string_view a, std::string_view b, bool caseSensitive) {
-  return caseSensitive ? a == b : EqualFolded(a, b);
+  return caseSensitive ? a == b : EqualFoldingAscii(a, b);
 }
 
 std::uint64_t Mix(std::uint64_t h, std::uint64_t word) {

@@ -285,6 +285,31 @@ TEST_F(Win16Test, ListBoxKeepsEveryLineAsBytes) {
   EXPECT_EQ(seam::ListRowsShown(list), 0);
 }
 
+TEST_F(Win16Test, ListBoxShowsEachEntryOnOneRowAndHomeAndEndGoToTheEnds) {
+  HWND list = Child("Listbox", "", LBS_HASSTRINGS | WS_VSCROLL | WS_TABSTOP, 5, 18, 354, 430, 50);
+  const char* lines[] = {"* a.htm (1): b.htm", "! a.htm (2): multi\nline.htm", "* a.htm (3): c.htm",
+                         "* a.htm (4): d.htm", "* a.htm (5): e.htm"};
+  for (const char* line : lines)
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+  SetFocus(list);
+  Pump();
+  // A line feed shows as a mark, with the rest of the entry after it.
+  EXPECT_EQ(seam::ListShownRow(list, 1), "! a.htm (2): multi\u23CEline.htm");
+  char kept[64];
+  SendMessage(list, LB_GETTEXT, 1, reinterpret_cast<LPARAM>(kept));
+  EXPECT_STREQ(kept, lines[1]);
+
+  struct Step {
+    WPARAM key;
+    int row;
+  } steps[] = {{VK_END, 4}, {VK_HOME, 0}, {VK_END, 4}};
+  for (const Step& step : steps) {
+    seam::PressKey(step.key);
+    Pump();
+    EXPECT_EQ(seam::ListCurrentRow(list), step.row) << step.key;
+  }
+}
+
 TEST_F(Win16Test, ListBoxTakesAMillionLines) {
   HWND list = Child("Listbox", "", LBS_HASSTRINGS | WS_VSCROLL, 5, 18, 354, 430, 50);
   constexpr int kLines = 1'000'000;

@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tests/program_test_util.h"
+#include "tests/test_util.h"
 
 namespace zarvinek {
 namespace {
 
 using testing::ProgramTest;
+using testing::TempDir;
 namespace seam = win16::testing;
 
 class WindowShapeTest : public ProgramTest {
@@ -102,6 +106,23 @@ TEST_F(WindowShapeTest, DraggingTheFrameSnapsToOneOfTheTwoShapes) {
   }
 }
 
+TEST_F(WindowShapeTest, TheListShowsWholeRowsAtEveryHeight) {
+  for (int height : {480, 500, 600, 777}) {
+    SCOPED_TRACE(height);
+    StartWithCautiousUser();
+    Shape shape;
+    int rowHeight = 0;
+    RunProgram({[&] { seam::UserResize(mainWindow, 470, height); },
+                [&] {
+                  shape = CurrentShape();
+                  rowHeight = seam::ListRowHeight(ControlAt(kResultListSlot));
+                }});
+    ASSERT_GT(rowHeight, 0);
+    // The list is its rows and an edge of 2 pixels.
+    EXPECT_EQ((shape.listHeight - 2) % rowHeight, 0) << shape.listHeight << " / " << rowHeight;
+  }
+}
+
 TEST_F(WindowShapeTest, CollapsingKeepsTheListAsItWas) {
   Shape expanded;
   Shape collapsed;
@@ -138,10 +159,10 @@ TEST_F(WindowShapeTest, TheRuleOnTheRecordItself) {
        {nullptr, nullptr, -40, 900, 470, 700, SWP_NOZORDER},
        0,
        true},
-      {"while busy nothing changes",
+      {"while busy only the width is kept",
        true,
        {nullptr, nullptr, 5, 6, 300, 400, 0},
-       {nullptr, nullptr, 5, 6, 300, 400, 0},
+       {nullptr, nullptr, 5, 6, 470, 400, 0},
        1,
        false},
   };
@@ -167,7 +188,7 @@ TEST_F(WindowShapeTest, TheRuleOnTheRecordItself) {
   }
 }
 
-TEST_F(WindowShapeTest, WhileBusyEveryChangePassesThrough) {
+TEST_F(WindowShapeTest, WhileBusyTheHeightPassesThroughAndTheWidthStays) {
   struct Case {
     int width, height;
   } cases[] = {{300, 300}, {470, 400}, {800, 700}};
@@ -184,9 +205,53 @@ TEST_F(WindowShapeTest, WhileBusyEveryChangePassesThrough) {
                   shape = CurrentShape();
                 }});
     Shape expected = Collapsed();
-    expected.width = c.width;
     expected.height = c.height;
     expected.listWidth = expected.frameWidth = 0;
+    EXPECT_EQ(shape, expected);
+  }
+}
+
+// The window manager may give any size while a run works or a modal box is
+// open; when the command ends, the window takes the shape of the size rule.
+TEST_F(WindowShapeTest, ASizeGivenDuringACommandTakesItsShapeWhenTheCommandEnds) {
+  TempDir site;
+  std::string page = site.Write("index.htm", "<a href=\"gone.htm\">x</a>\n");
+  struct Case {
+    const char* name;
+    bool run;  // a run that ends with the statistics; otherwise the quit question
+    int width, height;
+    Shape after;
+  } cases[] = {
+      {"a drag during the quit question", false, 677, 299, Collapsed()},
+      {"a taller drag during the quit question", false, 677, 420, Expanded(480, 50, 414)},
+      {"a drag during the statistics of a run", true, 300, 650, Expanded(650, 210, 584)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartWithCautiousUser();
+    chosenFiles = {page};
+    RECT duringBox{};
+    this->duringBox = [&](const seam::MessageBoxRequest&) {
+      seam::UserResize(mainWindow, c.width, c.height);
+      duringBox = WindowRect(mainWindow);
+    };
+    Shape shape;
+    std::vector<std::function<void()>> steps;
+    if (c.run) {
+      steps.push_back([] { seam::Click(BoxHandle(kBoxStatistics)); });
+      steps.push_back([] { seam::Click(ControlAt(kAddFileSlot)); });
+      steps.push_back([] { seam::Click(ControlAt(kStartSlot)); });
+    } else {
+      steps.push_back([] { seam::Click(ControlAt(kQuitSlot)); });
+    }
+    steps.push_back([&] { shape = CurrentShape(); });
+    RunProgram(steps);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(duringBox.right - duringBox.left, 470);
+    EXPECT_EQ(duringBox.bottom - duringBox.top, c.height);
+    Shape expected = c.after;
+    if (!expected.shown)
+      expected.listWidth = expected.frameWidth = 0;
     EXPECT_EQ(shape, expected);
   }
 }

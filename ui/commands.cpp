@@ -14,6 +14,7 @@
 #include "platform/win16/win16.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"
+#include "ui/window_shape.h"
 
 namespace zarvinek {
 namespace {
@@ -116,7 +117,7 @@ void StartCheckRun() {
   RunCheck(documentList, host, files, directoryFilePath, directoryFileName);
   if (replaced)
     SetCursor(replaced);
-  busy = 0;
+  EndBusy();
   EmptyDocumentList(documentList);
 }
 
@@ -126,7 +127,7 @@ void QuitAfterQuestion() {
       IDYES) {
     PostQuitMessage(0);
   }
-  busy = 0;
+  EndBusy();
 }
 
 void AddFileToCheck() {
@@ -136,7 +137,7 @@ void AddFileToCheck() {
     // A path the list holds already is refused silently.
     AddDocument(documentList, dialog.path, BoxChecked(kBoxCaseSensitive), 0, 0, nullptr, true);
   }
-  busy = 0;
+  EndBusy();
 }
 
 void ToggleResultsPanel() {
@@ -164,7 +165,7 @@ void SaveResults() {
   busy = 1;
   if (GetSaveFileName(&dialog.record))
     WriteResultFile(dialog.path);
-  busy = 0;
+  EndBusy();
 }
 
 void ClearResults() {
@@ -203,7 +204,7 @@ void DirectoryFileClicked() {
     directoryFileName[0] = '\0';
     CheckDlgButton(mainWindow, kBoxDirectoryFile, BST_UNCHECKED);
   }
-  busy = 0;
+  EndBusy();
   SetWindowText(ControlAt(kDirectoryLabelSlot), directoryFileName);
 }
 

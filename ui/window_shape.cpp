@@ -68,10 +68,11 @@ void Expand(WINDOWPOS& position) {
 }  // namespace
 
 LRESULT ApplySizeRule(WINDOWPOS& position) {
-  // A command is under way (a run, a dialog): the change passes untouched.
+  position.cx = windowWidth;
+  // A command is under way (a run, a dialog): the height passes untouched
+  // until the command ends.
   if (busy)
     return 1;
-  position.cx = windowWidth;
   if (position.cy == 0)
     return 0;
   int midpoint = (collapsedHeight + expandedHeight) / 2;
@@ -81,6 +82,15 @@ LRESULT ApplySizeRule(WINDOWPOS& position) {
     Expand(position);
   }
   return 0;
+}
+
+void EndBusy() {
+  busy = 0;
+  RECT window;
+  if (!GetWindowRect(mainWindow, &window))
+    return;
+  SetWindowPos(mainWindow, nullptr, 0, 0, window.right - window.left, window.bottom - window.top,
+               SWP_NOMOVE | SWP_NOZORDER);
 }
 
 }  // namespace zarvinek

@@ -19,6 +19,36 @@
 #include "platform/win16/internal.h"
 
 namespace zarvinek::win16 {
+namespace {
+
+/// The rows of a "Listbox" are as high as the steps in which the program
+/// sizes its list (16 pixels, and 2 more for its edges), so that whole rows
+/// fill it; the system font's 12 pixels fit with room to spare.
+constexpr int kListRowHeight = 16;
+
+/// A line feed inside an entry (a quoted link may hold one) shows as a mark
+/// and the rest of the entry follows on the same row, instead of a second
+/// line that the row cannot show.
+QString OneRowText(QString text) {
+  text.replace(QLatin1Char('\n'), QChar(0x23CE));  // RETURN SYMBOL, in the system font
+  return text;
+}
+
+/// Home and End go to the first and the last line, as in a list box; a
+/// table view would go to the first and last column of the row.
+class ListView final : public QTableView {
+ public:
+  using QTableView::QTableView;
+
+ protected:
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    if (action == MoveHome || action == MoveEnd)
+      modifiers |= Qt::ControlModifier;
+    return QTableView::moveCursor(action, modifiers);
+  }
+};
+
+}  // namespace
 
 /// The strings of a "Listbox", held as the program's bytes and decoded only
 /// for the rows on screen. New lines reach the view in batches (FlushLists),
@@ -33,7 +63,7 @@ class ListModel final : public QAbstractListModel {
   QVariant data(const QModelIndex& index, int role) const override {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= shown_)
       return {};
-    return ScreenText(lines_[static_cast<std::size_t>(index.row())]);
+    return OneRowText(ScreenText(lines_[static_cast<std::size_t>(index.row())]));
   }
 
   std::size_t size() const { return lines_.size(); }
@@ -132,14 +162,15 @@ QWidget* MakeEdit(Win16Window& window, QWidget* parent) {
 /// which lays every row out again whenever rows arrive, a table with fixed
 /// row heights takes a million rows in well under a second.
 QWidget* MakeList(Win16Window& window, QWidget* parent) {
-  auto* view = new QTableView(parent);
+  auto* view = new ListView(parent);
   auto* model = new ListModel(view);
   view->setModel(model);
   view->horizontalHeader()->hide();
   view->horizontalHeader()->setStretchLastSection(true);
   view->verticalHeader()->hide();
   view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 2);
+  view->verticalHeader()->setMinimumSectionSize(kListRowHeight);
+  view->verticalHeader()->setDefaultSectionSize(kListRowHeight);
   view->setShowGrid(false);
   view->setFrameShape(QFrame::NoFrame);  // no WS_BORDER
   view->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -26,6 +26,10 @@ WPARAM VirtualKeyOf(const QKeyEvent& event) {
       return VK_ESCAPE;
     case Qt::Key_Space:
       return VK_SPACE;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_End:
+      return VK_END;
     default:
       break;
   }

@@ -13,6 +13,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 #include <map>
@@ -56,6 +58,10 @@ Qt::Key QtKeyOf(WPARAM key) {
       return Qt::Key_Escape;
     case VK_SPACE:
       return Qt::Key_Space;
+    case VK_HOME:
+      return Qt::Key_Home;
+    case VK_END:
+      return Qt::Key_End;
     default:
       return static_cast<Qt::Key>(key);  // capitals and digits are Qt's keys too
   }
@@ -236,6 +242,18 @@ std::string ListShownRow(HWND window, int row) {
   if (!view)
     return "";
   return view->model()->data(view->model()->index(row, 0)).toString().toStdString();
+}
+
+int ListRowHeight(HWND window) {
+  Win16Window* record = RecordIfLive(window);
+  auto* view = record ? qobject_cast<QTableView*>(ListViewOf(*record)) : nullptr;
+  return view ? view->verticalHeader()->defaultSectionSize() : 0;
+}
+
+int ListCurrentRow(HWND window) {
+  Win16Window* record = RecordIfLive(window);
+  QAbstractItemView* view = record ? ListViewOf(*record) : nullptr;
+  return view && view->currentIndex().isValid() ? view->currentIndex().row() : -1;
 }
 
 HWND FocusedWindow() {

@@ -99,6 +99,10 @@ bool CaptionFits(HWND window);
 /// The rows that a "Listbox" shows, and the text of one of them in UTF-8.
 int ListRowsShown(HWND window);
 std::string ListShownRow(HWND window, int row);
+/// The height in pixels of a row of a "Listbox".
+int ListRowHeight(HWND window);
+/// The row that a "Listbox"'s cursor stands on; -1 for none.
+int ListCurrentRow(HWND window);
 /// The window that has the keyboard focus, or null.
 HWND FocusedWindow();
 bool WaitCursorShown();
@@ -121,7 +125,8 @@ std::vector<std::chrono::steady_clock::time_point> RecordedPaints(HWND window);
 /// A left click in the middle of the window.
 void Click(HWND window);
 /// A key pressed and released on the focused widget of our windows; `key`
-/// is VK_TAB, VK_RETURN, VK_ESCAPE, VK_SPACE, a capital letter or a digit.
+/// is VK_TAB, VK_RETURN, VK_ESCAPE, VK_SPACE, VK_HOME, VK_END, a capital
+/// letter or a digit.
 void PressKey(WPARAM key, bool shift = false, bool alt = false);
 /// Types UTF-8 text into the focused widget.
 void TypeText(const std::string& utf8);

@@ -295,6 +295,8 @@ inline constexpr WPARAM VK_TAB = 0x09;
 inline constexpr WPARAM VK_RETURN = 0x0D;
 inline constexpr WPARAM VK_ESCAPE = 0x1B;
 inline constexpr WPARAM VK_SPACE = 0x20;
+inline constexpr WPARAM VK_END = 0x23;
+inline constexpr WPARAM VK_HOME = 0x24;
 inline constexpr WPARAM VK_OTHER = 0xFF;  // any key the program does not name
 
 /// A resource named by number instead of by text (the platform's own

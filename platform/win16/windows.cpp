@@ -10,6 +10,7 @@
 #include <new>
 #include <optional>
 
+#include "platform/ascii_case.h"
 #include "platform/win16/application.h"
 #include "platform/win16/frame_settling.h"
 #include "platform/win16/internal.h"
@@ -17,15 +18,9 @@
 namespace zarvinek::win16 {
 namespace {
 
+/// Class names are compared with a to z folded, as on the platform.
 bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (fold(a[i]) != fold(b[i]))
-      return false;
-  }
-  return true;
+  return EqualFoldingAscii(a, b);
 }
 
 const WindowClass* FindClass(std::string_view name) {
