@@ -1,6 +1,7 @@
 #include "engine/web/web_run.h"
 
 #include <algorithm>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -215,19 +216,42 @@ class WebRun {
       host_.AddResultLine(document.path);
     host_.OnDocumentStarted(document.path, result_.tally,
                             result_.tally.documentsProcessed + Count(pending_.size()));
-    if (!files_.ReadWholeFile(document.path, bytes_)) {
+    std::size_t size = 0;
+    if (!ReadWholeFile(document.path, size)) {
       ++result_.documentsNotOpened;
       host_.OnDocumentNotOpened(document.path, NotOpenedText(document.path));
       return;
     }
     collector_.Clear();
-    TokenizeHtml(bytes_, collector_);
+    TokenizeHtml(std::string_view(bytes_.data(), size), collector_);
 
     LinkBase base = LinkBase::OfDocument(document.path, root_);
     if (const std::string* href = collector_.baseHref())
       base = base.WithBaseHref(*href, root_);
     for (const CollectedLink& link : collector_.links())
       CheckLink(document, base, link);
+  }
+
+  // Reads the whole file at `path` into `bytes_`, its first `size` bytes.
+  // The buffer only grows, and is never cleared: a document costs no more
+  // than its own bytes, however large the ones before it were.
+  bool ReadWholeFile(const std::string& path, std::size_t& size) {
+    std::unique_ptr<ReadableFile> file = files_.OpenForReading(path);
+    if (file == nullptr)
+      return false;
+    constexpr std::size_t kStep = 256 * 1024;
+    size = 0;
+    for (;;) {
+      if (bytes_.size() - size < kStep)
+        bytes_.resize(std::max(2 * bytes_.size(), size + kStep));
+      std::ptrdiff_t got =
+          file->Read({reinterpret_cast<std::uint8_t*>(bytes_.data()) + size, bytes_.size() - size});
+      if (got == 0)
+        return true;
+      if (got < 0)
+        return false;
+      size += static_cast<std::size_t>(got);
+    }
   }
 
   std::string NotOpenedText(const std::string& path) {
