@@ -1,6 +1,7 @@
 #include "engine/html_scanner.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "engine/byte_search.h"
 
@@ -87,7 +88,10 @@ constexpr int kNoTransition = -1;
 // the byte, so that it is closed whole; a transition on a space is also
 // taken by a line feed or a carriage return.
 int MatchTransition(const ScanStateRow& row, std::uint8_t byte, bool tokenFull) {
-  for (int i = 0; i < row.transitionCount; ++i) {
+  // Bounded by the size of the array as well, so that the compiler unrolls
+  // the loop: the reference loop runs it for every byte.
+  constexpr int kMostTransitions = int(std::size(ScanStateRow{}.transitions));
+  for (int i = 0; i < kMostTransitions && i < row.transitionCount; ++i) {
     const ScanTransition& transition = row.transitions[i];
     if (tokenFull || transition.byte == byte ||
         (transition.byte == kSpace && (byte == kLineFeed || byte == kCarriageReturn))) {
