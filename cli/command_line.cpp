@@ -18,7 +18,11 @@ enum class Action {
   kOrphans,
   kQuiet,
   kHelp,
-  kVersion
+  kVersion,
+  kWeb,
+  kRootDir,
+  kIndexFile,
+  kDump
 };
 
 /// One option of zarvinek-check. The options that stand for a box of the
@@ -72,22 +76,52 @@ constexpr CommandLineOption kOptions[] = {
     {"format", 0, Action::kFormat, {}, "FORMAT",
      "write the report as 'text' (the result lines; the default), 'json' (JSON Lines: "
      "an object per listed verdict, then one with the statistics) or 'sarif' (a SARIF "
-     "2.1.0 log of the broken links and orphan files); see the README for their fields"},
+     "2.1.0 log of the broken links and orphan files); zarvinek-check(1) describes their "
+     "fields"},
     {"orphans", 0, Action::kOrphans, {}, "DIR",
      "after the run, list every regular file below DIR that the run never met (neither "
      "a document checked nor a link target); the exit status does not change"},
     {"quiet", 'q', Action::kQuiet, {}, "",
      "no progress line on standard error (it is only ever shown on a terminal)"},
+    {"web", 0, Action::kWeb, {}, "",
+     "web mode: read the documents as a browser does (an HTML5 tokenizer, URLs resolved "
+     "and percent-decoded, <base href>, srcset, iframe, media and object links) and give "
+     "every link its own verdict; a FILE may be a directory, for every page below it"},
+    {"root-dir", 0, Action::kRootDir, {}, "DIR",
+     "with --web: links that begin with '/' lead into DIR (default: the first FILE that "
+     "is a directory)"},
+    {"index-file", 0, Action::kIndexFile, {}, "NAME",
+     "with --web: a link to a directory leads to its file NAME; repeatable, tried in "
+     "order (default: index.html, then index.htm)"},
+    {"dump", 0, Action::kDump, {}, "",
+     "with --web: list every link found (document, line, element, attribute, the value "
+     "as written and as resolved) in the chosen --format, and check nothing"},
     {"help", 'h', Action::kHelp, {}, "", "print this help and exit"},
     {"version", 0, Action::kVersion, {}, "", "print the version and exit"},
 };
 // clang-format on
 
-const CommandLineOption* FindLong(std::string_view name) {
+// The option that `name` names: its whole long name, or, as getopt_long
+// takes it, the beginning of exactly one. Null with `error` set when none
+// or several begin so.
+const CommandLineOption* FindLong(std::string_view name, std::string& error) {
+  const CommandLineOption* found = nullptr;
+  int beginnings = 0;
+  std::string candidates;
   for (const CommandLineOption& option : kOptions) {
     if (option.longName == name)
       return &option;
+    if (!name.empty() && option.longName.starts_with(name)) {
+      found = found == nullptr ? &option : found;
+      ++beginnings;
+      candidates.append(" '--").append(option.longName).append("'");
+    }
   }
+  if (beginnings == 1)
+    return found;
+  error = beginnings == 0
+              ? "unknown option '--" + std::string(name) + "'"
+              : "option '--" + std::string(name) + "' is ambiguous; it may be:" + candidates;
   return nullptr;
 }
 
@@ -114,6 +148,7 @@ bool ParseFormat(std::string_view name, ReportFormat& format) {
 // Returns false with `error` set when the argument is not one the option takes.
 bool Apply(const CommandLineOption& option, const std::string& argument, CommandLine& commandLine,
            std::string& error) {
+  commandLine.optionsGiven.insert(std::string(option.longName));
   for (int box : option.boxes) {
     if (box != 0)
       commandLine.checkedBoxes.insert(box);
@@ -151,6 +186,73 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kVersion:
       commandLine.version = true;
       break;
+    case Action::kWeb:
+      commandLine.web = true;
+      break;
+    case Action::kRootDir:
+      commandLine.rootDirectory = argument;
+      break;
+    case Action::kIndexFile:
+      if (argument.empty() || argument.find('/') != std::string::npos) {
+        error.assign("--index-file takes a file name without '/': '").append(argument);
+        error.append("'");
+        return false;
+      }
+      commandLine.indexFiles.push_back(argument);
+      break;
+    case Action::kDump:
+      commandLine.dump = true;
+      break;
+  }
+  return true;
+}
+
+// A depth of web mode: digits only, a whole number that fits.
+bool IsWholeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 18)
+    return false;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+  }
+  return true;
+}
+
+// The options that belong to one mode only.
+bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
+  auto given = [&](std::string_view name) {
+    return commandLine.optionsGiven.count(std::string(name)) != 0;
+  };
+  if (!commandLine.web) {
+    for (std::string_view name : {"root-dir", "index-file", "dump"}) {
+      if (given(name)) {
+        error.assign("--").append(name).append(" belongs to web mode: add --web");
+        return false;
+      }
+    }
+    return true;
+  }
+  struct Refused {
+    std::string_view name;
+    std::string_view why;
+  };
+  const Refused refused[] = {
+      {"show-already", "in web mode every link gets its own verdict, and none is '@'"},
+      {"directory-file", "in web mode --index-file NAME names a directory's page"},
+      {"root-links", "in web mode links from '/' are checked against --root-dir DIR"},
+      {"yes", "in web mode there is no directory file to check"},
+  };
+  for (const Refused& option : refused) {
+    if (given(option.name)) {
+      error.assign("--").append(option.name).append(" cannot be used with --web: ");
+      error.append(option.why);
+      return false;
+    }
+  }
+  if (given("depth") && !IsWholeNumber(commandLine.depthText)) {
+    error.assign("--depth with --web takes a whole number (0 checks the FILEs alone), not '");
+    error.append(commandLine.depthText).append("'");
+    return false;
   }
   return true;
 }
@@ -214,45 +316,63 @@ bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLin
       optionsEnded = true;
       continue;
     }
-    const CommandLineOption* option = nullptr;
-    std::string shown;  // the option as the user wrote it
-    std::optional<std::string> attached;
+    // The argument of an option that takes one: what follows it in the
+    // same word, or else the next word, whatever it begins with.
+    auto takeArgument = [&](const CommandLineOption& option, std::string_view shown,
+                            std::optional<std::string> attached) {
+      if (!attached) {
+        if (i + 1 == args.size()) {
+          error = "option '" + std::string(shown) +
+                  "' needs an argument: " + std::string(option.argument);
+          return false;
+        }
+        attached = args[++i];
+      }
+      return Apply(option, *attached, commandLine, error);
+    };
     if (word[1] == '-') {
       std::size_t equals = word.find('=');
-      shown = word.substr(0, equals);
-      option = FindLong(std::string_view(shown).substr(2));
+      std::string_view name = std::string_view(word).substr(2, equals - 2);
+      const CommandLineOption* option = FindLong(name, error);
+      if (option == nullptr)
+        return false;
+      std::string shown = "--" + std::string(option->longName);
+      std::optional<std::string> attached;
       if (equals != std::string::npos)
         attached = word.substr(equals + 1);
-    } else {
-      shown = word.substr(0, 2);
-      option = FindShort(word[1]);
-      if (word.size() > 2)
-        attached = word.substr(2);
-    }
-    if (option == nullptr) {
-      error = "unknown option '" + shown + "'";
-      return false;
-    }
-    if (option->argument.empty()) {
-      if (attached) {
-        error = (word[1] == '-' ? "option '" + shown + "' takes no argument"
-                                : "unknown option '" + word + "'");
+      if (option->argument.empty()) {
+        if (attached) {
+          error = "option '" + shown + "' takes no argument";
+          return false;
+        }
+        Apply(*option, {}, commandLine, error);
+      } else if (!takeArgument(*option, shown, attached)) {
         return false;
       }
-      Apply(*option, {}, commandLine, error);
       continue;
     }
-    if (!attached) {
-      if (i + 1 == args.size()) {
-        error = "option '" + shown + "' needs an argument: " + std::string(option->argument);
+    // Short options, one or several in one word ("-qo FILE", "-qoFILE"):
+    // each letter an option, up to one that takes an argument.
+    for (std::size_t at = 1; at < word.size(); ++at) {
+      const CommandLineOption* option = FindShort(word[at]);
+      std::string shown = std::string("-") + word[at];
+      if (option == nullptr) {
+        error = "unknown option '" + shown + "'";
         return false;
       }
-      attached = args[++i];
+      if (option->argument.empty()) {
+        Apply(*option, {}, commandLine, error);
+        continue;
+      }
+      std::optional<std::string> attached;
+      if (at + 1 < word.size())
+        attached = word.substr(at + 1);
+      if (!takeArgument(*option, shown, attached))
+        return false;
+      break;
     }
-    if (!Apply(*option, *attached, commandLine, error))
-      return false;
   }
-  return true;
+  return CheckModeOptions(commandLine, error);
 }
 
 std::string UsageText() {
@@ -302,6 +422,9 @@ std::string UsageText() {
     }
   }
   text +=
+      "\n"
+      "A long option may be shortened to a beginning that no other option has; short\n"
+      "options may share a word (-qo FILE); '--' ends the options.\n"
       "\n"
       "Messages go to standard error: a document that cannot be opened is reported\n"
       "and the check goes on. When standard error is a terminal, a status line there\n"

@@ -33,16 +33,30 @@ struct CommandLine {
   std::optional<std::string> orphansDirectory;
   bool help = false;
   bool version = false;
+  /// --web: web mode, and its options --root-dir, --index-file (each in
+  /// the order given) and --dump.
+  bool web = false;
+  std::optional<std::string> rootDirectory;
+  std::vector<std::string> indexFiles;
+  bool dump = false;
+  /// The long name of every option given, for the checks of each mode.
+  std::set<std::string> optionsGiven;
   /// The documents to check, in the order given.
   std::vector<std::string> files;
 };
 
-/// Parses `args` (the program name not included). Options and FILEs may
-/// come in any order; "--" ends the options. A long option's argument is
-/// either the next word or follows '='; -o also takes it attached (-oFILE).
-/// Returns false with `error` set (a sentence without the program's name)
-/// for an unknown option, a missing argument, an argument given to an
-/// option that takes none, or an unknown --format.
+/// Parses `args` (the program name not included) as getopt_long does:
+/// options and FILEs may come in any order, "--" ends the options and "-"
+/// is a FILE. A long option may be shortened to any beginning that only it
+/// has (--fol for --follow), and its argument either follows '=' or is the
+/// next word. Short options may share a word (-qh); one that takes an
+/// argument takes the rest of the word (-oFILE, -qoFILE) or else the next
+/// word (-qo FILE). Returns false with `error` set (a sentence without the
+/// program's name) for an unknown or ambiguous option, a missing argument,
+/// an argument given to an option that takes none, or an unknown --format;
+/// also for an option of the other mode (--root-dir without --web,
+/// --show-already with it) and, with --web, a --depth that is not a whole
+/// number.
 bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
                       std::string& error);
 

@@ -58,6 +58,13 @@ TEST(CommandLineTest, ArgumentsAndFiles) {
       {{"a.htm", "--follow", "b.htm"}, "", "", {}, {"a.htm", "b.htm"}},
       {{"a.htm", "--", "--follow", "-o"}, "", "", {}, {"a.htm", "--follow", "-o"}},
       {{"-"}, "", "", {}, {"-"}},
+      // As getopt_long reads them: short options together, the argument in
+      // the same word or the next, a long option by a beginning of its own.
+      {{"-qo", "out.txt", "a.htm"}, "", "", "out.txt", {"a.htm"}},
+      {{"-qoout.txt", "-hq"}, "", "", "out.txt", {}},
+      {{"-o", "-q", "a.htm"}, "", "", "-q", {"a.htm"}},
+      {{"--dep", "3", "--directory=d/i.htm", "--out", "-"}, "3", "d/i.htm", "-", {}},
+      {{"--", "-"}, "", "", {}, {"-"}},
   };
   for (const Case& c : cases) {
     CommandLine commandLine;
@@ -102,12 +109,19 @@ TEST(CommandLineTest, Refusals) {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--bogus=1"}, "unknown option '--bogus'"},
       {{"-x"}, "unknown option '-x'"},
-      {{"-hv"}, "unknown option '-hv'"},
-      {{"--fol"}, "unknown option '--fol'"},
+      {{"-hv"}, "unknown option '-v'"},
+      {{"-qx"}, "unknown option '-x'"},
+      {{"--show"},
+       "option '--show' is ambiguous; it may be: '--show-depth' '--show-unchecked' "
+       "'--show-ok' '--show-already' '--show-same' '--show-all'"},
+      {{"--follow-links"}, "unknown option '--follow-links'"},
+      {{"--"}, ""},
       {{"a.htm", "--depth"}, "option '--depth' needs an argument: TEXT"},
       {{"-o"}, "option '-o' needs an argument: FILE"},
       {{"--directory-file"}, "option '--directory-file' needs an argument: PATH"},
       {{"--stats=yes"}, "option '--stats' takes no argument"},
+      {{"--sta=yes"}, "option '--stats' takes no argument"},
+      {{"-qo"}, "option '-o' needs an argument: FILE"},
       {{"--format", "JSON"}, "unknown format 'JSON': use text, json or sarif"},
       {{"--format="}, "unknown format '': use text, json or sarif"},
       {{"--orphans"}, "option '--orphans' needs an argument: DIR"},
@@ -115,8 +129,70 @@ TEST(CommandLineTest, Refusals) {
   for (const Case& c : cases) {
     CommandLine commandLine;
     std::string error;
+    EXPECT_EQ(ParseCommandLine(c.args, commandLine, error), c.error.empty()) << c.args[0];
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(CommandLineTest, WebModeOptions) {
+  CommandLine commandLine;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine(Args{"--web", "--root-dir=public", "--index-file", "a.htm",
+                                    "--index-file=b.html", "--dump", "--depth", "12", "public"},
+                               commandLine, error))
+      << error;
+  EXPECT_TRUE(commandLine.web);
+  EXPECT_EQ(commandLine.rootDirectory, "public");
+  EXPECT_EQ(commandLine.indexFiles, (std::vector<std::string>{"a.htm", "b.html"}));
+  EXPECT_TRUE(commandLine.dump);
+  EXPECT_EQ(commandLine.depthText, "12");
+  // --show-all lists every verdict there is; it names no '@' of its own.
+  CommandLine showAll;
+  EXPECT_TRUE(ParseCommandLine(Args{"--show-all", "--web", "a.html"}, showAll, error)) << error;
+}
+
+TEST(CommandLineTest, OptionsOfTheOtherMode) {
+  struct Case {
+    Args args;
+    std::string error;
+  } cases[] = {
+      {{"--root-dir", "d"}, "--root-dir belongs to web mode: add --web"},
+      {{"--index-file=i.htm"}, "--index-file belongs to web mode: add --web"},
+      {{"--dump"}, "--dump belongs to web mode: add --web"},
+      {{"--web", "--show-already"},
+       "--show-already cannot be used with --web: in web mode every link gets its own verdict, "
+       "and none is '@'"},
+      {{"--directory-file", "i.htm", "--web"},
+       "--directory-file cannot be used with --web: in web mode --index-file NAME names a "
+       "directory's page"},
+      {{"--web", "--root-links"},
+       "--root-links cannot be used with --web: in web mode links from '/' are checked against "
+       "--root-dir DIR"},
+      {{"--web", "--yes"},
+       "--yes cannot be used with --web: in web mode there is no directory file to check"},
+      {{"--web", "--index-file=a/b.htm"}, "--index-file takes a file name without '/': 'a/b.htm'"},
+      {{"--web", "--index-file="}, "--index-file takes a file name without '/': ''"},
+  };
+  for (const Case& c : cases) {
+    CommandLine commandLine;
+    std::string error;
     EXPECT_FALSE(ParseCommandLine(c.args, commandLine, error)) << c.args[0];
     EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(CommandLineTest, WebModeDepthIsAWholeNumber) {
+  for (const char* depth : {"0", "3", "007", "999999999999999999"}) {
+    CommandLine commandLine;
+    std::string error;
+    EXPECT_TRUE(ParseCommandLine(Args{"--web", "--depth", depth}, commandLine, error)) << depth;
+  }
+  for (const char* depth : {"", "-1", "+2", "2x", " 2", "1.5", "65535x", "9999999999999999999"}) {
+    CommandLine commandLine;
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(Args{"--web", "--depth", depth}, commandLine, error)) << depth;
+    EXPECT_EQ(error, "--depth with --web takes a whole number (0 checks the FILEs alone), not '" +
+                         std::string(depth) + "'");
   }
 }
 
