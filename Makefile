@@ -34,7 +34,7 @@ RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 # How long make fuzz runs each target, in seconds.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer
+FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge run screenshot bench bench-build \
