@@ -51,6 +51,9 @@ struct ExternalResult {
   std::string page;
   /// The body was longer than that, and only its beginning is in `page`.
   bool pageCut = false;
+  /// The Content-Type of the last answer, as the server sent it; empty
+  /// when it sent none, and for a cached answer.
+  std::string contentType;
 };
 
 /// How the checker behaves. The defaults are those of zarvinek-check.
