@@ -34,11 +34,11 @@ RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 # How long make fuzz runs each target, in seconds.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := html_scanner link_path check_run
+FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge run screenshot bench bench-build \
-        bench-scanner bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
+        bench-scanner bench-tokenizer bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
         bench-peers bench-external fuzz package clean
 
 all: build
@@ -101,7 +101,7 @@ screenshot: build
 
 # `make bench` builds and runs every benchmark (minutes: the peers are slow);
 # each also has a target of its own (bench/README.md says what each measures).
-bench: bench-scanner bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
+bench: bench-scanner bench-tokenizer bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
        bench-peers bench-external
 
 bench-build: build
@@ -110,6 +110,9 @@ bench-build: build
 
 bench-scanner: bench-build
 	$(BUILD)/bench/html_scanner_bench
+
+bench-tokenizer: bench-build
+	$(BUILD)/bench/html_tokenizer_bench
 
 bench-lookup: bench-build
 	$(BUILD)/bench/document_list_bench

@@ -1,0 +1,280 @@
+#!/usr/bin/python3
+"""Compares the start tags of zarvinek's HTML tokenizer with html5lib's.
+
+    html_tokenizer_differential.py DUMP generated [--count N] [--seed S]
+    html_tokenizer_differential.py DUMP site ROOT... [--sample N] [--jobs J]
+
+DUMP is the html_tokenizer_dump program. "generated" makes seeded documents
+from pieces that reach every tokenizer state; "site" reads the *.html and
+*.htm files under each ROOT (every one, or an even sample of N per root; a
+root that does not exist is skipped). For every document the start tags,
+their self-closing flags, their attributes and the decoded values must be
+the same. Exit status 1 when any document differs.
+
+html5lib is driven in one of two ways (--reference):
+
+  parser     (default) html5lib's HTMLParser reads the document, and the
+             start tags are recorded as its tokenizer hands them to the tree
+             builder, which switches the tokenizer to RCDATA, RAWTEXT,
+             script data and PLAINTEXT as a browser does. Foreign content
+             (<svg>, <math>), <select> and <frameset> make the tree builder
+             switch otherwise than zarvinek's tokenizer, which keeps the
+             HTML content rules; generated documents leave these out here.
+  tokenizer  html5lib's tokenizer alone, switched after the same start tags
+             as zarvinek's: the two tokenizers compared state for state,
+             whatever the document holds.
+
+Needs Debian's python3-html5lib (run with /usr/bin/python3).
+"""
+
+import argparse
+import concurrent.futures
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+import html5lib
+from html5lib import _tokenizer, html5parser
+from html5lib.constants import tokenTypes
+
+START_TAG = tokenTypes["StartTag"]
+
+SWITCHES = {
+    "script": "scriptDataState",
+    "style": "rawtextState",
+    "xmp": "rawtextState",
+    "iframe": "rawtextState",
+    "noembed": "rawtextState",
+    "noframes": "rawtextState",
+    "title": "rcdataState",
+    "textarea": "rcdataState",
+    "plaintext": "plaintextState",
+}
+
+
+def record(token, into):
+    # A copy: the tree builder changes some tokens (names in foreign content).
+    into.append((token["name"], bool(token.get("selfClosing")),
+                 tuple((name, value) for name, value in token["data"].items())))
+
+
+class RecordingTokenizer(_tokenizer.HTMLTokenizer):
+    """html5lib's tokenizer, noting every start tag it hands out."""
+
+    switch_itself = False  # the "tokenizer" reference: no tree builder
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, **kwargs)
+        self.start_tags = []
+
+    def __iter__(self):
+        for token in super().__iter__():
+            if token["type"] == START_TAG:
+                record(token, self.start_tags)
+                if self.switch_itself and token["name"] in SWITCHES:
+                    self.state = getattr(self, SWITCHES[token["name"]])
+            yield token
+
+
+class _TokenizerModule:
+    HTMLTokenizer = RecordingTokenizer
+
+
+# The parser makes its tokenizer as _tokenizer.HTMLTokenizer; the tokenizer
+# itself names its class through the real module, which stays as it is.
+html5parser._tokenizer = _TokenizerModule
+
+
+def html5lib_tags(text, reference):
+    if reference == "tokenizer":
+        tokenizer = RecordingTokenizer(text)
+        tokenizer.switch_itself = True
+        for _ in tokenizer:
+            pass
+        return tokenizer.start_tags
+    parser = html5lib.HTMLParser(tree=html5lib.getTreeBuilder("etree"))
+    parser.parse(text)
+    return parser.tokenizer.start_tags
+
+
+def unescape(field):
+    out = bytearray()
+    i = 0
+    while i < len(field):
+        if field[i] == 0x5C and i + 1 < len(field):
+            out += {ord("\\"): b"\\", ord("t"): b"\t", ord("n"): b"\n",
+                    ord("r"): b"\r"}[field[i + 1]]
+            i += 2
+        else:
+            out.append(field[i])
+            i += 1
+    return out.decode("utf-8", "replace")
+
+
+def zarvinek_tags(dump, paths):
+    """{path: start tags} for every path, from one run of DUMP."""
+    result = subprocess.run([dump, "-"], input=("\n".join(paths) + "\n").encode(),
+                            stdout=subprocess.PIPE, check=True)
+    tags = {}
+    current = None
+    for line in result.stdout.split(b"\n"):
+        if line.startswith(b"#document "):
+            current = tags.setdefault(line[len(b"#document "):].decode(), [])
+        elif line:
+            fields = line.split(b"\t")
+            attributes = tuple((unescape(fields[i]), unescape(fields[i + 1]))
+                               for i in range(2, len(fields), 2))
+            current.append((unescape(fields[0]), fields[1] == b"1", attributes))
+    return tags
+
+
+def show(tag):
+    name, self_closing, attributes = tag
+    text = "<" + name + "".join(" %s=%r" % pair for pair in attributes)
+    return repr(text + (" />" if self_closing else ">"))
+
+
+def compare(path, ours, reference):
+    """Text describing the first difference, or None."""
+    with open(path, "rb") as f:
+        text = f.read().decode("utf-8", "replace")
+    theirs = html5lib_tags(text, reference)
+    for i, (a, b) in enumerate(zip(ours, theirs)):
+        if a != b:
+            return "start tag %d: zarvinek %s, html5lib %s" % (i + 1, show(a), show(b))
+    if len(ours) != len(theirs):
+        return "zarvinek %d start tags, html5lib %d" % (len(ours), len(theirs))
+    return None
+
+
+# Pieces of generated documents. Some are whole constructs, some fragments
+# that cut others off or open the next.
+NAMES = ["a", "A", "img", "p", "div", "noscript", "br", "table", "td", "image", "b", "Img"]
+SWITCHING_NAMES = ["script", "SCRIPT", "style", "title", "textarea", "xmp", "iframe", "noembed",
+                   "noframes"]
+FOREIGN_NAMES = ["svg", "math", "select", "frameset"]
+ATTRIBUTE_NAMES = ["href", "HREF", "src", "Src", "x", "=", "a\"b", "c'd", "e<f", "g\u0000",
+                   "srcset", "data-\u00e9"]
+VALUE_PIECES = ["x", " ", "a b", "&amp;", "&amp", "&ampx", "&amp=", "&notit;", "&notin;",
+                "&#65;", "&#x41", "&#0;", "&#x110000;", "&#128;", "&#x9F;", "&#;", "&", "&&",
+                "&lt", "&CounterClockwiseContourIntegral;", "&fjlig;", "=", "'", "\"", "<", ">",
+                "/", "\r\n", "\r", "\n", "\t", "\u000c", "\u000b", "\u0000", "\u00e9", "\u20ac",
+                "\U0001F600", "?q=1&b=2", "%20", "\\"]
+TEXT_PIECES = ["<!-- c -->", "<!-->", "<!--->", "<!---->", "--!>", "-->", "--", "-", "<!",
+               "<?x>", "<?", "<!DOCTYPE html>", "<!doctype x PUBLIC \"a>b\">", "<![CDATA[",
+               "]]>", "<!--<script>", "</script>", "</script ", "</SCRIPT>", "</title>",
+               "</style>", "</textarea>", "</xmp>", "</iframe>", "</noembed>", "</noframes>",
+               "</plaintext>", "</", "</>", "</ x>", "</a b='>'>", "<", "< a>", "<1>", ">",
+               "&amp;", "&", "text", " ", "\r\n", "\r", "\n", "\u0000", "\u00e9", "/>", "/", "=",
+               "'", "\""]
+
+
+def generate(rng, foreign):
+    names = NAMES + (FOREIGN_NAMES if foreign else [])
+
+    def name():
+        # Text after a switching tag is read otherwise up to its end tag, and
+        # <plaintext> ends all tags: rarer, so that most documents go on.
+        chance = rng.random()
+        if chance < 0.01:
+            return "plaintext"
+        return rng.choice(SWITCHING_NAMES if chance < 0.2 else names)
+
+    parts = []
+    for _ in range(rng.randint(1, 30)):
+        if rng.random() < 0.45:
+            parts.append(rng.choice(TEXT_PIECES))
+            continue
+        tag = "<" + name()
+        for _ in range(rng.randint(0, 4)):
+            tag += rng.choice([" ", "  ", "\n", "\t", "\r\n", "/", ""])
+            tag += rng.choice(ATTRIBUTE_NAMES)
+            form = rng.randint(0, 4)
+            value = "".join(rng.choice(VALUE_PIECES) for _ in range(rng.randint(0, 4)))
+            if form == 0:
+                continue
+            tag += rng.choice(["=", " = ", "=\n"])
+            if form == 1:
+                tag += '"' + value.replace('"', "") + '"'
+            elif form == 2:
+                tag += "'" + value.replace("'", "") + "'"
+            elif form == 3:
+                tag += "".join(c for c in value if c not in " \t\n\r\u000c>") or "v"
+        tag += rng.choice([">", "/>", " >", "", ">", ">"])
+        parts.append(tag)
+    return "".join(parts)
+
+
+def check(dump, paths, reference, jobs, labels):
+    ours = zarvinek_tags(dump, paths)
+    differences = 0
+    tags = 0
+    with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
+        futures = {pool.submit(compare, path, ours[path], reference): path for path in paths}
+        for future in concurrent.futures.as_completed(futures):
+            path = futures[future]
+            tags += len(ours[path])
+            difference = future.result()
+            if difference is not None:
+                differences += 1
+                print("DIFFERENT %s: %s" % (labels.get(path, path), difference))
+    print("%d documents, %d start tags, %d documents differ (reference: html5lib %s)"
+          % (len(paths), tags, differences, reference))
+    return differences == 0
+
+
+def site_pages(root, sample):
+    pages = []
+    for directory, _, files in os.walk(root, followlinks=True):
+        for name in files:
+            if name.endswith((".html", ".htm")):
+                path = os.path.join(directory, name)
+                if os.path.isfile(path):
+                    pages.append(path)
+    pages.sort()
+    if sample and len(pages) > sample:
+        step = len(pages) / sample
+        pages = [pages[int(i * step)] for i in range(sample)]
+    return pages
+
+
+def main():
+    arguments = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    arguments.add_argument("dump")
+    arguments.add_argument("what", choices=["generated", "site"])
+    arguments.add_argument("roots", nargs="*")
+    arguments.add_argument("--count", type=int, default=400)
+    arguments.add_argument("--seed", type=int, default=16)
+    arguments.add_argument("--sample", type=int, default=0)
+    arguments.add_argument("--jobs", type=int, default=4)
+    arguments.add_argument("--reference", choices=["parser", "tokenizer"], default="parser")
+    options = arguments.parse_intermixed_args()
+
+    if options.what == "generated":
+        rng = random.Random(options.seed)
+        with tempfile.TemporaryDirectory() as directory:
+            paths, labels = [], {}
+            for i in range(options.count):
+                document = generate(rng, foreign=options.reference == "tokenizer")
+                path = os.path.join(directory, "%04d.html" % i)
+                with open(path, "wb") as f:
+                    f.write(document.encode("utf-8"))
+                paths.append(path)
+                labels[path] = "document %d %r" % (i, document)
+            return 0 if check(options.dump, paths, options.reference, options.jobs, labels) else 1
+
+    ok = True
+    for root in options.roots:
+        if not os.path.isdir(root):
+            print("skipped %s: not installed" % root)
+            continue
+        print("site %s" % root)
+        pages = site_pages(root, options.sample)
+        ok = check(options.dump, pages, options.reference, options.jobs, {}) and ok
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
