@@ -78,6 +78,11 @@ std::string PathToUri(std::string_view path) {
   return uri;
 }
 
+void JsonWriter::WriteTo(std::ostream& out) {
+  out.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+  text_.clear();
+}
+
 JsonWriter& JsonWriter::Key(std::string_view key) {
   Separate();
   AppendJsonString(text_, key);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ class JsonWriter final {
   JsonWriter& Bool(bool value);
 
   const std::string& text() const { return text_; }
+  /// Writes the text so far to `out` and forgets it, for a text written in
+  /// pieces as it is made; the nesting goes on where it was.
+  void WriteTo(std::ostream& out);
 
  private:
   JsonWriter& Open(char bracket);

@@ -99,44 +99,134 @@ class JsonLinesReport final : public MachineReport {
   std::ostream& out_;
 };
 
-// What a SARIF result needs of a broken link, kept until the log is written.
-struct BrokenLink {
-  std::string document;
-  std::int64_t line;
-  std::string link;
-  std::string target;
-  Depth depth;
-  std::optional<std::string> hint;
+// The rules of the SARIF log: what each finds, and how to mend what it
+// finds, for a reader of GitHub's code scanning alerts.
+struct SarifRule {
+  std::string_view id;
+  std::string_view name;
+  std::string_view shortDescription;
+  std::string_view fullDescription;
+  std::string_view help;
+  std::string_view level;
 };
 
-struct UnopenedDocument {
-  std::string path;
-  std::string message;  // code page 1250
-};
+constexpr SarifRule kBrokenLink = {
+    kBrokenLinkRule,
+    "BrokenLink",
+    "A link in a local HTML document whose target cannot be opened.",
+    "A link of an A, FRAME, AREA, IMG, LINK, SCRIPT or FORM tag whose target, taken as a path "
+    "relative to the document that holds it, names no file that can be opened for reading: a "
+    "missing or misspelled file, a name that differs from the file's only in the case of its "
+    "letters, or a directory without its directory file.",
+    "Correct the link so that it names an existing file, or add the file that it names. The "
+    "result gives the link as the document writes it (properties.link) and the path that it "
+    "leads to (properties.target); properties.hint, when present, names an existing file whose "
+    "name differs from the target's only in case. Links are taken as written: %20 and character "
+    "references are not decoded, and a '#' fragment or '?' query is cut off before the test.",
+    "error"};
 
+constexpr SarifRule kOrphanFile = {
+    kOrphanFileRule,
+    "OrphanFile",
+    "A file of the site that no document checked leads to.",
+    "A regular file below the directory given to --orphans that the run never met: it is "
+    "neither one of the documents checked nor the target of any of their links.",
+    "Remove the file if nothing needs it, or link to it from a page of the site. A file that "
+    "only pages beyond the run's reach link to (beyond --depth, or without --follow) counts as "
+    "never met.",
+    "warning"};
+
+constexpr SarifRule kUnopenedDocument = {
+    kUnopenedDocumentRule,
+    "UnopenedDocument",
+    "A document to check that cannot be opened: it is missing, a directory or not readable.",
+    "A document that the run was to check, one of the FILEs given or the directory file, that "
+    "cannot be opened for reading as a file: it does not exist, it is a directory, a device or "
+    "a pipe, or it may not be read. None of its links were checked.",
+    "Give the path of an existing HTML file that may be read. For a directory, give its index "
+    "file (as --directory-file names it) instead of the directory itself.",
+    "error"};
+
+// GitHub's code scanning takes at most this many results of a run.
+constexpr std::int64_t kMaxSarifResults = 25000;
+
+// Writes the log as the run goes: the head and the tool on the first
+// result, each result as it comes, and the rest at the end, so that memory
+// does not grow with the number of broken links. The one text kept until
+// the end is each message of the run, for the notifications.
 class SarifReport final : public MachineReport {
  public:
   SarifReport(std::ostream& out, std::string workingDirectory, bool withOrphans)
-      : out_(out), workingDirectory_(std::move(workingDirectory)), withOrphans_(withOrphans) {}
+      : out_(out),
+        workingDirectory_(std::move(workingDirectory)),
+        withOrphans_(withOrphans),
+        json_(true) {}
 
   void AddProcessedDocument(std::string_view) override {}
 
   void AddVerdict(const LinkVerdict& verdict, const std::optional<std::string>& hint) override {
-    if (verdict.marker != VerdictMarker::kBroken)
+    if (verdict.marker != VerdictMarker::kBroken || !Admit())
       return;
-    broken_.push_back({std::string(verdict.document), verdict.line, std::string(verdict.link),
-                       std::string(verdict.target), verdict.depth, hint});
+    WriteBrokenLink(verdict, hint);
+    Flush();
   }
 
   void AddMessage(std::string_view text) override { messages_.emplace_back(text); }
 
   void AddUnopenedDocument(std::string_view path, std::string_view text) override {
-    unopened_.push_back({std::string(path), std::string(text)});
+    if (!Admit())
+      return;
+    json_.BeginObject()
+        .Key("ruleId")
+        .String(kUnopenedDocumentRule)
+        .Key("ruleIndex")
+        .Number(withOrphans_ ? 2 : 1)
+        .Key("level")
+        .String("error");
+    WriteText("message", DisplayToUtf8(text));
+    WriteLocation(path, 0);
+    json_.EndObject();
+    Flush();
   }
 
   void Finish(const CheckTally& tally, const std::vector<std::string>* orphans) override {
-    JsonWriter json(true);
-    json.BeginObject()
+    Begin();
+    if (orphans != nullptr) {
+      for (const std::string& path : *orphans) {
+        if (Admit())
+          WriteOrphan(path);
+      }
+    }
+    json_.EndArray();
+    WriteInvocation();
+    json_.Key("properties").BeginObject().Key("statistics");
+    WriteStatistics(json_, tally, orphans);
+    json_.EndObject();
+    json_.EndObject().EndArray().EndObject();
+    Flush();
+    out_ << '\n';
+  }
+
+ private:
+  // Counts a result, and says whether it is written or left out.
+  bool Admit() {
+    if (written_ == kMaxSarifResults) {
+      ++leftOut_;
+      return false;
+    }
+    ++written_;
+    Begin();
+    return true;
+  }
+
+  void Flush() { json_.WriteTo(out_); }
+
+  // The log up to the first result; once.
+  void Begin() {
+    if (begun_)
+      return;
+    begun_ = true;
+    json_.BeginObject()
         .Key("$schema")
         .String("https://json.schemastore.org/sarif-2.1.0.json")
         .Key("version")
@@ -144,9 +234,9 @@ class SarifReport final : public MachineReport {
         .Key("runs")
         .BeginArray()
         .BeginObject();
-    WriteTool(json);
+    WriteTool();
     if (!workingDirectory_.empty()) {
-      json.Key("originalUriBaseIds")
+      json_.Key("originalUriBaseIds")
           .BeginObject()
           .Key("SRCROOT")
           .BeginObject()
@@ -155,47 +245,28 @@ class SarifReport final : public MachineReport {
           .EndObject()
           .EndObject();
     }
-    WriteInvocation(json);
-    json.Key("results").BeginArray();
-    for (const BrokenLink& link : broken_)
-      WriteBrokenLink(json, link);
-    for (const UnopenedDocument& document : unopened_)
-      WriteUnopenedDocument(json, document);
-    if (orphans != nullptr) {
-      for (const std::string& path : *orphans)
-        WriteOrphan(json, path);
-    }
-    json.EndArray();
-    json.Key("properties").BeginObject().Key("statistics");
-    WriteStatistics(json, tally, orphans);
-    json.EndObject();
-    json.EndObject().EndArray().EndObject();
-    out_ << json.text() << '\n';
+    json_.Key("results").BeginArray();
   }
 
- private:
-  static void WriteRule(JsonWriter& json, std::string_view id, std::string_view name,
-                        std::string_view description, std::string_view level) {
-    json.BeginObject()
-        .Key("id")
-        .String(id)
-        .Key("name")
-        .String(name)
-        .Key("shortDescription")
-        .BeginObject()
-        .Key("text")
-        .String(description)
-        .EndObject()
-        .Key("defaultConfiguration")
+  void WriteText(std::string_view key, std::string_view text) {
+    json_.Key(key).BeginObject().Key("text").String(text).EndObject();
+  }
+
+  void WriteRule(const SarifRule& rule) {
+    json_.BeginObject().Key("id").String(rule.id).Key("name").String(rule.name);
+    WriteText("shortDescription", rule.shortDescription);
+    WriteText("fullDescription", rule.fullDescription);
+    WriteText("help", rule.help);
+    json_.Key("defaultConfiguration")
         .BeginObject()
         .Key("level")
-        .String(level)
+        .String(rule.level)
         .EndObject()
         .EndObject();
   }
 
-  void WriteTool(JsonWriter& json) const {
-    json.Key("tool")
+  void WriteTool() {
+    json_.Key("tool")
         .BeginObject()
         .Key("driver")
         .BeginObject()
@@ -205,49 +276,59 @@ class SarifReport final : public MachineReport {
         .String(ZARVINEK_VERSION)
         .Key("rules")
         .BeginArray();
-    WriteRule(json, kBrokenLinkRule, "BrokenLink",
-              "A link in a local HTML document whose target cannot be opened.", "error");
-    if (withOrphans_) {
-      WriteRule(json, kOrphanFileRule, "OrphanFile",
-                "A file of the site that no document checked leads to.", "warning");
-    }
-    WriteRule(json, kUnopenedDocumentRule, "UnopenedDocument",
-              "A document to check that cannot be opened: it is missing, a directory or not "
-              "readable.",
-              "error");
-    json.EndArray().EndObject().EndObject();
+    // The order of the indexes of the results.
+    WriteRule(kBrokenLink);
+    if (withOrphans_)
+      WriteRule(kOrphanFile);
+    WriteRule(kUnopenedDocument);
+    json_.EndArray().EndObject().EndObject();
   }
 
   // Whether the run went as asked: every document opened. The messages
-  // that went to standard error are kept as notifications.
-  void WriteInvocation(JsonWriter& json) const {
-    json.Key("invocations")
+  // that went to standard error are kept as notifications, and so is the
+  // count of results left out.
+  void WriteInvocation() {
+    json_.Key("invocations")
         .BeginArray()
         .BeginObject()
         .Key("executionSuccessful")
         .Bool(messages_.empty());
-    if (!messages_.empty()) {
-      json.Key("toolExecutionNotifications").BeginArray();
+    if (!messages_.empty() || leftOut_ > 0) {
+      json_.Key("toolExecutionNotifications").BeginArray();
       for (const std::string& text : messages_) {
-        json.BeginObject()
-            .Key("level")
-            .String("error")
-            .Key("message")
-            .BeginObject()
-            .Key("text")
-            .String(DisplayToUtf8(text))
-            .EndObject()
-            .EndObject();
+        json_.BeginObject().Key("level").String("error");
+        WriteText("message", DisplayToUtf8(text));
+        json_.EndObject();
       }
-      json.EndArray();
+      if (leftOut_ > 0)
+        WriteLeftOut();
+      json_.EndArray();
     }
-    json.EndObject().EndArray();
+    json_.EndObject().EndArray();
+  }
+
+  void WriteLeftOut() {
+    std::string text = "Only the first " + std::to_string(kMaxSarifResults) +
+                       " results are written, since GitHub code scanning reads no more of a "
+                       "run; " +
+                       std::to_string(leftOut_) +
+                       " more were left out. The statistics and the exit status count them all.";
+    json_.BeginObject().Key("level").String("warning");
+    WriteText("message", text);
+    json_.Key("properties")
+        .BeginObject()
+        .Key("resultsWritten")
+        .Number(written_)
+        .Key("resultsLeftOut")
+        .Number(leftOut_)
+        .EndObject()
+        .EndObject();
   }
 
   // A relative path is a reference relative to the working directory,
   // named SRCROOT; an absolute one is a file URI.
-  void WriteLocation(JsonWriter& json, std::string_view path, std::int64_t line) const {
-    json.Key("locations")
+  void WriteLocation(std::string_view path, std::int64_t line) {
+    json_.Key("locations")
         .BeginArray()
         .BeginObject()
         .Key("physicalLocation")
@@ -257,35 +338,30 @@ class SarifReport final : public MachineReport {
         .Key("uri")
         .String(PathToUri(path));
     if (!path.empty() && path.front() != '/' && !workingDirectory_.empty())
-      json.Key("uriBaseId").String("SRCROOT");
-    json.EndObject();
+      json_.Key("uriBaseId").String("SRCROOT");
+    json_.EndObject();
     if (line > 0)
-      json.Key("region").BeginObject().Key("startLine").Number(line).EndObject();
-    json.EndObject().EndObject().EndArray();
+      json_.Key("region").BeginObject().Key("startLine").Number(line).EndObject();
+    json_.EndObject().EndObject().EndArray();
   }
 
-  void WriteBrokenLink(JsonWriter& json, const BrokenLink& link) const {
+  void WriteBrokenLink(const LinkVerdict& link, const std::optional<std::string>& hint) {
     // The message is for people: bytes as the screen shows them.
     std::string text = "The link '" + DisplayToUtf8(link.link) + "' leads to '" +
                        DisplayToUtf8(link.target) + "', which cannot be opened.";
-    if (link.hint)
-      text +=
-          " A file whose name differs only in case exists: '" + DisplayToUtf8(*link.hint) + "'.";
-    json.BeginObject()
+    if (hint)
+      text += " A file whose name differs only in case exists: '" + DisplayToUtf8(*hint) + "'.";
+    json_.BeginObject()
         .Key("ruleId")
         .String(kBrokenLinkRule)
         .Key("ruleIndex")
         .Number(0)
         .Key("level")
-        .String("error")
-        .Key("message")
-        .BeginObject()
-        .Key("text")
-        .String(text)
-        .EndObject();
-    WriteLocation(json, link.document, link.line);
+        .String("error");
+    WriteText("message", text);
+    WriteLocation(link.document, link.line);
     // The exact bytes, for tools.
-    json.Key("properties")
+    json_.Key("properties")
         .BeginObject()
         .Key("link")
         .String(link.link)
@@ -293,50 +369,31 @@ class SarifReport final : public MachineReport {
         .String(link.target)
         .Key("depth")
         .Number(link.depth);
-    if (link.hint)
-      json.Key("hint").String(*link.hint);
-    json.EndObject().EndObject();
+    if (hint)
+      json_.Key("hint").String(*hint);
+    json_.EndObject().EndObject();
   }
 
-  void WriteUnopenedDocument(JsonWriter& json, const UnopenedDocument& document) const {
-    json.BeginObject()
-        .Key("ruleId")
-        .String(kUnopenedDocumentRule)
-        .Key("ruleIndex")
-        .Number(withOrphans_ ? 2 : 1)
-        .Key("level")
-        .String("error")
-        .Key("message")
-        .BeginObject()
-        .Key("text")
-        .String(DisplayToUtf8(document.message))
-        .EndObject();
-    WriteLocation(json, document.path, 0);
-    json.EndObject();
-  }
-
-  void WriteOrphan(JsonWriter& json, const std::string& path) const {
-    json.BeginObject()
+  void WriteOrphan(const std::string& path) {
+    json_.BeginObject()
         .Key("ruleId")
         .String(kOrphanFileRule)
         .Key("ruleIndex")
         .Number(1)
         .Key("level")
-        .String("warning")
-        .Key("message")
-        .BeginObject()
-        .Key("text")
-        .String("No document of the run leads to '" + DisplayToUtf8(path) + "'.")
-        .EndObject();
-    WriteLocation(json, path, 0);
-    json.EndObject();
+        .String("warning");
+    WriteText("message", "No document of the run leads to '" + DisplayToUtf8(path) + "'.");
+    WriteLocation(path, 0);
+    json_.EndObject();
   }
 
   std::ostream& out_;
   std::string workingDirectory_;
   bool withOrphans_;
-  std::vector<BrokenLink> broken_;
-  std::vector<UnopenedDocument> unopened_;
+  JsonWriter json_;
+  bool begun_ = false;
+  std::int64_t written_ = 0;
+  std::int64_t leftOut_ = 0;
   std::vector<std::string> messages_;
 };
 

@@ -14,8 +14,9 @@
 namespace zarvinek {
 
 /// Receives what a run reports, in run order, and writes it to the stream
-/// it was made with, either as it comes (JSON Lines) or all at the end
-/// (SARIF). Texts are bytes, as the run holds them.
+/// it was made with as it comes; what only the end of the run knows (the
+/// orphan files, the statistics) follows in `Finish`. Texts are bytes, as
+/// the run holds them.
 class MachineReport {
  public:
   virtual ~MachineReport() = default;
@@ -47,8 +48,10 @@ std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out);
 /// One SARIF 2.1.0 log with one run: a result per broken link (rule
 /// "broken-link"), per document that cannot be opened (rule
 /// "unopened-document") and per orphan file (rule "orphan-file", present
-/// only when orphans were asked for). `workingDirectory` is the base of the
-/// relative paths (empty: unknown).
+/// only when orphans were asked for), at most 25,000 of them (GitHub's
+/// limit for a run), the others counted in a notification. Each rule has
+/// the descriptions and help that GitHub's code scanning shows.
+/// `workingDirectory` is the base of the relative paths (empty: unknown).
 std::unique_ptr<MachineReport> MakeSarifReport(std::ostream& out, std::string workingDirectory,
                                                bool withOrphans);
 

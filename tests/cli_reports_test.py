@@ -3,8 +3,8 @@ json module, the SARIF log by the SARIF Multitool's validator; and the
 progress line, which only a terminal gets.
 
 Run by ctest with ZARVINEK_CHECK naming the program and SARIF_MULTITOOL the
-validator; one test class per argument (JsonReportTest, SarifReportTest,
-ProgressTest)."""
+validator, MANUAL_PAGE the source of the manual page; one test class per
+argument (JsonReportTest, SarifReportTest, ManualPageTest, ProgressTest)."""
 
 import json
 import os
@@ -19,6 +19,7 @@ import unittest
 
 PROGRAM = os.environ.get("ZARVINEK_CHECK", "zarvinek-check")
 MULTITOOL = os.environ.get("SARIF_MULTITOOL", "")
+MANUAL_PAGE = os.environ.get("MANUAL_PAGE", "")
 
 # A site with every verdict, a link whose bytes are not UTF-8 (code page
 # 1250 "é" and a stray 0xFF), a link that differs from its file only in
@@ -163,28 +164,97 @@ class SarifReportTest(SiteTestCase):
         self.assertEqual(unopened["level"], "error")
         self.assertFalse(the_run["invocations"][0]["executionSuccessful"])
 
-    def test_multitool_finds_no_error(self):
+    def validate(self, log, *options):
+        """The results of the SARIF Multitool's validator on the log."""
         self.assertTrue(MULTITOOL and os.path.exists(MULTITOOL),
                         "SARIF_MULTITOOL must name the installed validator")
         log_path = os.path.join(self.root, "report.sarif")
         with open(log_path, "wb") as f:
-            f.write(self.check("--format", "sarif"))
+            f.write(log)
         verdict_path = os.path.join(self.root, "validation.sarif")
         # The validator is a .NET program: without ICU's locale data, which it
         # does not need here, it is to run all the same.
         env = dict(os.environ, DOTNET_CLI_TELEMETRY_OPTOUT="1",
                    DOTNET_SYSTEM_GLOBALIZATION_INVARIANT="1")
         done = subprocess.run([MULTITOOL, "validate", log_path, "--output", verdict_path,
-                               "--log", "ForceOverwrite"], stdout=subprocess.PIPE,
-                              stderr=subprocess.STDOUT, env=env, check=False, timeout=600)
+                               "--log", "ForceOverwrite"] + list(options),
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=env,
+                              check=False, timeout=600)
         output = done.stdout.decode("utf-8", "replace")
         self.assertEqual(done.returncode, 0, output)
         with open(verdict_path, encoding="utf-8-sig") as f:
             validation = json.load(f)
-        results = validation["runs"][0].get("results", [])
+        return validation["runs"][0].get("results", []), output
+
+    def test_multitool_finds_no_error(self):
+        results, output = self.validate(self.check("--format", "sarif"))
         errors = [r for r in results if r.get("level", "warning") == "error"]
         self.assertEqual(errors, [], output)
         print(output, file=sys.stderr)  # its warnings, for the reader of the log
+
+    def test_github_code_scanning_finds_nothing_missing(self):
+        log = self.check("--format", "sarif")
+        results, output = self.validate(log, "--rule-kind", "Gh")
+        self.assertEqual(results, [], output)
+        for rule in json.loads(log)["runs"][0]["tool"]["driver"]["rules"]:
+            for key in ("shortDescription", "fullDescription", "help"):
+                self.assertTrue(rule[key]["text"], (rule["id"], key))
+
+    def test_results_beyond_githubs_limit_are_counted_not_written(self):
+        # With --depth 0 no target is recorded, so each of the links to the
+        # same missing files is tested anew and is broken again.
+        links = 30000
+        with open(os.path.join(self.root, "many.html"), "wb") as f:
+            f.write(b"".join(b'<IMG SRC="gone%d.png">\n' % (i % 100) for i in range(links)))
+        result = run(["--depth", "0", "--format", "sarif", "many.html"], self.root)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        (the_run,) = json.loads(result.stdout)["runs"]
+        self.assertEqual(len(the_run["results"]), 25000)
+        self.assertEqual(the_run["results"][-1]["locations"][0]["physicalLocation"]["region"],
+                         {"startLine": 25000})
+        self.assertEqual(the_run["properties"]["statistics"]["brokenCount"], links)
+        (invocation,) = the_run["invocations"]
+        self.assertTrue(invocation["executionSuccessful"])
+        (note,) = invocation["toolExecutionNotifications"]
+        self.assertEqual(note["level"], "warning")
+        self.assertEqual(note["properties"], {"resultsWritten": 25000, "resultsLeftOut": 5000})
+        self.assertIn("5000 more were left out", note["message"]["text"])
+
+
+def keys_of(value):
+    """Every key of every object inside `value`."""
+    if isinstance(value, dict):
+        return set(value) | {k for v in value.values() for k in keys_of(v)}
+    if isinstance(value, list):
+        return {k for v in value for k in keys_of(v)}
+    return set()
+
+
+class ManualPageTest(SiteTestCase):
+    """The manual page, to which --help refers for the fields of the reports,
+    names every field that zarvinek-check writes: each key of the JSON Lines,
+    and of the SARIF log the rules and what is zarvinek-check's own (the
+    properties of a result and of the run); the rest is SARIF's."""
+
+    def words_of_the_page(self):
+        with open(MANUAL_PAGE, encoding="utf-8") as f:
+            text = f.read().replace("\\-", "-")
+        return set(re.findall(r"[A-Za-z][A-Za-z-]*", text))
+
+    def test_every_json_field_is_described(self):
+        fields = set()
+        for line in self.check("--format", "json").decode("utf-8").splitlines():
+            fields |= keys_of(json.loads(line))
+        self.assertEqual(sorted(fields - self.words_of_the_page()), [])
+
+    def test_every_sarif_field_of_our_own_is_described(self):
+        (the_run,) = json.loads(self.check("--format", "sarif").decode("utf-8"))["runs"]
+        fields = keys_of(the_run.get("properties", {}))
+        for result in the_run["results"]:
+            fields |= keys_of(result.get("properties", {})) | {result["ruleId"]}
+        fields |= {rule["id"] for rule in the_run["tool"]["driver"]["rules"]}
+        self.assertEqual(sorted(fields - self.words_of_the_page()), [])
+        self.assertIn("zarvinek-check(1)", run(["--help"], self.root).stdout.decode())
 
 
 class ProgressTest(unittest.TestCase):
