@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/case_hint.h"
@@ -203,7 +204,9 @@ class TerminalHost final : public CheckHost {
     // list; they were met all the same.
     if (commandLine_.orphansDirectory &&
         (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken)) {
-      testedTargets_.emplace_back(verdict.target);
+      targetKey_.assign(verdict.target);  // reused: no allocation for a target met before
+      if (testedTargets_.count(targetKey_) == 0)
+        testedTargets_.insert(targetKey_);
     }
     UpdateProgress(tally);
   }
@@ -227,7 +230,7 @@ class TerminalHost final : public CheckHost {
 
   int documentsNotOpened() const { return documentsNotOpened_; }
   const std::string& statistics() const { return statistics_; }
-  const std::vector<std::string>& testedTargets() const { return testedTargets_; }
+  const std::unordered_set<std::string>& testedTargets() const { return testedTargets_; }
 
  private:
   // Standard output and the progress line share the terminal: the line goes
@@ -240,11 +243,8 @@ class TerminalHost final : public CheckHost {
   void UpdateProgress(const CheckTally& tally) {
     if (!progress_ || !progress_->Due())
       return;
-    // A walk over the list, but at most ten times a second.
-    Count known = 0;
-    for (const DocumentEntry* entry = list_.head; entry != nullptr; entry = entry->next)
-      known += entry->toBeScanned ? 1 : 0;
-    progress_->Draw({tally.documentsProcessed, known, tally.LinksFound(), tally.brokenCount});
+    progress_->Draw({tally.documentsProcessed, Count(list_.toBeScannedCount()), tally.LinksFound(),
+                     tally.brokenCount});
   }
 
   const CommandLine& commandLine_;
@@ -260,7 +260,10 @@ class TerminalHost final : public CheckHost {
   CaseHintFinder caseHints_;
   int documentsNotOpened_ = 0;
   std::string statistics_;
-  std::vector<std::string> testedTargets_;
+  // Each distinct target once: with --depth 0 nothing is recorded in the
+  // list, and the same target may be tested at every link.
+  std::unordered_set<std::string> testedTargets_;
+  std::string targetKey_;
 };
 
 std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out,
