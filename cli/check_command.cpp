@@ -14,6 +14,7 @@
 #include "cli/progress_line.h"
 #include "cli/terminal_text.h"
 #include "cli/version.h"
+#include "cli/web_check_command.h"
 #include "engine/check_host.h"
 #include "engine/check_run.h"
 #include "engine/document_list.h"
@@ -439,6 +440,8 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     out << "zarvinek-check " ZARVINEK_VERSION "\n";
     return out.flush() ? kExitClean : kExitTrouble;
   }
+  if (commandLine.web)
+    return RunWebCheckCommand(commandLine, out, err, terminal, files);
   if (commandLine.orphansDirectory && !files.IsDirectory(*commandLine.orphansDirectory)) {
     PrintMessage(out, err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
     return kExitTrouble;

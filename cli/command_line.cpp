@@ -18,7 +18,11 @@ enum class Action {
   kOrphans,
   kQuiet,
   kHelp,
-  kVersion
+  kVersion,
+  kWeb,
+  kRootDir,
+  kIndexFile,
+  kDump
 };
 
 /// One option of zarvinek-check. The options that stand for a box of the
@@ -79,6 +83,19 @@ constexpr CommandLineOption kOptions[] = {
      "a document checked nor a link target); the exit status does not change"},
     {"quiet", 'q', Action::kQuiet, {}, "",
      "no progress line on standard error (it is only ever shown on a terminal)"},
+    {"web", 0, Action::kWeb, {}, "",
+     "web mode: read the documents as a browser does (an HTML5 tokenizer, URLs resolved "
+     "and percent-decoded, <base href>, srcset, iframe, media and object links) and give "
+     "every link its own verdict; a FILE may be a directory, for every page below it"},
+    {"root-dir", 0, Action::kRootDir, {}, "DIR",
+     "with --web: links that begin with '/' lead into DIR (default: the first FILE that "
+     "is a directory)"},
+    {"index-file", 0, Action::kIndexFile, {}, "NAME",
+     "with --web: a link to a directory leads to its file NAME; repeatable, tried in "
+     "order (default: index.html, then index.htm)"},
+    {"dump", 0, Action::kDump, {}, "",
+     "with --web: list every link found (document, line, element, attribute, the value "
+     "as written and as resolved) in the chosen --format, and check nothing"},
     {"help", 'h', Action::kHelp, {}, "", "print this help and exit"},
     {"version", 0, Action::kVersion, {}, "", "print the version and exit"},
 };
@@ -131,6 +148,7 @@ bool ParseFormat(std::string_view name, ReportFormat& format) {
 // Returns false with `error` set when the argument is not one the option takes.
 bool Apply(const CommandLineOption& option, const std::string& argument, CommandLine& commandLine,
            std::string& error) {
+  commandLine.optionsGiven.insert(std::string(option.longName));
   for (int box : option.boxes) {
     if (box != 0)
       commandLine.checkedBoxes.insert(box);
@@ -168,6 +186,73 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kVersion:
       commandLine.version = true;
       break;
+    case Action::kWeb:
+      commandLine.web = true;
+      break;
+    case Action::kRootDir:
+      commandLine.rootDirectory = argument;
+      break;
+    case Action::kIndexFile:
+      if (argument.empty() || argument.find('/') != std::string::npos) {
+        error.assign("--index-file takes a file name without '/': '").append(argument);
+        error.append("'");
+        return false;
+      }
+      commandLine.indexFiles.push_back(argument);
+      break;
+    case Action::kDump:
+      commandLine.dump = true;
+      break;
+  }
+  return true;
+}
+
+// A depth of web mode: digits only, a whole number that fits.
+bool IsWholeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 18)
+    return false;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+  }
+  return true;
+}
+
+// The options that belong to one mode only.
+bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
+  auto given = [&](std::string_view name) {
+    return commandLine.optionsGiven.count(std::string(name)) != 0;
+  };
+  if (!commandLine.web) {
+    for (std::string_view name : {"root-dir", "index-file", "dump"}) {
+      if (given(name)) {
+        error.assign("--").append(name).append(" belongs to web mode: add --web");
+        return false;
+      }
+    }
+    return true;
+  }
+  struct Refused {
+    std::string_view name;
+    std::string_view why;
+  };
+  const Refused refused[] = {
+      {"show-already", "in web mode every link gets its own verdict, and none is '@'"},
+      {"directory-file", "in web mode --index-file NAME names a directory's page"},
+      {"root-links", "in web mode links from '/' are checked against --root-dir DIR"},
+      {"yes", "in web mode there is no directory file to check"},
+  };
+  for (const Refused& option : refused) {
+    if (given(option.name)) {
+      error.assign("--").append(option.name).append(" cannot be used with --web: ");
+      error.append(option.why);
+      return false;
+    }
+  }
+  if (given("depth") && !IsWholeNumber(commandLine.depthText)) {
+    error.assign("--depth with --web takes a whole number (0 checks the FILEs alone), not '");
+    error.append(commandLine.depthText).append("'");
+    return false;
   }
   return true;
 }
@@ -287,7 +372,7 @@ bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLin
       break;
     }
   }
-  return true;
+  return CheckModeOptions(commandLine, error);
 }
 
 std::string UsageText() {
