@@ -125,7 +125,7 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
     std::optional<web::PageAnchors> anchors;
     for (std::size_t index : urls_[u].links) {
       const Link& link = links_[index];
-      ExternalLinkVerdict verdict{link.link, result.ok, false, &result};
+      ExternalLinkVerdict verdict{link.link, urls_[u].text, result.ok, false, &result};
       if (result.ok && settings_.checkFragments && link.hasFragment &&
           NeedsThePage(link.fragment) && IsHtml(result.contentType)) {
         if (!anchors)

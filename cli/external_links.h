@@ -38,8 +38,10 @@ struct ExternalSettings {
 
 /// What the check found for one link.
 struct ExternalLinkVerdict {
-  /// The caller's number for the link, as given to `Add`.
+  /// The caller's number for the link, as given to `Add`, and the URL
+  /// asked for it.
   std::size_t link = 0;
+  std::string_view url;
   /// The URL answered with 2xx and the fragment, if any, is in the page.
   bool ok = false;
   /// The URL is ok but its page has no place of the fragment's name;
