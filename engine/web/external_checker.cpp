@@ -652,8 +652,8 @@ bool IsRequestHeader(std::string_view header, std::string& error) {
   for (char c : header.substr(0, colon)) {
     bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (!letterOrDigit && kTokenPunctuation.find(c) == std::string_view::npos) {
-      error = "the header name '" + std::string(header.substr(0, colon)) +
-              "' holds a character that a header name cannot";
+      // Not quoted: a name that is none may be a mistyped secret.
+      error = "the header name holds a character that a header name cannot; write 'Name: value'";
       return false;
     }
   }

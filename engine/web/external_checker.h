@@ -122,7 +122,7 @@ std::vector<ExternalResult> CheckExternalUrls(std::span<const ExternalRequest> r
 /// a name of the characters HTTP allows in one, a colon, and a value
 /// without control bytes (so that no carriage return or line feed can
 /// start a header of its own). False with `error` set otherwise; the error
-/// does not quote the value, which may be a secret.
+/// quotes nothing but a valid name, since the rest may be a secret.
 bool IsRequestHeader(std::string_view header, std::string& error);
 
 }  // namespace zarvinek::web
