@@ -1,11 +1,9 @@
 #include "engine/html_scanner.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "engine/byte_search.h"
-#include "engine/link_check.h"
-#include "engine/text_format.h"
-#include "platform/codepage.h"
 
 namespace zarvinek {
 namespace {
@@ -13,7 +11,6 @@ namespace {
 constexpr std::uint8_t kSpace = 32;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kCarriageReturn = 13;
-constexpr int kNoTransition = -1;
 
 // True when `text` is `name` (written in capitals) with a-z folded. Every
 // byte of the names is a letter, and setting bit 5 turns a byte into a
@@ -84,15 +81,21 @@ bool IsLinkAttribute(TagCode tag, std::string_view text) {
   return false;
 }
 
-// The next state of the first transition of `row` that `byte` takes, or
-// kNoTransition. A full token takes the first transition whatever the byte,
-// so that it is closed whole; a transition on a space is also taken by a
-// line feed or a carriage return.
-int MatchTransition(const std::int16_t* row, std::uint8_t byte, bool tokenFull) {
-  for (int i = 2; i < kScanRowWidth - 1 && row[i] != -1; i += 2) {
-    if (tokenFull || row[i] == byte ||
-        (row[i] == kSpace && (byte == kLineFeed || byte == kCarriageReturn))) {
-      return row[i + 1];
+constexpr int kNoTransition = -1;
+
+// The state that the first transition of `row` which `byte` takes leads
+// to, or kNoTransition. A full token takes the first transition whatever
+// the byte, so that it is closed whole; a transition on a space is also
+// taken by a line feed or a carriage return.
+int MatchTransition(const ScanStateRow& row, std::uint8_t byte, bool tokenFull) {
+  // Bounded by the size of the array as well, so that the compiler unrolls
+  // the loop: the reference loop runs it for every byte.
+  constexpr int kMostTransitions = int(std::size(ScanStateRow{}.transitions));
+  for (int i = 0; i < kMostTransitions && i < row.transitionCount; ++i) {
+    const ScanTransition& transition = row.transitions[i];
+    if (tokenFull || transition.byte == byte ||
+        (transition.byte == kSpace && (byte == kLineFeed || byte == kCarriageReturn))) {
+      return transition.next;
     }
   }
   return kNoTransition;
@@ -103,18 +106,6 @@ int MatchTransition(const std::int16_t* row, std::uint8_t byte, bool tokenFull) 
 constexpr bool IsPendingLink(LinkContext context) {
   return context > kTagCount && context <= 2 * kTagCount;
 }
-
-// Hands every link to CheckLink, the check of a run.
-class CheckLinkSink final : public LinkSink {
- public:
-  explicit CheckLinkSink(RunContext& run) : run_(run) {}
-  void OnLink(std::string_view link, LinkContext context, LineNumber line) override {
-    CheckLink(link, context, line, run_);
-  }
-
- private:
-  RunContext& run_;
-};
 
 // ClassifyToken, inline for the scanner's loops.
 inline LinkContext Classify(LinkContext context, TokenKind kind, std::string_view text) {
@@ -150,8 +141,8 @@ std::string_view UpToZero(const char* text, std::size_t length) {
 
 // Classifies the closed token `text` of `kind` and hands a link to `sink`;
 // returns the new context, the tag's own once a link has been handed on.
-inline LinkContext HandOn(LinkContext context, TokenKind kind, std::string_view text,
-                          LineNumber line, LinkSink& sink) {
+inline LinkContext ClassifyClosedToken(LinkContext context, TokenKind kind, std::string_view text,
+                                       LineNumber line, LinkSink& sink) {
   context = Classify(context, kind, text);
   if (IsLinkContext(context)) {
     sink.OnLink(text, context, line);
@@ -203,25 +194,25 @@ void HtmlScanner::FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sin
     // One pass per state that the byte is processed in: a state without a
     // matching transition whose default is another state hands the byte on.
     for (;;) {
-      const std::int16_t* row = ScanStateTable[state];
-      auto kind = TokenKind(row[1]);
+      const ScanStateRow& row = kScanStateTable[state];
+      const TokenKind kind = row.token;
       if (kind != NoToken)
         token_[length++] = char(byte);
-      int next = MatchTransition(row, byte, length == kTokenCapacity);
+      const int next = MatchTransition(row, byte, length == kTokenCapacity);
       if (next != kNoTransition) {
         if (kind != NoToken) {
           // A full token keeps the byte that closed it; any other loses
           // it, since that byte is the delimiter.
           std::size_t kept = length < kTokenCapacity ? length - 1 : length;
-          context = HandOn(context, kind, UpToZero(token_, kept), line, sink);
+          context = ClassifyClosedToken(context, kind, UpToZero(token_, kept), line, sink);
           length = 0;
         }
         state = std::int16_t(next);
         break;
       }
-      if (row[0] == state)
+      if (row.otherwise == state)
         break;
-      state = row[0];
+      state = row.otherwise;
     }
   }
   state_ = state;
@@ -293,7 +284,7 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
     // or an attribute name right after a link attribute's); any other needs
     // no line, and its line feeds are counted later in one go.
     LineNumber lineHere = kind != TagNameToken && IsPendingLink(context) ? lineOfQ() : line;
-    context = HandOn(context, kind, text, lineHere, sink);
+    context = ClassifyClosedToken(context, kind, text, lineHere, sink);
   };
   // The piece ends inside the token: keep what it holds of it.
   auto keep = [&](bool bytesMatter) {
@@ -560,23 +551,6 @@ void ScanHtmlBytes(std::span<const std::uint8_t> bytes, LinkSink& sink) {
 void ScanHtmlBytesByTable(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   HtmlScanner scanner;
   scanner.FeedByTable(bytes, sink);
-}
-
-int ScanDocument(RunContext& run) {
-  static constexpr auto kCannotOpen = "Nelze otevřít vstupní HTML soubor '%s'."_cp1250;
-  const std::string& path = run.list.current->path;
-  while (!run.reader.Open(run.files, path)) {
-    FormatText(run.text, kCannotOpen.view(), {path});
-    if (!run.host.AskRetryCancel(run.text))
-      return 2;
-  }
-  HtmlScanner scanner;
-  CheckLinkSink sink(run);
-  for (auto chunk = run.reader.NextChunk(); !chunk.empty(); chunk = run.reader.NextChunk()) {
-    scanner.Feed(chunk, sink);
-  }
-  run.reader.Close();
-  return 0;
 }
 
 }  // namespace zarvinek
