@@ -70,13 +70,14 @@ bool ParseSeconds(std::string_view text, std::chrono::milliseconds& duration, st
   std::int64_t ms = 0;
   for (char c : whole) {
     digitsOnly = digitsOnly && c >= '0' && c <= '9';
-    ms = ms * 10 + (c - '0');
+    if (digitsOnly)  // at most 6 digits: no overflow
+      ms = ms * 10 + (c - '0');
   }
   ms *= 1000;
   std::int64_t scale = 100;
   for (char c : fraction) {
     digitsOnly = digitsOnly && c >= '0' && c <= '9';
-    ms += (c - '0') * scale;
+    ms += digitsOnly ? (c - '0') * scale : 0;
     scale /= 10;
   }
   if (!digitsOnly || ms <= 0 || ms > kDayMs) {
