@@ -425,11 +425,15 @@ TEST_F(Win16Test, WaitCursorShowsUntilTheOldOneIsBack) {
   EXPECT_EQ(LoadIcon(seam::ProgramInstance(), "NoSuchIcon"), nullptr);
 }
 
-/// Runs `act` on the modal box or dialog as soon as it is open.
+/// Runs `act` on the modal box or dialog as soon as it is open (the
+/// stand-in lets Qt deliver what is pending, timers among them, just before
+/// it opens a box).
 template <typename Widget>
-void WhenModalOpens(std::function<void(Widget*)> act) {
-  QTimer::singleShot(0, [act] {
+void WhenModalOpens(std::function<void(Widget*)> act, int triesLeft = 100) {
+  QTimer::singleShot(0, [act, triesLeft] {
     auto* open = qobject_cast<Widget*>(QApplication::activeModalWidget());
+    if (!open && triesLeft > 0)
+      return WhenModalOpens(act, triesLeft - 1);
     ASSERT_NE(open, nullptr) << "no modal box is open";
     act(open);
   });

@@ -26,8 +26,10 @@ class ModalScope final {
  public:
   explicit ModalScope(HWND owner) : owner_(owner) {
     // The lines a command has just listed show behind the box, however
-    // recently the screen last painted.
+    // recently the screen last painted; the clicks and keys given meanwhile
+    // wait for the command's end instead of going to the box's loop.
     FlushLists();
+    HoldUserInput();
     if (Win16Window* record = RecordIfLive(owner_))
       ++record->modalDepth;
     QApplication::setOverrideCursor(Qt::ArrowCursor);
