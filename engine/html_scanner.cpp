@@ -269,7 +269,7 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   // Closes the token whose last byte in this piece is the one before `to`
   // and that ends at `q` (with `q` itself when it filled the token); its
   // first zero byte in this piece is `zero`, or null.
-  auto close = [&](TokenKind kind, const std::uint8_t* from) __attribute__((always_inline)) {
+  auto closeToken = [&](TokenKind kind, const std::uint8_t* from) __attribute__((always_inline)) {
     const std::uint8_t* to = filled ? q + 1 : q;
     if (zero == nullptr && filled && *q == 0)
       zero = q;
@@ -287,7 +287,7 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
     context = ClassifyClosedToken(context, kind, text, lineHere, sink);
   };
   // The piece ends inside the token: keep what it holds of it.
-  auto keep = [&](bool bytesMatter) {
+  auto keepUnfinishedToken = [&](bool bytesMatter) {
     if (bytesMatter)
       std::memcpy(token_ + length, p, std::size_t(end - p));
     length += std::size_t(end - p);
@@ -299,7 +299,8 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
       ++p;
     return p < end;
   };
-  auto suspend = [&](std::int16_t state) {
+  // The piece has ended in `state`: everything is kept for the next one.
+  auto stopAtEndOfPiece = [&](std::int16_t state) {
     state_ = state;
     tokenLength_ = length;
     context_ = context;
@@ -342,8 +343,8 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
 inText:
   q = FindFirstOf<'<'>(p, searchEnd());
   if (q == end) {
-    keep(false);
-    return suspend(InText);
+    keepUnfinishedToken(false);
+    return stopAtEndOfPiece(InText);
   }
   // A '<', or the byte that fills the text: either way a tag begins.
   p = q + 1;
@@ -356,7 +357,7 @@ tagStart:
   if (p < end && (*p > '>' || *p == '/'))
     goto tagName;
   if (!skipSeparators())
-    return suspend(TagStart);
+    return stopAtEndOfPiece(TagStart);
   if (*p == '>') {
     ++p;
     goto inText;
@@ -371,15 +372,15 @@ tagName : {
   const std::uint8_t* stop = searchEnd();
   q = FindTokenEnd<'>'>(p, stop, zero);
   if (q == end) {
-    keep(true);
-    return suspend(TagName);
+    keepUnfinishedToken(true);
+    return stopAtEndOfPiece(TagName);
   }
   filled = q == stop;
   // Most tags are none of the seven (every closing tag among them): a name
   // whose first byte begins none of them leaves no tag open, whatever
   // follows, and needs no closer look.
   if (length != 0 || BeginsTagName(*p)) {
-    close(TagNameToken, p);
+    closeToken(TagNameToken, p);
   } else {
     context = kNoTagOpen;
   }
@@ -392,7 +393,7 @@ tagName : {
 
 betweenAttributes:
   if (!skipSeparators())
-    return suspend(BetweenAttributes);
+    return stopAtEndOfPiece(BetweenAttributes);
   if (*p == '>') {
     ++p;
     goto inText;
@@ -406,12 +407,12 @@ attributeName : {
   // is, so its bytes do not matter.
   bool bytesMatter = context != kNoTagOpen;
   if (q == end) {
-    keep(bytesMatter);
-    return suspend(AttributeName);
+    keepUnfinishedToken(bytesMatter);
+    return stopAtEndOfPiece(AttributeName);
   }
   filled = q == stop;
   if (bytesMatter)
-    close(AttributeNameToken, p);
+    closeToken(AttributeNameToken, p);
   length = 0;
   p = q + 1;
   if (!filled && *q == '>')
@@ -423,12 +424,12 @@ attributeName : {
 
 afterAttributeName:
   if (!skipSeparators())
-    return suspend(AfterAttributeName);
+    return stopAtEndOfPiece(AfterAttributeName);
   goto attributeName;
 
 beforeValue:
   if (!skipSeparators())
-    return suspend(BeforeValue);
+    return stopAtEndOfPiece(BeforeValue);
   if (*p == '"') {
     ++p;
     goto quotedValue;
@@ -451,12 +452,12 @@ quotedValue : {
     }
   }
   if (q == end) {
-    keep(isLink);
-    return suspend(QuotedValue);
+    keepUnfinishedToken(isLink);
+    return stopAtEndOfPiece(QuotedValue);
   }
   filled = q == stop;
   if (isLink)
-    close(ValueToken, p);
+    closeToken(ValueToken, p);
   length = 0;
   p = q + 1;
   goto betweenAttributes;
@@ -467,12 +468,12 @@ bareValue : {
   q = FindTokenEnd<'>'>(p, stop, zero);
   bool isLink = IsPendingLink(context);
   if (q == end) {
-    keep(isLink);
-    return suspend(BareValue);
+    keepUnfinishedToken(isLink);
+    return stopAtEndOfPiece(BareValue);
   }
   filled = q == stop;
   if (isLink)
-    close(ValueToken, p);
+    closeToken(ValueToken, p);
   length = 0;
   p = q + 1;
   if (!filled && *q == '>')
@@ -484,7 +485,7 @@ declaration:
   q = FindFirstOf<'-', '>'>(p, end);
   if (q == end) {
     p = end;
-    return suspend(Declaration);
+    return stopAtEndOfPiece(Declaration);
   }
   p = q + 1;
   if (*q == '>')
@@ -493,7 +494,7 @@ declaration:
 
 declarationDash:
   if (p == end)
-    return suspend(DeclarationDash);
+    return stopAtEndOfPiece(DeclarationDash);
   if (*p == '-') {
     ++p;
     goto comment;
@@ -504,14 +505,14 @@ comment:
   q = FindFirstOf<'-'>(p, end);
   if (q == end) {
     p = end;
-    return suspend(Comment);
+    return stopAtEndOfPiece(Comment);
   }
   p = q + 1;
   goto commentDash;
 
 commentDash:
   if (p == end)
-    return suspend(CommentDash);
+    return stopAtEndOfPiece(CommentDash);
   if (*p == '-') {
     ++p;
     goto afterComment;
@@ -522,7 +523,7 @@ afterComment:
   q = FindFirstOf<'-', '>'>(p, end);
   if (q == end) {
     p = end;
-    return suspend(AfterComment);
+    return stopAtEndOfPiece(AfterComment);
   }
   p = q + 1;
   if (*q == '>')
@@ -531,7 +532,7 @@ afterComment:
 
 afterCommentDash:
   if (p == end)
-    return suspend(AfterCommentDash);
+    return stopAtEndOfPiece(AfterCommentDash);
   if (*p == '-') {
     ++p;
     goto comment;
