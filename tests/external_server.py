@@ -28,9 +28,11 @@ The listener "h2" is nghttpd (Debian's nghttp2-server), HTTP/2 over TLS with
 the same certificate, serving /p1.html ... /p40.html.
 """
 
+import ctypes
 import http.server
 import os
 import re
+import signal
 import socket
 import socketserver
 import ssl
@@ -213,6 +215,12 @@ def make_certificate(directory):
     return key, cert, context
 
 
+def end_with_parent():
+    """In a child: the kernel ends it when this script ends, however it ends."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 def http2_server(directory, key, cert):
     """nghttpd (HTTP/2 over TLS only) serving p1.html ... p40.html, its frames
     logged, so that its sessions can be counted."""
@@ -229,7 +237,7 @@ def http2_server(directory, key, cert):
     with open(http2_server.log, "w") as log:
         http2_server.process = subprocess.Popen(
             ["nghttpd", "--verbose", "--address=127.0.0.1", "--htdocs=" + pages, str(port), key,
-             cert], stdout=log, stderr=subprocess.STDOUT)
+             cert], stdout=log, stderr=subprocess.STDOUT, preexec_fn=end_with_parent)
     for _ in range(100):
         try:
             socket.create_connection(("127.0.0.1", port), timeout=1).close()
