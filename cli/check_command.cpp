@@ -86,8 +86,6 @@ class OutputFiles final {
   void Add(FileIdentity identity, std::string description) {
     outputs_.push_back({identity, std::move(description)});
   }
-  bool empty() const { return outputs_.empty(); }
-  const std::vector<Output>& outputs() const { return outputs_; }
 
   /// The output that `path` names, or null; asks nothing of the disk when
   /// there is none.
