@@ -70,6 +70,52 @@ std::string DirectoryGivenAsDocument(FileSystem& files, std::string_view path,
   return text;
 }
 
+// The files that a run writes to: the result file of -o (when it exists)
+// and the file that standard output goes to. Neither may be a document of
+// the run, however spelled: the result file would replace the document, and
+// a report written into a document would be read back by its own run.
+class OutputFiles final {
+ public:
+  struct Output {
+    FileIdentity identity;
+    std::string description;  // "the result file 'out.txt'", "standard output"
+  };
+
+  void Add(FileIdentity identity, std::string description) {
+    outputs_.push_back({identity, std::move(description)});
+  }
+  bool empty() const { return outputs_.empty(); }
+  const std::vector<Output>& outputs() const { return outputs_; }
+
+  /// The output that `path` names, or null; asks nothing of the disk when
+  /// there is none.
+  const Output* Find(FileSystem& files, std::string_view path) const {
+    if (outputs_.empty())
+      return nullptr;
+    std::optional<FileIdentity> identity = files.IdentityOf(path);
+    for (const Output& output : outputs_) {
+      if (identity && *identity == output.identity)
+        return &output;
+    }
+    return nullptr;
+  }
+
+ private:
+  std::vector<Output> outputs_;
+};
+
+std::string OutputIsDocument(const OutputFiles::Output& output, std::string_view document) {
+  std::string text = output.description;
+  text.append(" is the document '").append(document).append("' of the run");
+  return text;
+}
+
+// Thrown by the host when the run meets a document that is one of its
+// outputs: the run ends there.
+struct DocumentIsAnOutput {
+  std::string message;
+};
+
 // The window's boxes and message boxes, on the terminal: result lines (or
 // the report of --format) to `out`, every other message to `err`; the
 // question about the directory file is answered by --yes, and Retry/Cancel
@@ -79,7 +125,7 @@ class TerminalHost final : public CheckHost {
  public:
   TerminalHost(const CommandLine& commandLine, std::ostream& out, std::ostream& err,
                const TerminalInfo& terminal, const DocumentList& list, TextWriter* resultFile,
-               MachineReport* report, FileSystem& files)
+               MachineReport* report, FileSystem& files, const OutputFiles& outputs)
       : commandLine_(commandLine),
         out_(out),
         err_(err),
@@ -88,6 +134,7 @@ class TerminalHost final : public CheckHost {
         resultFile_(resultFile),
         report_(report),
         files_(files),
+        outputs_(outputs),
         caseHints_(files) {
     if (terminal.errIsTerminal && !commandLine.quiet) {
       progress_.emplace(err, terminal.columns, terminal.outIsTerminal ? &out : nullptr);
@@ -133,6 +180,10 @@ class TerminalHost final : public CheckHost {
   void ShowStatistics(std::string_view text) override { statistics_ = DisplayToUtf8(text); }
 
   void OnDocumentStarted(std::string_view path, const CheckTally& tally) override {
+    // Asked before the document is read, and before anything of it is
+    // written: a document reached by --follow may be an output too.
+    if (const OutputFiles::Output* output = outputs_.Find(files_, path))
+      throw DocumentIsAnOutput{OutputIsDocument(*output, path) + ": the run stopped there"};
     if (report_ != nullptr && commandLine_.checkedBoxes.count(kBoxProcessedFiles) != 0) {
       BeforeOutput();
       report_->AddProcessedDocument(path);
@@ -204,6 +255,7 @@ class TerminalHost final : public CheckHost {
   TextWriter* resultFile_;
   MachineReport* report_;
   FileSystem& files_;
+  const OutputFiles& outputs_;
   std::optional<ProgressLine> progress_;
   CaseHintFinder caseHints_;
   int documentsNotOpened_ = 0;
@@ -227,14 +279,16 @@ std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::o
 
 // The files below --orphans DIR that the run never met: its documents and
 // recorded targets (the list, before it is emptied) and every target it
-// tested. The result file of -o and the file of standard output are the
-// program's own, no orphans.
+// tested. The result file of -o (and its temporary file) and the file of
+// standard output are the program's own, no orphans.
 std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const DocumentList& list,
                                         const TerminalInfo& terminal, TerminalHost& host,
-                                        FileSystem& files) {
+                                        FileSystem& files, const TextWriter* resultFile) {
   MetPaths met(files, commandLine.checkedBoxes.count(kBoxCaseSensitive) != 0);
   if (commandLine.outputPath)
     met.Add(*commandLine.outputPath);
+  if (resultFile != nullptr && !resultFile->temporaryPath().empty())
+    met.Add(resultFile->temporaryPath());  // the result file, until the run ends
   for (const DocumentEntry* entry = list.head; entry != nullptr; entry = entry->next)
     met.Add(entry->path);
   for (const std::string& target : host.testedTargets())
@@ -261,6 +315,98 @@ void WriteOrphansAsText(std::ostream& out, std::string_view directory,
     WriteEscaped(out, path);
     out.put('\n');
   }
+}
+
+// The outputs of the run (see OutputFiles), refused when one is also a
+// starting document, or when the result file is the file of standard
+// output (its lines would go to a file that the renaming takes away).
+// Returns false with `error` set when the run is refused.
+bool FindOutputs(const CommandLine& commandLine, const DocumentList& list,
+                 const TerminalInfo& terminal, FileSystem& files, OutputFiles& outputs,
+                 std::string& error) {
+  std::optional<FileIdentity> standardOutput;
+  if (terminal.outFile) {
+    standardOutput = FileIdentity{terminal.outFile->first, terminal.outFile->second};
+    outputs.Add(*standardOutput, "standard output");
+  }
+  if (commandLine.outputPath) {
+    if (std::optional<FileIdentity> identity = files.IdentityOf(*commandLine.outputPath)) {
+      std::string description = "the result file '" + *commandLine.outputPath + "'";
+      if (identity == standardOutput) {
+        error = description + " is the file of standard output: nothing was checked";
+        return false;
+      }
+      outputs.Add(*identity, std::move(description));
+    }
+  }
+  std::vector<std::string_view> starts;
+  for (const DocumentEntry* entry = list.head; entry != nullptr; entry = entry->next)
+    starts.push_back(entry->path);
+  if (starts.empty())
+    starts.push_back(commandLine.directoryFilePath);  // checked after --yes
+  for (std::string_view start : starts) {
+    if (const OutputFiles::Output* output = outputs.Find(files, start)) {
+      error = OutputIsDocument(*output, start) + ": nothing was checked or written";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The run, its report and the result file, once the outputs are known to
+// be no documents. Returns the exit status.
+int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream& err,
+                 const TerminalInfo& terminal, FileSystem& files, DocumentList& list,
+                 TextWriter* resultFile, const OutputFiles& outputs) {
+  std::string_view directoryFilePath = commandLine.directoryFilePath;
+  std::unique_ptr<MachineReport> report = MakeReport(commandLine, out, files);
+  TerminalHost host(commandLine, out, err, terminal, list, resultFile, report.get(), files,
+                    outputs);
+  CheckTally tally;
+  try {
+    tally = RunCheck(list, host, files, directoryFilePath, LastComponent(directoryFilePath));
+  } catch (const DocumentIsAnOutput& refused) {
+    host.EndProgress();
+    if (resultFile != nullptr)
+      resultFile->Discard();
+    std::string message = refused.message;
+    if (resultFile != nullptr)
+      message += "; the result file was not changed";
+    host.Message(message);
+    out.flush();
+    return kExitTrouble;
+  } catch (const std::bad_alloc&) {
+    host.EndProgress();
+    throw;
+  }
+  host.EndProgress();
+
+  int status = tally.brokenCount > 0 || host.documentsNotOpened() > 0 ? kExitProblems : kExitClean;
+  if (tally.documentsProcessed == 0) {
+    host.Message("nothing was checked: the depth limit refuses even the directory file");
+    status = kExitTrouble;
+  }
+  std::optional<std::vector<std::string>> orphans;
+  if (commandLine.orphansDirectory)
+    orphans = CollectOrphans(commandLine, list, terminal, host, files, resultFile);
+
+  if (report != nullptr) {
+    report->Finish(tally, orphans ? &*orphans : nullptr);
+  } else {
+    if (orphans)
+      WriteOrphansAsText(out, *commandLine.orphansDirectory, *orphans);
+    if (!host.statistics().empty())
+      out << '\n' << host.statistics() << '\n';
+  }
+  if (resultFile != nullptr && !resultFile->Close()) {
+    PrintMessage(out, err, resultFile->error());
+    status = kExitTrouble;
+  }
+  if (!out.flush()) {
+    err << kProgram << "the result lines could not be written to standard output\n";
+    status = kExitTrouble;
+  }
+  return status;
 }
 
 }  // namespace
@@ -307,7 +453,8 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   // --yes accepts the directory file; the result file is then not touched.
   if (list.head == nullptr && (directoryFilePath.empty() || !commandLine.yes)) {
     const TerminalInfo noProgress;
-    TerminalHost host(commandLine, out, err, noProgress, list, nullptr, nullptr, files);
+    const OutputFiles noOutputs;
+    TerminalHost host(commandLine, out, err, noProgress, list, nullptr, nullptr, files, noOutputs);
     RunCheck(list, host, files, directoryFilePath, directoryFileName);
     if (!directoryFilePath.empty()) {
       err << kProgram << "no FILE given; add --yes to check the directory file itself\n";
@@ -315,58 +462,32 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     return kExitTrouble;
   }
 
+  OutputFiles outputs;
+  if (!FindOutputs(commandLine, list, terminal, files, outputs, error)) {
+    PrintMessage(out, err, error);
+    return kExitTrouble;
+  }
   TextWriter resultFile;
   if (commandLine.outputPath && !resultFile.Create(*commandLine.outputPath)) {
     PrintMessage(out, err, resultFile.error());
     return kExitTrouble;
   }
-  std::unique_ptr<MachineReport> report = MakeReport(commandLine, out, files);
-  TerminalHost host(commandLine, out, err, terminal, list,
-                    commandLine.outputPath ? &resultFile : nullptr, report.get(), files);
-  CheckTally tally;
   try {
-    tally = RunCheck(list, host, files, directoryFilePath, directoryFileName);
+    return RunAndReport(commandLine, out, err, terminal, files, list,
+                        commandLine.outputPath ? &resultFile : nullptr, outputs);
   } catch (const std::bad_alloc&) {
-    // The run cannot finish: a result file would be cut short, maybe inside
-    // a line. Nothing here may allocate.
-    host.EndProgress();
+    // Wherever memory ran out, in the run or after it, the result file stays
+    // as it was: a new one would be cut short, maybe inside a line. Nothing
+    // here may allocate.
+    resultFile.Discard();
     if (commandLine.outputPath) {
-      resultFile.Discard();
       out.flush();
       err << kProgram << "the result file '";
-      err.write(commandLine.outputPath->data(), std::streamsize(commandLine.outputPath->size()));
-      err << "' was removed, since the check could not finish\n";
+      WriteEscaped(err, *commandLine.outputPath);
+      err << "' was not written, since the check could not finish\n";
     }
     throw;
   }
-  host.EndProgress();
-
-  int status = tally.brokenCount > 0 || host.documentsNotOpened() > 0 ? kExitProblems : kExitClean;
-  if (tally.documentsProcessed == 0) {
-    host.Message("nothing was checked: the depth limit refuses even the directory file");
-    status = kExitTrouble;
-  }
-  std::optional<std::vector<std::string>> orphans;
-  if (commandLine.orphansDirectory)
-    orphans = CollectOrphans(commandLine, list, terminal, host, files);
-
-  if (report != nullptr) {
-    report->Finish(tally, orphans ? &*orphans : nullptr);
-  } else {
-    if (orphans)
-      WriteOrphansAsText(out, *commandLine.orphansDirectory, *orphans);
-    if (!host.statistics().empty())
-      out << '\n' << host.statistics() << '\n';
-  }
-  if (commandLine.outputPath && !resultFile.Close()) {
-    PrintMessage(out, err, resultFile.error());
-    status = kExitTrouble;
-  }
-  if (!out.flush()) {
-    err << kProgram << "the result lines could not be written to standard output\n";
-    status = kExitTrouble;
-  }
-  return status;
 }
 
 }  // namespace zarvinek

@@ -72,7 +72,8 @@ constexpr CommandLineOption kOptions[] = {
     {"format", 0, Action::kFormat, {}, "FORMAT",
      "write the report as 'text' (the result lines; the default), 'json' (JSON Lines: "
      "an object per listed verdict, then one with the statistics) or 'sarif' (a SARIF "
-     "2.1.0 log of the broken links and orphan files); see the README for their fields"},
+     "2.1.0 log of the broken links and orphan files); zarvinek-check(1) describes their "
+     "fields"},
     {"orphans", 0, Action::kOrphans, {}, "DIR",
      "after the run, list every regular file below DIR that the run never met (neither "
      "a document checked nor a link target); the exit status does not change"},
@@ -83,11 +84,27 @@ constexpr CommandLineOption kOptions[] = {
 };
 // clang-format on
 
-const CommandLineOption* FindLong(std::string_view name) {
+// The option that `name` names: its whole long name, or, as getopt_long
+// takes it, the beginning of exactly one. Null with `error` set when none
+// or several begin so.
+const CommandLineOption* FindLong(std::string_view name, std::string& error) {
+  const CommandLineOption* found = nullptr;
+  int beginnings = 0;
+  std::string candidates;
   for (const CommandLineOption& option : kOptions) {
     if (option.longName == name)
       return &option;
+    if (!name.empty() && option.longName.starts_with(name)) {
+      found = found == nullptr ? &option : found;
+      ++beginnings;
+      candidates.append(" '--").append(option.longName).append("'");
+    }
   }
+  if (beginnings == 1)
+    return found;
+  error = beginnings == 0
+              ? "unknown option '--" + std::string(name) + "'"
+              : "option '--" + std::string(name) + "' is ambiguous; it may be:" + candidates;
   return nullptr;
 }
 
@@ -214,43 +231,61 @@ bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLin
       optionsEnded = true;
       continue;
     }
-    const CommandLineOption* option = nullptr;
-    std::string shown;  // the option as the user wrote it
-    std::optional<std::string> attached;
+    // The argument of an option that takes one: what follows it in the
+    // same word, or else the next word, whatever it begins with.
+    auto takeArgument = [&](const CommandLineOption& option, std::string_view shown,
+                            std::optional<std::string> attached) {
+      if (!attached) {
+        if (i + 1 == args.size()) {
+          error = "option '" + std::string(shown) +
+                  "' needs an argument: " + std::string(option.argument);
+          return false;
+        }
+        attached = args[++i];
+      }
+      return Apply(option, *attached, commandLine, error);
+    };
     if (word[1] == '-') {
       std::size_t equals = word.find('=');
-      shown = word.substr(0, equals);
-      option = FindLong(std::string_view(shown).substr(2));
+      std::string_view name = std::string_view(word).substr(2, equals - 2);
+      const CommandLineOption* option = FindLong(name, error);
+      if (option == nullptr)
+        return false;
+      std::string shown = "--" + std::string(option->longName);
+      std::optional<std::string> attached;
       if (equals != std::string::npos)
         attached = word.substr(equals + 1);
-    } else {
-      shown = word.substr(0, 2);
-      option = FindShort(word[1]);
-      if (word.size() > 2)
-        attached = word.substr(2);
-    }
-    if (option == nullptr) {
-      error = "unknown option '" + shown + "'";
-      return false;
-    }
-    if (option->argument.empty()) {
-      if (attached) {
-        error = (word[1] == '-' ? "option '" + shown + "' takes no argument"
-                                : "unknown option '" + word + "'");
+      if (option->argument.empty()) {
+        if (attached) {
+          error = "option '" + shown + "' takes no argument";
+          return false;
+        }
+        Apply(*option, {}, commandLine, error);
+      } else if (!takeArgument(*option, shown, attached)) {
         return false;
       }
-      Apply(*option, {}, commandLine, error);
       continue;
     }
-    if (!attached) {
-      if (i + 1 == args.size()) {
-        error = "option '" + shown + "' needs an argument: " + std::string(option->argument);
+    // Short options, one or several in one word ("-qo FILE", "-qoFILE"):
+    // each letter an option, up to one that takes an argument.
+    for (std::size_t at = 1; at < word.size(); ++at) {
+      const CommandLineOption* option = FindShort(word[at]);
+      std::string shown = std::string("-") + word[at];
+      if (option == nullptr) {
+        error = "unknown option '" + shown + "'";
         return false;
       }
-      attached = args[++i];
+      if (option->argument.empty()) {
+        Apply(*option, {}, commandLine, error);
+        continue;
+      }
+      std::optional<std::string> attached;
+      if (at + 1 < word.size())
+        attached = word.substr(at + 1);
+      if (!takeArgument(*option, shown, attached))
+        return false;
+      break;
     }
-    if (!Apply(*option, *attached, commandLine, error))
-      return false;
   }
   return true;
 }
@@ -302,6 +337,9 @@ std::string UsageText() {
     }
   }
   text +=
+      "\n"
+      "A long option may be shortened to a beginning that no other option has; short\n"
+      "options may share a word (-qo FILE); '--' ends the options.\n"
       "\n"
       "Messages go to standard error: a document that cannot be opened is reported\n"
       "and the check goes on. When standard error is a terminal, a status line there\n"

@@ -37,12 +37,15 @@ struct CommandLine {
   std::vector<std::string> files;
 };
 
-/// Parses `args` (the program name not included). Options and FILEs may
-/// come in any order; "--" ends the options. A long option's argument is
-/// either the next word or follows '='; -o also takes it attached (-oFILE).
-/// Returns false with `error` set (a sentence without the program's name)
-/// for an unknown option, a missing argument, an argument given to an
-/// option that takes none, or an unknown --format.
+/// Parses `args` (the program name not included) as getopt_long does:
+/// options and FILEs may come in any order, "--" ends the options and "-"
+/// is a FILE. A long option may be shortened to any beginning that only it
+/// has (--fol for --follow), and its argument either follows '=' or is the
+/// next word. Short options may share a word (-qh); one that takes an
+/// argument takes the rest of the word (-oFILE, -qoFILE) or else the next
+/// word (-qo FILE). Returns false with `error` set (a sentence without the
+/// program's name) for an unknown or ambiguous option, a missing argument,
+/// an argument given to an option that takes none, or an unknown --format.
 bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
                       std::string& error);
 

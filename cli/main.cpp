@@ -1,5 +1,6 @@
 // zarvinek-check: checks the links in local HTML files from the command line.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -83,6 +84,9 @@ class LargeOutputBuffer final {
 
 int main(int argc, char** argv) {
   OpenClosedStandardStreams();
+  // A file that grows past the limit of `ulimit -f` is a write error, told
+  // and ended like a full disk, instead of the end of the program.
+  ::signal(SIGXFSZ, SIG_IGN);
   std::ios::sync_with_stdio(false);
   try {
     // Inside: even its buffer is memory that may not be there.

@@ -23,6 +23,10 @@ struct DocumentEntry {
   /// records a target that was met (an image, a broken link, a document
   /// that is not followed).
   bool toBeScanned = false;
+  /// The target passed its open test when the run recorded it; a followed
+  /// link that reaches it later then scans it without asking the disk
+  /// again. True for the documents that the user added.
+  bool opened = true;
   /// The entry's own copy of the path, every '\' turned into '/'.
   std::string path;
   /// 0 for a document the user added; otherwise the depth of the document

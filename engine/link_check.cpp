@@ -36,8 +36,8 @@ void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunC
     // A page first met through a tag that is not followed (a LINK rel=next
     // in the head of every page, say) would otherwise never be scanned: it
     // is scanned as if this link had been its first.
-    if (followed && !met->toBeScanned && WithinDepthLimit(depth, run.options.depthLimit) &&
-        run.files.CanOpenForReading(met->path)) {
+    if (followed && !met->toBeScanned && met->opened &&
+        WithinDepthLimit(depth, run.options.depthLimit)) {
       PromoteDocument(run.list, *met, depth, &run.tally);
     }
     return;
@@ -46,8 +46,10 @@ void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunC
   report(opens ? VerdictMarker::kOk : VerdictMarker::kBroken, run.targetPath);
   // Recorded even when it is not to be scanned, so that a later link to
   // the same target is reported '@'.
-  AddDocument(run.list, run.targetPath, run.options.caseSensitive, depth, run.options.depthLimit,
-              &run.tally, opens && followed);
+  if (AddDocument(run.list, run.targetPath, run.options.caseSensitive, depth,
+                  run.options.depthLimit, &run.tally, opens && followed)) {
+    run.list.insertionPoint->opened = opens;  // the entry just added
+  }
 }
 
 void ReportLink(VerdictMarker marker, RunContext& run, std::string_view path, LineNumber line,

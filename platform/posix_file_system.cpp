@@ -59,14 +59,23 @@ FileKind KindOfMode(mode_t mode) {
   return FileKind::kOther;
 }
 
-// Opens without blocking (a FIFO with no writer would otherwise wait
-// forever) and keeps the descriptor only for a regular file.
-int OpenRegularFile(const std::string& path) {
+// Opens `path` for reading when it names a regular file, and only then:
+// asked first, so that a FIFO is never opened (opening one would release a
+// writer waiting on it, and closing it again would drop what it wrote), and
+// confirmed on the descriptor, since the path may have changed in between.
+// The open itself never blocks. With `refusePseudoFiles`, a file on a file
+// system that the kernel makes up is not kept either.
+int OpenRegularFile(const std::string& path, bool refusePseudoFiles) {
+  struct stat info;
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return -1;
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0)
     return -1;
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  struct statfs system;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+      (refusePseudoFiles && (::fstatfs(fd, &system) != 0 ||
+                             IsPseudoFileSystemType(static_cast<unsigned long>(system.f_type))))) {
     ::close(fd);
     return -1;
   }
@@ -97,14 +106,15 @@ class PosixReadableFile final : public ReadableFile {
 }  // namespace
 
 std::unique_ptr<ReadableFile> PosixFileSystem::OpenForReading(std::string_view path) {
-  int fd = OpenRegularFile(std::string(path));
+  int fd = OpenRegularFile(std::string(path), true);
   if (fd < 0)
     return nullptr;
   return std::make_unique<PosixReadableFile>(fd);
 }
 
 bool PosixFileSystem::CanOpenForReading(std::string_view path) {
-  int fd = OpenRegularFile(std::string(path));
+  // A file of procfs and its kind passes: the test reads nothing of it.
+  int fd = OpenRegularFile(std::string(path), false);
   if (fd < 0)
     return false;
   ::close(fd);

@@ -228,6 +228,64 @@ TEST_F(CheckCommandTest, OutputFileThatCannotBeWritten) {
   EXPECT_TRUE(err.str().starts_with("zarvinek-check: '/dev/full' cannot be written")) << err.str();
 }
 
+// The result file is one of the documents, however spelled: writing it
+// would destroy the document. The run is refused, or stopped where a
+// followed link reaches it, and the file stays as it was.
+TEST_F(CheckCommandTest, ResultFileThatIsADocumentIsRefused) {
+  const std::string page = testing::ReadFileBytes(dir.Path("page.html"));
+  std::filesystem::create_symlink("page.html", dir.Path("link.html"));
+  std::filesystem::create_hard_link(dir.Path("page.html"), dir.Path("hard.html"));
+  const std::string before =
+      " is the document 'page.html' of the run: nothing was checked or written\n";
+  const struct {
+    Args args;
+    std::string message;
+  } kCases[] = {
+      {{"-o", "page.html", "page.html"}, "the result file 'page.html'" + before},
+      {{"-o", "./sub/../page.html", "clean.html", "page.html"},
+       "the result file './sub/../page.html'" + before},
+      {{"-o", "link.html", "page.html"}, "the result file 'link.html'" + before},
+      {{"-o", "hard.html", "page.html"}, "the result file 'hard.html'" + before},
+      {{"--directory-file", "page.html", "--yes", "-o", "page.html"},
+       "the result file 'page.html'" + before},
+      {{"--follow", "-o", "page.html", "index.html"},
+       "the result file 'page.html' is the document 'page.html' of the run: the run stopped "
+       "there; the result file was not changed\n"},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Run(c.args), kExitTrouble) << c.message;
+    EXPECT_EQ(err.str(), "zarvinek-check: " + c.message);
+    EXPECT_EQ(testing::ReadFileBytes(dir.Path("page.html")), page);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+  }
+  // Before the run nothing is written; a stopped run has written the lines
+  // of the documents before.
+  EXPECT_EQ(out.str(), "! index.html (5): sub/\n");
+}
+
+// Standard output redirected into a document would be read back by the
+// run; the result file that is the file of standard output would take the
+// lines away from it.
+TEST_F(CheckCommandTest, StandardOutputThatIsADocumentIsRefused) {
+  dir.Write("out.txt", "old");
+  for (const char* name : {"page.html", "out.txt"}) {
+    struct stat file {};
+    ASSERT_EQ(::stat(name, &file), 0);
+    TerminalInfo terminal;
+    terminal.outFile = {std::uint64_t(file.st_dev), std::uint64_t(file.st_ino)};
+    EXPECT_EQ(RunCheckCommand(Args{"-o", "out.txt", "page.html"}, out, err, terminal),
+              kExitTrouble);
+  }
+  EXPECT_EQ(err.str(),
+            "zarvinek-check: standard output is the document 'page.html' of the run: nothing was "
+            "checked or written\n"
+            "zarvinek-check: the result file 'out.txt' is the file of standard output: nothing "
+            "was checked\n");
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")), "old");
+}
+
 TEST_F(CheckCommandTest, StandardOutputThatFails) {
   out.setstate(std::ios::badbit);
   EXPECT_EQ(RunCheckCommand(Args{"index.html"}, out, err), kExitTrouble);

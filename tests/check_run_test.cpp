@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/codepage.h"
-#include "platform/posix_file_system.h"
+#include "tests/memory_site.h"
 #include "tests/test_util.h"
 
 namespace zarvinek {
@@ -16,6 +16,9 @@ namespace {
 using Lines = std::vector<std::string>;
 using Box = testing::FakeCheckHost::Box;
 using Message = testing::FakeCheckHost::Message;
+using Call = MemoryFileSystem::Call;
+
+using testing::MemorySite;
 
 TEST(TextToIntTest, ReadsTheLeadingNumberInSixteenBits) {
   struct Case {
@@ -58,11 +61,10 @@ class CheckRunTest : public ::testing::Test {
   std::string Path(const std::string& name) const { return dir.Path(name); }
 
   CheckTally Run(std::string_view directoryFilePath = {}, std::string_view directoryFileName = {}) {
-    return RunCheck(list, host, files, directoryFilePath, directoryFileName);
+    return RunCheck(list, host, dir.files, directoryFilePath, directoryFileName);
   }
 
-  PosixFileSystem files;
-  testing::TempDir dir;
+  MemorySite dir;
   testing::FakeCheckHost host;
   DocumentList list;
 };
@@ -80,7 +82,7 @@ TEST_F(CheckRunTest, VisitsDepthFirstExceptBehindTheFirstDocument) {
        {"A", "B", "b1", "b1x", "b2", "E", "e1", "a1", "a1y", "a2"}},
   };
   for (const Example& example : examples) {
-    testing::TempDir site;
+    MemorySite site;
     for (const std::string& name : example.order) {
       std::string html;
       auto found = example.links.find(name);
@@ -96,7 +98,7 @@ TEST_F(CheckRunTest, VisitsDepthFirstExceptBehindTheFirstDocument) {
     }
     testing::FakeCheckHost host;
     host.Check({kBoxFollowLinks, kBoxProcessedFiles});
-    RunCheck(list, host, files, {}, {});
+    RunCheck(list, host, site.files, {}, {});
     Lines expected;
     for (const std::string& name : example.order)
       expected.push_back(site.Path(name));
@@ -155,7 +157,7 @@ TEST_F(CheckRunTest, EachBoxSetsItsOption) {
     testing::FakeCheckHost host;
     if (c.box != 0)
       host.Check({c.box});
-    CheckTally tally = RunCheck(list, host, files, {}, {});
+    CheckTally tally = RunCheck(list, host, dir.files, {}, {});
     EXPECT_EQ(host.resultLines, c.lines);
     EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(tally.LinksFound(), c.box == kBoxRootLinks ? 7 : 6);
@@ -187,7 +189,7 @@ TEST_F(CheckRunTest, DepthFieldLimitsFollowing) {
       host.Check({kBoxDepthLimit});
       host.depthText = c.depthText;
     }
-    CheckTally tally = RunCheck(list, host, files, {}, {});
+    CheckTally tally = RunCheck(list, host, dir.files, {}, {});
     EXPECT_EQ(tally.documentsProcessed, c.processed);
     EXPECT_EQ(tally.okCount, c.ok);
     EXPECT_EQ(tally.alreadyCheckedCount, c.alreadyChecked);
@@ -255,6 +257,87 @@ TEST_F(CheckRunTest, DocumentThatCannotBeOpenedIsCountedListedAndPassed) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].box, Box::kRetryCancel);
   EXPECT_EQ(tally.documentsProcessed, 2);
+}
+
+// The disk is asked as little as the rules allow: each distinct target once
+// by the open test, each document opened once for its scan, and the
+// directory query once for each spelling of a path.
+TEST_F(CheckRunTest, EachDistinctTargetIsAskedOnce) {
+  std::string index = dir.Write("index.htm",
+                                "<A HREF=a.htm><A HREF=./a.htm><A HREF=sub/../a.htm>"
+                                "<A HREF=a.htm><IMG SRC=gone.gif><IMG SRC=gone.gif>"
+                                "<A HREF=sub><A HREF=sub>");
+  Page("a.htm", {"index.htm", "gone.gif", "a.htm"});
+  dir.Write("sub/index.htm", "");
+  AddDocument(list, index, false, 0, 0, nullptr, true);
+  host.Check({kBoxFollowLinks});
+  CheckTally tally = Run({}, "index.htm");
+  EXPECT_EQ(tally.documentsProcessed, 3);
+  EXPECT_EQ(tally.okCount, 2);
+  EXPECT_EQ(tally.brokenCount, 1);
+  EXPECT_EQ(tally.alreadyCheckedCount, 8);
+  const MemoryFileSystem& files = dir.files;
+  for (const char* target : {"/site/a.htm", "/site/gone.gif", "/site/sub/index.htm"})
+    EXPECT_EQ(files.CountOf(Call::kCanOpenForReading, target), 1u) << target;
+  EXPECT_EQ(files.CountOf(Call::kCanOpenForReading), 3u);
+  for (const char* document : {"/site/index.htm", "/site/a.htm", "/site/sub/index.htm"})
+    EXPECT_EQ(files.CountOf(Call::kOpenForReading, document), 1u) << document;
+  EXPECT_EQ(files.CountOf(Call::kOpenForReading), 3u);
+  for (const char* spelling : {"/site/a.htm", "/site/./a.htm", "/site/sub/../a.htm",
+                               "/site/gone.gif", "/site/sub", "/site/index.htm"}) {
+    EXPECT_EQ(files.CountOf(Call::kKindOf, spelling), 1u) << spelling;
+  }
+  EXPECT_EQ(files.CountOf(Call::kKindOf), 6u);
+}
+
+// A document that passed the open test and is gone when its turn comes is
+// reported as one that cannot be opened; the run goes on, and on Retry it
+// is scanned once it is back.
+TEST_F(CheckRunTest, DocumentThatVanishesBetweenTheOpenTestAndItsScan) {
+  for (bool retry : {false, true}) {
+    SCOPED_TRACE(retry);
+    MemorySite site;
+    std::string index = site.Write("index.htm", "<A HREF=page.htm>\n<A HREF=other.htm>");
+    site.Write("page.htm", "<A HREF=gone.htm>");
+    site.Write("other.htm", "<A HREF=missing.htm>");
+    site.files.afterCall = [&](Call call, std::string_view path) {
+      if (call == Call::kCanOpenForReading && path == "/site/page.htm")
+        site.files.Remove(path);
+    };
+    testing::FakeCheckHost host;
+    host.Check({kBoxFollowLinks, kBoxOk});
+    host.retryAnswers = {retry};
+    host.beforeRetryAnswer = [&] { site.Write("page.htm", "<A HREF=gone.htm>"); };
+    DocumentList list;
+    AddDocument(list, index, false, 0, 0, nullptr, true);
+    CheckTally tally = RunCheck(list, host, site.files, {}, {});
+    constexpr auto kCannotOpen = "Nelze otevřít vstupní HTML soubor '/site/page.htm'."_cp1250;
+    EXPECT_EQ(host.messages,
+              (std::vector<Message>{{Box::kRetryCancel, std::string(kCannotOpen.view())}}));
+    Lines expected = {"* " + index + " (1): page.htm", "* " + index + " (2): other.htm"};
+    if (retry)
+      expected.push_back("! /site/page.htm (1): gone.htm");
+    expected.push_back("! /site/other.htm (1): missing.htm");
+    EXPECT_EQ(host.resultLines, expected);
+    EXPECT_EQ(tally.documentsProcessed, 3);
+    EXPECT_EQ(site.files.CountOf(Call::kOpenForReading, "/site/page.htm"), retry ? 2u : 1u);
+  }
+}
+
+// A file that the kernel makes up as it is read (a link that climbs to
+// /proc/kmsg drains the kernel log when read) keeps the verdict of its open
+// test, but is never read as a document.
+TEST_F(CheckRunTest, DocumentOnAPseudoFileSystemIsNotRead) {
+  std::string index = dir.Write("index.htm", "<A HREF=../proc/kmsg>");
+  dir.files.AddPseudoFile("/proc/kmsg", "<A HREF=drained.htm>");
+  AddDocument(list, index, false, 0, 0, nullptr, true);
+  host.Check({kBoxFollowLinks, kBoxOk});
+  CheckTally tally = Run();
+  EXPECT_EQ(host.resultLines, Lines{"* " + index + " (1): ../proc/kmsg"});
+  constexpr auto kCannotOpen = "Nelze otevřít vstupní HTML soubor '/proc/kmsg'."_cp1250;
+  EXPECT_EQ(host.messages,
+            (std::vector<Message>{{Box::kRetryCancel, std::string(kCannotOpen.view())}}));
+  EXPECT_EQ(tally.LinksFound(), 1);
 }
 
 TEST_F(CheckRunTest, WholeRunLinesAndStatistics) {
@@ -427,7 +510,7 @@ TEST(PromotionTest, PageMetFirstThroughATagNotFollowed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::TempDir site;
+    MemorySite site;
     for (const auto& [name, html] : c.pages)
       site.Write(name, html);
     DocumentList list;
@@ -442,8 +525,7 @@ TEST(PromotionTest, PageMetFirstThroughATagNotFollowed) {
     }
     if (c.caseSensitive)
       host.Check({kBoxCaseSensitive});
-    PosixFileSystem files;
-    CheckTally tally = RunCheck(list, host, files, {}, {});
+    CheckTally tally = RunCheck(list, host, site.files, {}, {});
     std::string prefix = site.Path("");
     Lines lines;
     for (std::string line : host.resultLines) {

@@ -3,8 +3,8 @@ json module, the SARIF log by the SARIF Multitool's validator; and the
 progress line, which only a terminal gets.
 
 Run by ctest with ZARVINEK_CHECK naming the program and SARIF_MULTITOOL the
-validator; one test class per argument (JsonReportTest, SarifReportTest,
-ProgressTest)."""
+validator, MANUAL_PAGE the source of the manual page; one test class per
+argument (JsonReportTest, SarifReportTest, ManualPageTest, ProgressTest)."""
 
 import json
 import os
@@ -19,6 +19,7 @@ import unittest
 
 PROGRAM = os.environ.get("ZARVINEK_CHECK", "zarvinek-check")
 MULTITOOL = os.environ.get("SARIF_MULTITOOL", "")
+MANUAL_PAGE = os.environ.get("MANUAL_PAGE", "")
 
 # A site with every verdict, a link whose bytes are not UTF-8 (code page
 # 1250 "é" and a stray 0xFF), a link that differs from its file only in
@@ -218,6 +219,42 @@ class SarifReportTest(SiteTestCase):
         self.assertEqual(note["level"], "warning")
         self.assertEqual(note["properties"], {"resultsWritten": 25000, "resultsLeftOut": 5000})
         self.assertIn("5000 more were left out", note["message"]["text"])
+
+
+def keys_of(value):
+    """Every key of every object inside `value`."""
+    if isinstance(value, dict):
+        return set(value) | {k for v in value.values() for k in keys_of(v)}
+    if isinstance(value, list):
+        return {k for v in value for k in keys_of(v)}
+    return set()
+
+
+class ManualPageTest(SiteTestCase):
+    """The manual page, to which --help refers for the fields of the reports,
+    names every field that zarvinek-check writes: each key of the JSON Lines,
+    and of the SARIF log the rules and what is zarvinek-check's own (the
+    properties of a result and of the run); the rest is SARIF's."""
+
+    def words_of_the_page(self):
+        with open(MANUAL_PAGE, encoding="utf-8") as f:
+            text = f.read().replace("\\-", "-")
+        return set(re.findall(r"[A-Za-z][A-Za-z-]*", text))
+
+    def test_every_json_field_is_described(self):
+        fields = set()
+        for line in self.check("--format", "json").decode("utf-8").splitlines():
+            fields |= keys_of(json.loads(line))
+        self.assertEqual(sorted(fields - self.words_of_the_page()), [])
+
+    def test_every_sarif_field_of_our_own_is_described(self):
+        (the_run,) = json.loads(self.check("--format", "sarif").decode("utf-8"))["runs"]
+        fields = keys_of(the_run.get("properties", {}))
+        for result in the_run["results"]:
+            fields |= keys_of(result.get("properties", {})) | {result["ruleId"]}
+        fields |= {rule["id"] for rule in the_run["tool"]["driver"]["rules"]}
+        self.assertEqual(sorted(fields - self.words_of_the_page()), [])
+        self.assertIn("zarvinek-check(1)", run(["--help"], self.root).stdout.decode())
 
 
 class ProgressTest(unittest.TestCase):

@@ -58,6 +58,13 @@ TEST(CommandLineTest, ArgumentsAndFiles) {
       {{"a.htm", "--follow", "b.htm"}, "", "", {}, {"a.htm", "b.htm"}},
       {{"a.htm", "--", "--follow", "-o"}, "", "", {}, {"a.htm", "--follow", "-o"}},
       {{"-"}, "", "", {}, {"-"}},
+      // As getopt_long reads them: short options together, the argument in
+      // the same word or the next, a long option by a beginning of its own.
+      {{"-qo", "out.txt", "a.htm"}, "", "", "out.txt", {"a.htm"}},
+      {{"-qoout.txt", "-hq"}, "", "", "out.txt", {}},
+      {{"-o", "-q", "a.htm"}, "", "", "-q", {"a.htm"}},
+      {{"--dep", "3", "--directory=d/i.htm", "--out", "-"}, "3", "d/i.htm", "-", {}},
+      {{"--", "-"}, "", "", {}, {"-"}},
   };
   for (const Case& c : cases) {
     CommandLine commandLine;
@@ -102,12 +109,19 @@ TEST(CommandLineTest, Refusals) {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--bogus=1"}, "unknown option '--bogus'"},
       {{"-x"}, "unknown option '-x'"},
-      {{"-hv"}, "unknown option '-hv'"},
-      {{"--fol"}, "unknown option '--fol'"},
+      {{"-hv"}, "unknown option '-v'"},
+      {{"-qx"}, "unknown option '-x'"},
+      {{"--show"},
+       "option '--show' is ambiguous; it may be: '--show-depth' '--show-unchecked' "
+       "'--show-ok' '--show-already' '--show-same' '--show-all'"},
+      {{"--follow-links"}, "unknown option '--follow-links'"},
+      {{"--"}, ""},
       {{"a.htm", "--depth"}, "option '--depth' needs an argument: TEXT"},
       {{"-o"}, "option '-o' needs an argument: FILE"},
       {{"--directory-file"}, "option '--directory-file' needs an argument: PATH"},
       {{"--stats=yes"}, "option '--stats' takes no argument"},
+      {{"--sta=yes"}, "option '--stats' takes no argument"},
+      {{"-qo"}, "option '-o' needs an argument: FILE"},
       {{"--format", "JSON"}, "unknown format 'JSON': use text, json or sarif"},
       {{"--format="}, "unknown format '': use text, json or sarif"},
       {{"--orphans"}, "option '--orphans' needs an argument: DIR"},
@@ -115,7 +129,7 @@ TEST(CommandLineTest, Refusals) {
   for (const Case& c : cases) {
     CommandLine commandLine;
     std::string error;
-    EXPECT_FALSE(ParseCommandLine(c.args, commandLine, error)) << c.args[0];
+    EXPECT_EQ(ParseCommandLine(c.args, commandLine, error), c.error.empty()) << c.args[0];
     EXPECT_EQ(error, c.error);
   }
 }

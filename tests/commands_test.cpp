@@ -445,6 +445,26 @@ TEST_F(CommandsTest, StartReadsTheBoxesAndTheDepthFieldAsTheyStand) {
   }
 }
 
+// The window shares the engine with zarvinek-check: a page that a LINK of
+// a page's head met first is checked once an A link reaches it.
+TEST_F(CommandsTest, PageFirstMetThroughLinkIsCheckedWhenAnALinkFollows) {
+  TempDir site;
+  std::string a = site.Write("a.html", "<link rel=next href=b.html><a href=b.html>b</a>");
+  std::string b = site.Write("b.html", "<a href=\"missing.html\">m</a>");
+  StartWithCautiousUser();
+  chosenFiles = {a};
+  std::vector<std::string> lines;
+  RunProgram({[] {
+                seam::Click(ControlAt(kResultsButtonSlot));
+                seam::Click(BoxHandle(kBoxFollowLinks));
+              },
+              [] { seam::Click(BoxHandle(kBoxProcessedFiles)); },
+              [] { seam::Click(ControlAt(kAddFileSlot)); },
+              [] { seam::Click(ControlAt(kStartSlot)); }, [&] { lines = ResultLines(); }});
+  EXPECT_EQ(lines, (std::vector<std::string>{a, b, "! " + b + " (1): missing.html"}));
+  EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(CommandsTest, ASiteCheckedFromTheWindowAndSaved) {
   TempDir site;
   std::string index = site.Write("index.htm",

@@ -10,7 +10,7 @@
 #include "engine/check_options.h"
 #include "engine/document_list.h"
 #include "engine/link_check.h"
-#include "platform/posix_file_system.h"
+#include "tests/memory_site.h"
 #include "tests/test_util.h"
 
 namespace zarvinek {
@@ -249,19 +249,18 @@ TEST(HtmlScannerTest, FastLoopFindsWhatTheTableFinds) {
   }
 }
 
-// ScanDocument over real files: the reader's rules, the open failure, and
+// ScanDocument over a few files: the reader's rules, the open failure, and
 // the links reaching CheckLink (with no display flag only '!' is listed).
 class ScanDocumentTest : public ::testing::Test {
  protected:
   int Scan(const std::string& path) {
     EmptyDocumentList(list);
     AddDocument(list, path, true, 0, 0, nullptr, true);
-    RunContext run(list, options, tally, host, files);
+    RunContext run(list, options, tally, host, dir.files);
     return ScanDocument(run);
   }
 
-  PosixFileSystem files;
-  testing::TempDir dir;
+  testing::MemorySite dir;
   testing::FakeCheckHost host;
   DocumentList list;
   CheckOptions options;

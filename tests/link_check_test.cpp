@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix_file_system.h"
+#include "tests/memory_site.h"
 #include "tests/test_util.h"
 
 namespace zarvinek {
@@ -31,7 +31,7 @@ class CheckLinkTest : public ::testing::Test {
   void Check(std::string_view link, TagCode tag = kTagA, LineNumber line = 7) {
     if (list.head == nullptr)
       EnterReferringDocument(0);
-    RunContext run(list, options, tally, host, files);
+    RunContext run(list, options, tally, host, dir.files);
     CheckLink(link, LinkContext(tag + 2 * kTagCount), line, run);
   }
 
@@ -54,8 +54,7 @@ class CheckLinkTest : public ::testing::Test {
     return nullptr;
   }
 
-  PosixFileSystem files;
-  testing::TempDir dir;
+  testing::MemorySite dir;
   std::string doc;
   testing::FakeCheckHost host;
   DocumentList list;

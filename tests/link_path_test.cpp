@@ -6,8 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix_file_system.h"
-#include "tests/test_util.h"
+#include "platform/memory_file_system.h"
 
 namespace zarvinek {
 namespace {
@@ -29,16 +28,17 @@ struct Case {
   const char* expected;
 };
 
-// The paths of the cases are real relative paths: the working directory
-// holds the directories C:/WEB/SUB and C:/WEB/A (so C:/WEB/A/.. is one too)
-// and the files C:/WEB/A/INDEX.HTM and C:/WEB/A/X.HTM; nothing else exists.
+// The paths of the cases are relative paths of a file system in memory: the
+// working directory holds the directories C:/WEB/SUB and C:/WEB/A (so
+// C:/WEB/A/.. is one too) and the files C:/WEB/A/INDEX.HTM and
+// C:/WEB/A/X.HTM; nothing else exists.
 class LinkPathTest : public ::testing::Test {
  protected:
   LinkPathTest() {
-    dir_.MakeDirectory("C:/WEB/SUB");
-    dir_.MakeDirectory("C:/WEB/A");
-    dir_.Write("C:/WEB/A/INDEX.HTM", "");
-    dir_.Write("C:/WEB/A/X.HTM", "");
+    files_.AddDirectory("C:/WEB/SUB");
+    files_.AddDirectory("C:/WEB/A");
+    files_.AddFile("C:/WEB/A/INDEX.HTM", "");
+    files_.AddFile("C:/WEB/A/X.HTM", "");
   }
 
   // One output string serves every case, as it serves every link of a run,
@@ -53,9 +53,7 @@ class LinkPathTest : public ::testing::Test {
     }
   }
 
-  PosixFileSystem files_;
-  testing::TempDir dir_;
-  testing::ScopedWorkingDirectory workingDirectory_{dir_.path()};
+  MemoryFileSystem files_;
 };
 
 TEST_F(LinkPathTest, WorkedExamples) {

@@ -1,6 +1,6 @@
-// Memory that runs out while the document list grows: zarvinek-check ends
-// with a message and exit status 2, never with a crash, and leaves no
-// half-written result file. Needs the ordinary build: the sanitizers
+// Memory that runs out, while the document list grows or after the run:
+// zarvinek-check ends with a message and exit status 2, never with a
+// crash, and leaves the result file as it was. Needs the ordinary build: the sanitizers
 // reserve more address space than the limit allows.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,11 @@
 
 namespace zarvinek {
 namespace {
+
+void ExpectNoTemporaryFile(const testing::TempDir& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
 
 TEST(OutOfMemoryTest, ListThatOutgrowsTheAddressSpaceEndsWithAMessage) {
 #ifdef ZARVINEK_SANITIZED
@@ -31,19 +36,54 @@ TEST(OutOfMemoryTest, ListThatOutgrowsTheAddressSpaceEndsWithAMessage) {
   options.workingDirectory = dir.path().string();
   options.addressSpaceLimit = 32u << 20;
   options.out = testing::ChildOutput::kDrop;
-  for (bool withResultFile : {false, true}) {
+  enum class ResultFile { kNone, kNew, kOld };
+  for (ResultFile resultFile : {ResultFile::kNone, ResultFile::kNew, ResultFile::kOld}) {
     options.arguments = {ZARVINEK_CHECK_PROGRAM, "doc.htm"};
-    if (withResultFile)
+    if (resultFile != ResultFile::kNone)
       options.arguments.insert(options.arguments.end(), {"-o", "results.txt"});
+    if (resultFile == ResultFile::kOld)
+      dir.Write("results.txt", "old");
     testing::ChildResult result = testing::RunChild(options);
     ASSERT_TRUE(result.exited) << result.Describe();
     EXPECT_EQ(result.status, 2) << result.err;
     EXPECT_TRUE(result.err.ends_with("zarvinek-check: out of memory\n")) << result.err;
-    if (withResultFile) {
+    if (resultFile == ResultFile::kNew) {
       EXPECT_FALSE(std::filesystem::exists(dir.Path("results.txt")));
-      EXPECT_NE(result.err.find("'results.txt'"), std::string::npos) << result.err;
+    } else if (resultFile == ResultFile::kOld) {
+      EXPECT_EQ(testing::ReadFileBytes(dir.Path("results.txt")), "old");
     }
+    if (resultFile != ResultFile::kNone) {
+      EXPECT_NE(result.err.find("'results.txt' was not written"), std::string::npos) << result.err;
+    }
+    ExpectNoTemporaryFile(dir);
   }
+}
+
+// Memory that runs out after the run, while the orphan files are
+// collected: the result file, already complete, is not put in place.
+TEST(OutOfMemoryTest, OrphansThatOutgrowTheAddressSpaceLeaveTheResultFile) {
+#ifdef ZARVINEK_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit of this test";
+#endif
+  testing::TempDir dir;
+  dir.Write("doc.htm", "<IMG SRC=x.png>");
+  dir.Write("results.txt", "old");
+  // 100,000 names of 200 bytes: more than 20 MB for the list of orphans alone.
+  const std::string name(200, 'f');
+  dir.MakeDirectory("many");
+  for (int i = 0; i < 100000; ++i)
+    std::ofstream(dir.Path("many/" + name + std::to_string(i)));
+  testing::ChildOptions options;
+  options.workingDirectory = dir.path().string();
+  options.addressSpaceLimit = 32u << 20;
+  options.out = testing::ChildOutput::kDrop;
+  options.arguments = {ZARVINEK_CHECK_PROGRAM, "--orphans", "many", "-o", "results.txt", "doc.htm"};
+  testing::ChildResult result = testing::RunChild(options);
+  ASSERT_TRUE(result.exited) << result.Describe();
+  EXPECT_EQ(result.status, 2) << result.err;
+  EXPECT_TRUE(result.err.ends_with("zarvinek-check: out of memory\n")) << result.err;
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("results.txt")), "old");
+  ExpectNoTemporaryFile(dir);
 }
 
 // The SARIF log leaves as it is written: 25,000 broken links of some 900
