@@ -8,6 +8,7 @@
 
 #include "cli/case_hint.h"
 #include "cli/command_line.h"
+#include "cli/config_file.h"
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
 #include "cli/progress_line.h"
@@ -434,6 +435,17 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   }
   if (commandLine.version) {
     out << "zarvinek-check " ZARVINEK_VERSION "\n";
+    return out.flush() ? kExitClean : kExitTrouble;
+  }
+  std::string configRead;
+  if (!ApplyConfigFile(commandLine, files, configRead, error)) {
+    err << kProgram;
+    WriteEscaped(err, error);
+    err << "\n";
+    return kExitTrouble;
+  }
+  if (commandLine.printConfig) {
+    out << ConfigText(commandLine, configRead);
     return out.flush() ? kExitClean : kExitTrouble;
   }
   if (commandLine.orphansDirectory && !files.IsDirectory(*commandLine.orphansDirectory)) {

@@ -18,7 +18,10 @@ enum class Action {
   kOrphans,
   kQuiet,
   kHelp,
-  kVersion
+  kVersion,
+  kConfig,
+  kNoConfig,
+  kPrintConfig,
 };
 
 /// One option of zarvinek-check. The options that stand for a box of the
@@ -79,6 +82,13 @@ constexpr CommandLineOption kOptions[] = {
      "a document checked nor a link target); the exit status does not change"},
     {"quiet", 'q', Action::kQuiet, {}, "",
      "no progress line on standard error (it is only ever shown on a terminal)"},
+    {"config", 0, Action::kConfig, {}, "FILE",
+     "read the options from FILE instead of ./zarvinek.toml (each long option a key: "
+     "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win"},
+    {"no-config", 0, Action::kNoConfig, {}, "", "read no configuration file"},
+    {"print-config", 0, Action::kPrintConfig, {}, "",
+     "print the settings of the run as a configuration file, each with where it came "
+     "from, and exit"},
     {"help", 'h', Action::kHelp, {}, "", "print this help and exit"},
     {"version", 0, Action::kVersion, {}, "", "print the version and exit"},
 };
@@ -131,6 +141,8 @@ bool ParseFormat(std::string_view name, ReportFormat& format) {
 // Returns false with `error` set when the argument is not one the option takes.
 bool Apply(const CommandLineOption& option, const std::string& argument, CommandLine& commandLine,
            std::string& error) {
+  commandLine.settings.push_back(
+      {std::string(option.longName), option.argument.empty() ? std::string() : argument, {}});
   for (int box : option.boxes) {
     if (box != 0)
       commandLine.checkedBoxes.insert(box);
@@ -168,8 +180,62 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kVersion:
       commandLine.version = true;
       break;
+    case Action::kConfig:
+      commandLine.configPath = argument;
+      break;
+    case Action::kNoConfig:
+      commandLine.noConfig = true;
+      break;
+    case Action::kPrintConfig:
+      commandLine.printConfig = true;
+      break;
   }
   return true;
+}
+
+// Whether a configuration file may set the option; every new action must
+// say so here (no default), and whether its arguments add up.
+bool IsConfigurable(Action action, bool& repeatable) {
+  repeatable = false;
+  switch (action) {
+    case Action::kBoxes:
+    case Action::kDepth:
+    case Action::kDirectoryFile:
+    case Action::kOutput:
+    case Action::kYes:
+    case Action::kFormat:
+    case Action::kOrphans:
+    case Action::kQuiet:
+      return true;
+    case Action::kHelp:
+    case Action::kVersion:
+    case Action::kConfig:
+    case Action::kNoConfig:
+    case Action::kPrintConfig:
+      return false;
+  }
+  return false;
+}
+
+constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
+
+// The keys of a configuration file, made once from the table of options.
+struct OptionKeys {
+  std::array<OptionKey, kOptionCount> keys;
+  std::size_t count = 0;
+};
+
+const OptionKeys& Keys() {
+  static const OptionKeys table = [] {
+    OptionKeys made;
+    for (const CommandLineOption& option : kOptions) {
+      bool repeatable = false;
+      if (IsConfigurable(option.action, repeatable))
+        made.keys[made.count++] = {option.longName, option.argument, repeatable};
+    }
+    return made;
+  }();
+  return table;
 }
 
 std::string BoxNote(const CommandLineOption& option) {
@@ -288,6 +354,25 @@ bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLin
     }
   }
   return true;
+}
+
+std::span<const OptionKey> ConfigurableOptions() {
+  const OptionKeys& table = Keys();
+  return std::span<const OptionKey>(table.keys.data(), table.count);
+}
+
+bool ApplyOption(std::string_view name, const std::string& argument, std::string source,
+                 CommandLine& commandLine, std::string& error) {
+  for (const CommandLineOption& option : kOptions) {
+    if (option.longName != name)
+      continue;
+    if (!Apply(option, argument, commandLine, error))
+      return false;
+    commandLine.settings.back().source = std::move(source);
+    return true;
+  }
+  error = "unknown option '--" + std::string(name) + "'";
+  return false;
 }
 
 std::string UsageText() {

@@ -13,6 +13,15 @@ namespace zarvinek {
 /// The form of what zarvinek-check writes to standard output.
 enum class ReportFormat { kText, kJson, kSarif };
 
+/// One option as it was given: by its long name, with its argument (empty
+/// for an option that takes none), and where it was given.
+struct OptionSetting {
+  std::string name;
+  std::string argument;
+  /// Empty for the command line; "FILE:LINE" for a configuration file.
+  std::string source;
+};
+
 /// What the command line asks for.
 struct CommandLine {
   /// The option boxes (100 to 111) that the options check.
@@ -33,6 +42,14 @@ struct CommandLine {
   std::optional<std::string> orphansDirectory;
   bool help = false;
   bool version = false;
+  /// --config FILE: the configuration file instead of ./zarvinek.toml;
+  /// --no-config: none; --print-config: show the settings and exit.
+  std::optional<std::string> configPath;
+  bool noConfig = false;
+  bool printConfig = false;
+  /// Every option applied, in the order applied: those of the command line,
+  /// then those that the configuration file added.
+  std::vector<OptionSetting> settings;
   /// The documents to check, in the order given.
   std::vector<std::string> files;
 };
@@ -48,6 +65,28 @@ struct CommandLine {
 /// an argument given to an option that takes none, or an unknown --format.
 bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
                       std::string& error);
+
+/// An option that a configuration file may set, under its long name.
+struct OptionKey {
+  std::string_view name;
+  /// What the option's argument stands for ("DIR"); empty when it takes none.
+  std::string_view argument;
+  /// Given more than once, each argument counts (--index-file); otherwise
+  /// the last one does.
+  bool repeatable;
+};
+
+/// The options that a configuration file may set, in the order of --help:
+/// every long option but those about the program itself rather than a run
+/// (--help, --version) and those about the configuration file.
+std::span<const OptionKey> ConfigurableOptions();
+
+/// Applies the option of long name `name` (one of ConfigurableOptions) as
+/// if given with `argument` (ignored for an option that takes none), and
+/// records it as given at `source`. False with `error` set when the
+/// argument is not one the option takes.
+bool ApplyOption(std::string_view name, const std::string& argument, std::string source,
+                 CommandLine& commandLine, std::string& error);
 
 /// The text of --help, in UTF-8: every option with its meaning and the box
 /// of the window that it stands for.
