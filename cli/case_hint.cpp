@@ -22,12 +22,16 @@ bool CaseHintFinder::Exists(const std::string& path) {
 
 const std::string* CaseHintFinder::NameFoldingCase(const std::string& directory,
                                                    std::string_view name) {
-  auto [names, isNew] = directories_.try_emplace(directory);
+  const std::string_view path = directory.empty() ? std::string_view(".") : directory;
+  std::optional<FileIdentity> identity = files_.IdentityOf(path);
+  if (!identity)
+    return nullptr;
+  auto [names, isNew] = directories_.try_emplace(*identity);
   if (isNew) {
     // A directory that cannot be read (to its end) offers the names read.
     std::vector<DirectoryEntry> entries;
     std::string ignored;
-    files_.ListDirectory(directory.empty() ? "." : directory, entries, ignored);
+    files_.ListDirectory(path, entries, ignored);
     for (DirectoryEntry& entry : entries) {
       auto [slot, added] = names->second.try_emplace(FoldAscii(entry.name), entry.name);
       if (!added && entry.name < slot->second)

@@ -2,6 +2,8 @@
 // on one system breaks on another.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,9 +15,11 @@ namespace zarvinek {
 
 /// Finds, for a link target that does not exist, the existing file whose
 /// path differs from it only in the case of ASCII letters. Each directory
-/// is read once and its names kept, so that many broken links into one big
-/// directory cost one reading of it; the file system is taken not to change
-/// while the object lives. Single-threaded; `files` must outlive it.
+/// is read once and its names kept under its identity (device and inode),
+/// however its path is spelled ("big/", "big//", "./big/"), so that many
+/// broken links into one big directory cost one reading of it; the file
+/// system is taken not to change while the object lives. Single-threaded;
+/// `files` must outlive it.
 class CaseHintFinder final {
  public:
   explicit CaseHintFinder(FileSystem& files) : files_(files) {}
@@ -33,9 +37,16 @@ class CaseHintFinder final {
 
   bool Exists(const std::string& path);
 
+  struct IdentityHash {
+    std::size_t operator()(const FileIdentity& identity) const {
+      return std::hash<std::uint64_t>()(identity.inode * 0x9E3779B97F4A7C15u ^ identity.device);
+    }
+  };
+
   FileSystem& files_;
   // Per directory read: each name folded to capitals -> the first such name.
-  std::unordered_map<std::string, std::unordered_map<std::string, std::string>> directories_;
+  std::unordered_map<FileIdentity, std::unordered_map<std::string, std::string>, IdentityHash>
+      directories_;
 };
 
 }  // namespace zarvinek

@@ -4,6 +4,7 @@
 #include <new>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/case_hint.h"
@@ -14,6 +15,7 @@
 #include "cli/progress_line.h"
 #include "cli/terminal_text.h"
 #include "cli/version.h"
+#include "cli/web_check_command.h"
 #include "engine/check_host.h"
 #include "engine/check_run.h"
 #include "engine/document_list.h"
@@ -204,7 +206,9 @@ class TerminalHost final : public CheckHost {
     // list; they were met all the same.
     if (commandLine_.orphansDirectory &&
         (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken)) {
-      testedTargets_.emplace_back(verdict.target);
+      targetKey_.assign(verdict.target);  // reused: no allocation for a target met before
+      if (testedTargets_.count(targetKey_) == 0)
+        testedTargets_.insert(targetKey_);
     }
     UpdateProgress(tally);
   }
@@ -228,7 +232,7 @@ class TerminalHost final : public CheckHost {
 
   int documentsNotOpened() const { return documentsNotOpened_; }
   const std::string& statistics() const { return statistics_; }
-  const std::vector<std::string>& testedTargets() const { return testedTargets_; }
+  const std::unordered_set<std::string>& testedTargets() const { return testedTargets_; }
 
  private:
   // Standard output and the progress line share the terminal: the line goes
@@ -241,11 +245,8 @@ class TerminalHost final : public CheckHost {
   void UpdateProgress(const CheckTally& tally) {
     if (!progress_ || !progress_->Due())
       return;
-    // A walk over the list, but at most ten times a second.
-    Count known = 0;
-    for (const DocumentEntry* entry = list_.head; entry != nullptr; entry = entry->next)
-      known += entry->toBeScanned ? 1 : 0;
-    progress_->Draw({tally.documentsProcessed, known, tally.LinksFound(), tally.brokenCount});
+    progress_->Draw({tally.documentsProcessed, Count(list_.toBeScannedCount()), tally.LinksFound(),
+                     tally.brokenCount});
   }
 
   const CommandLine& commandLine_;
@@ -261,7 +262,10 @@ class TerminalHost final : public CheckHost {
   CaseHintFinder caseHints_;
   int documentsNotOpened_ = 0;
   std::string statistics_;
-  std::vector<std::string> testedTargets_;
+  // Each distinct target once: with --depth 0 nothing is recorded in the
+  // list, and the same target may be tested at every link.
+  std::unordered_set<std::string> testedTargets_;
+  std::string targetKey_;
 };
 
 std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out,
@@ -422,13 +426,15 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
                     const TerminalInfo& terminal, FileSystem& files) {
   CommandLine commandLine;
   std::string error;
-  if (!ParseCommandLine(args, commandLine, error)) {
+  auto usageError = [&] {
     err << kProgram;
     WriteEscaped(err, error);
     err << "\n"
         << "Try 'zarvinek-check --help' for more information.\n";
     return kExitTrouble;
-  }
+  };
+  if (!ParseArguments(args, commandLine, error))
+    return usageError();
   if (commandLine.help) {
     out << UsageText();
     return out.flush() ? kExitClean : kExitTrouble;
@@ -444,10 +450,15 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     err << "\n";
     return kExitTrouble;
   }
+  // After the file: its `web = true` lets the command line give --root-dir.
+  if (!CheckModeOptions(commandLine, error))
+    return usageError();
   if (commandLine.printConfig) {
     out << ConfigText(commandLine, configRead);
     return out.flush() ? kExitClean : kExitTrouble;
   }
+  if (commandLine.web)
+    return RunWebCheckCommand(commandLine, out, err, terminal, files);
   if (commandLine.orphansDirectory && !files.IsDirectory(*commandLine.orphansDirectory)) {
     PrintMessage(out, err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
     return kExitTrouble;

@@ -19,6 +19,10 @@ enum class Action {
   kQuiet,
   kHelp,
   kVersion,
+  kWeb,
+  kRootDir,
+  kIndexFile,
+  kDump,
   kConfig,
   kNoConfig,
   kPrintConfig,
@@ -82,6 +86,19 @@ constexpr CommandLineOption kOptions[] = {
      "a document checked nor a link target); the exit status does not change"},
     {"quiet", 'q', Action::kQuiet, {}, "",
      "no progress line on standard error (it is only ever shown on a terminal)"},
+    {"web", 0, Action::kWeb, {}, "",
+     "web mode: read the documents as a browser does (an HTML5 tokenizer, URLs resolved "
+     "and percent-decoded, <base href>, srcset, iframe, media and object links) and give "
+     "every link its own verdict; a FILE may be a directory, for every page below it"},
+    {"root-dir", 0, Action::kRootDir, {}, "DIR",
+     "with --web: links that begin with '/' lead into DIR (default: the first FILE that "
+     "is a directory)"},
+    {"index-file", 0, Action::kIndexFile, {}, "NAME",
+     "with --web: a link to a directory leads to its file NAME; repeatable, tried in "
+     "order (default: index.html, then index.htm)"},
+    {"dump", 0, Action::kDump, {}, "",
+     "with --web: list every link found (document, line, element, attribute, the value "
+     "as written and as resolved) in the chosen --format, and check nothing"},
     {"config", 0, Action::kConfig, {}, "FILE",
      "read the options from FILE instead of ./zarvinek.toml (each long option a key: "
      "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win"},
@@ -143,6 +160,7 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
            std::string& error) {
   commandLine.settings.push_back(
       {std::string(option.longName), option.argument.empty() ? std::string() : argument, {}});
+  commandLine.optionsGiven.insert(std::string(option.longName));
   for (int box : option.boxes) {
     if (box != 0)
       commandLine.checkedBoxes.insert(box);
@@ -189,9 +207,79 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kPrintConfig:
       commandLine.printConfig = true;
       break;
+    case Action::kWeb:
+      commandLine.web = true;
+      break;
+    case Action::kRootDir:
+      commandLine.rootDirectory = argument;
+      break;
+    case Action::kIndexFile:
+      if (argument.empty() || argument.find('/') != std::string::npos) {
+        error.assign("--index-file takes a file name without '/': '").append(argument);
+        error.append("'");
+        return false;
+      }
+      commandLine.indexFiles.push_back(argument);
+      break;
+    case Action::kDump:
+      commandLine.dump = true;
+      break;
   }
   return true;
 }
+
+// A depth of web mode: digits only, a whole number that fits.
+bool IsWholeNumber(std::string_view text) {
+  if (text.empty() || text.size() > 18)
+    return false;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
+  auto given = [&](std::string_view name) {
+    return commandLine.optionsGiven.count(std::string(name)) != 0;
+  };
+  if (!commandLine.web) {
+    for (std::string_view name : {"root-dir", "index-file", "dump"}) {
+      if (given(name)) {
+        error.assign("--").append(name).append(" belongs to web mode: add --web");
+        return false;
+      }
+    }
+    return true;
+  }
+  struct Refused {
+    std::string_view name;
+    std::string_view why;
+  };
+  const Refused refused[] = {
+      {"show-already", "in web mode every link gets its own verdict, and none is '@'"},
+      {"directory-file", "in web mode --index-file NAME names a directory's page"},
+      {"root-links", "in web mode links from '/' are checked against --root-dir DIR"},
+      {"yes", "in web mode there is no directory file to check"},
+  };
+  for (const Refused& option : refused) {
+    if (given(option.name)) {
+      error.assign("--").append(option.name).append(" cannot be used with --web: ");
+      error.append(option.why);
+      return false;
+    }
+  }
+  if (given("depth") && !IsWholeNumber(commandLine.depthText)) {
+    error.assign("--depth with --web takes a whole number (0 checks the FILEs alone), not '");
+    error.append(commandLine.depthText).append("'");
+    return false;
+  }
+  return true;
+}
+
+namespace {
 
 // Whether a configuration file may set the option; every new action must
 // say so here (no default), and whether its arguments add up.
@@ -206,6 +294,12 @@ bool IsConfigurable(Action action, bool& repeatable) {
     case Action::kFormat:
     case Action::kOrphans:
     case Action::kQuiet:
+    case Action::kWeb:
+    case Action::kRootDir:
+    case Action::kDump:
+      return true;
+    case Action::kIndexFile:
+      repeatable = true;
       return true;
     case Action::kHelp:
     case Action::kVersion:
@@ -284,8 +378,8 @@ void AppendWrapped(std::string& out, std::string_view text, std::size_t indent,
 
 }  // namespace
 
-bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
-                      std::string& error) {
+bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
+                    std::string& error) {
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];
@@ -354,6 +448,11 @@ bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLin
     }
   }
   return true;
+}
+
+bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
+                      std::string& error) {
+  return ParseArguments(args, commandLine, error) && CheckModeOptions(commandLine, error);
 }
 
 std::span<const OptionKey> ConfigurableOptions() {

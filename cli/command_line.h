@@ -50,6 +50,14 @@ struct CommandLine {
   /// Every option applied, in the order applied: those of the command line,
   /// then those that the configuration file added.
   std::vector<OptionSetting> settings;
+  /// --web: web mode, and its options --root-dir, --index-file (each in
+  /// the order given) and --dump.
+  bool web = false;
+  std::optional<std::string> rootDirectory;
+  std::vector<std::string> indexFiles;
+  bool dump = false;
+  /// The long name of every option given, for the checks of each mode.
+  std::set<std::string> optionsGiven;
   /// The documents to check, in the order given.
   std::vector<std::string> files;
 };
@@ -62,9 +70,19 @@ struct CommandLine {
 /// argument takes the rest of the word (-oFILE, -qoFILE) or else the next
 /// word (-qo FILE). Returns false with `error` set (a sentence without the
 /// program's name) for an unknown or ambiguous option, a missing argument,
-/// an argument given to an option that takes none, or an unknown --format.
+/// an argument given to an option that takes none, or an unknown --format;
+/// also for an option of the other mode (--root-dir without --web,
+/// --show-already with it) and, with --web, a --depth that is not a whole
+/// number.
 bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
                       std::string& error);
+
+/// ParseCommandLine without its checks of the options of each mode, for a
+/// caller that adds the options of a configuration file first and then
+/// calls CheckModeOptions.
+bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
+                    std::string& error);
+bool CheckModeOptions(const CommandLine& commandLine, std::string& error);
 
 /// An option that a configuration file may set, under its long name.
 struct OptionKey {

@@ -10,11 +10,14 @@ namespace {
 constexpr std::string_view kBrokenLinkRule = "broken-link";
 constexpr std::string_view kOrphanFileRule = "orphan-file";
 constexpr std::string_view kUnopenedDocumentRule = "unopened-document";
+constexpr std::string_view kFoundLinkRule = "found-link";
 
 void WriteStatistics(JsonWriter& json, const CheckTally& tally,
-                     const std::vector<std::string>* orphans) {
-  json.BeginObject()
-      .Key("documentsProcessed")
+                     const std::vector<std::string>* orphans, ReportMode mode) {
+  json.BeginObject();
+  if (mode == ReportMode::kWeb)
+    json.Key("mode").String("web");
+  json.Key("documentsProcessed")
       .Number(tally.documentsProcessed)
       .Key("linksFound")
       .Number(tally.LinksFound())
@@ -37,7 +40,7 @@ void WriteStatistics(JsonWriter& json, const CheckTally& tally,
 
 class JsonLinesReport final : public MachineReport {
  public:
-  explicit JsonLinesReport(std::ostream& out) : out_(out) {}
+  JsonLinesReport(std::ostream& out, ReportMode mode) : out_(out), mode_(mode) {}
 
   void AddProcessedDocument(std::string_view path) override {
     JsonWriter json;
@@ -59,13 +62,41 @@ class JsonLinesReport final : public MachineReport {
         .String(verdict.link)
         .Key("depth")
         .Number(verdict.depth);
-    if (verdict.marker != VerdictMarker::kSameDocument &&
-        verdict.marker != VerdictMarker::kUnchecked) {
+    // Web mode has no target for a link that cannot name a file, and has
+    // the URL of an external one.
+    bool hasTarget = mode_ == ReportMode::kWeb ? !verdict.target.empty()
+                                               : verdict.marker != VerdictMarker::kSameDocument &&
+                                                     verdict.marker != VerdictMarker::kUnchecked;
+    if (hasTarget)
       json.Key("target").String(verdict.target);
-    }
+    if (!verdict.reason.empty())
+      json.Key("reason").String(verdict.reason);
     if (hint)
       json.Key("hint").String(*hint);
     json.EndObject();
+    WriteLine(json);
+  }
+
+  void AddFoundLink(std::string_view document, std::int64_t line, std::string_view element,
+                    std::string_view attribute, std::string_view value, std::string_view kind,
+                    std::string_view decoded) override {
+    JsonWriter json;
+    json.BeginObject()
+        .Key("document")
+        .String(document)
+        .Key("line")
+        .Number(line)
+        .Key("element")
+        .String(element)
+        .Key("attribute")
+        .String(attribute)
+        .Key("value")
+        .String(value)
+        .Key("kind")
+        .String(kind)
+        .Key("decoded")
+        .String(decoded)
+        .EndObject();
     WriteLine(json);
   }
 
@@ -88,7 +119,7 @@ class JsonLinesReport final : public MachineReport {
     }
     JsonWriter json;
     json.BeginObject().Key("statistics");
-    WriteStatistics(json, tally, orphans);
+    WriteStatistics(json, tally, orphans, mode_);
     json.EndObject();
     WriteLine(json);
   }
@@ -97,6 +128,7 @@ class JsonLinesReport final : public MachineReport {
   void WriteLine(const JsonWriter& json) { out_ << json.text() << '\n'; }
 
   std::ostream& out_;
+  ReportMode mode_;
 };
 
 // The rules of the SARIF log: what each finds, and how to mend what it
@@ -124,6 +156,33 @@ constexpr SarifRule kBrokenLink = {
     "name differs from the target's only in case. Links are taken as written: %20 and character "
     "references are not decoded, and a '#' fragment or '?' query is cut off before the test.",
     "error"};
+
+constexpr SarifRule kBrokenLinkWeb = {
+    kBrokenLinkRule,
+    "BrokenLink",
+    "A link in a local HTML document whose target cannot be opened.",
+    "A link of a page (href, src, srcset, poster, data, action, formaction or a refresh URL) "
+    "that, resolved as a browser resolves it against the page or its <base href> and "
+    "percent-decoded, names no regular file that can be opened for reading: it is missing "
+    "(properties.reason \"missing\", or \"case hint\" when a file differs from it only in the "
+    "case of its letters), is no regular file, is a directory without an index file, or holds "
+    "a percent-encoded '/' or NUL inside a name (\"decoded separator\").",
+    "Correct the link so that it names an existing file, or add the file that it names. The "
+    "result gives the link as the page writes it (properties.link, character references "
+    "decoded), the path that it leads to (properties.target) and why it is broken "
+    "(properties.reason); properties.hint, when present, names an existing file whose name "
+    "differs from the target's only in case.",
+    "error"};
+
+constexpr SarifRule kFoundLink = {
+    kFoundLinkRule,
+    "FoundLink",
+    "A link found in a document, listed by --dump and not checked.",
+    "A link of a page as web mode reads it: the element and attribute that hold it, its value "
+    "as written (properties.value) and what it resolves to (properties.kind and "
+    "properties.decoded).",
+    "Nothing to mend: --dump lists what a check would check.",
+    "note"};
 
 constexpr SarifRule kOrphanFile = {
     kOrphanFileRule,
@@ -156,10 +215,11 @@ constexpr std::int64_t kMaxSarifResults = 25000;
 // the end is each message of the run, for the notifications.
 class SarifReport final : public MachineReport {
  public:
-  SarifReport(std::ostream& out, std::string workingDirectory, bool withOrphans)
+  SarifReport(std::ostream& out, std::string workingDirectory, bool withOrphans, ReportMode mode)
       : out_(out),
         workingDirectory_(std::move(workingDirectory)),
         withOrphans_(withOrphans),
+        mode_(mode),
         json_(true) {}
 
   void AddProcessedDocument(std::string_view) override {}
@@ -172,6 +232,40 @@ class SarifReport final : public MachineReport {
   }
 
   void AddMessage(std::string_view text) override { messages_.emplace_back(text); }
+
+  void AddFoundLink(std::string_view document, std::int64_t line, std::string_view element,
+                    std::string_view attribute, std::string_view value, std::string_view kind,
+                    std::string_view decoded) override {
+    if (!Admit())
+      return;
+    std::string text = "<";
+    text.append(DisplayToUtf8(element)).append(" ").append(DisplayToUtf8(attribute));
+    text.append("> '").append(DisplayToUtf8(value)).append("' (").append(kind).append(")");
+    json_.BeginObject()
+        .Key("ruleId")
+        .String(kFoundLinkRule)
+        .Key("ruleIndex")
+        .Number(withOrphans_ ? 3 : 2)
+        .Key("level")
+        .String("note");
+    WriteText("message", text);
+    WriteLocation(document, line);
+    json_.Key("properties")
+        .BeginObject()
+        .Key("element")
+        .String(element)
+        .Key("attribute")
+        .String(attribute)
+        .Key("value")
+        .String(value)
+        .Key("kind")
+        .String(kind)
+        .Key("decoded")
+        .String(decoded)
+        .EndObject()
+        .EndObject();
+    Flush();
+  }
 
   void AddUnopenedDocument(std::string_view path, std::string_view text) override {
     if (!Admit())
@@ -199,8 +293,11 @@ class SarifReport final : public MachineReport {
     }
     json_.EndArray();
     WriteInvocation();
-    json_.Key("properties").BeginObject().Key("statistics");
-    WriteStatistics(json_, tally, orphans);
+    json_.Key("properties").BeginObject();
+    if (mode_ == ReportMode::kWeb)
+      json_.Key("mode").String("web");
+    json_.Key("statistics");
+    WriteStatistics(json_, tally, orphans, mode_);
     json_.EndObject();
     json_.EndObject().EndArray().EndObject();
     Flush();
@@ -277,10 +374,12 @@ class SarifReport final : public MachineReport {
         .Key("rules")
         .BeginArray();
     // The order of the indexes of the results.
-    WriteRule(kBrokenLink);
+    WriteRule(mode_ == ReportMode::kWeb ? kBrokenLinkWeb : kBrokenLink);
     if (withOrphans_)
       WriteRule(kOrphanFile);
     WriteRule(kUnopenedDocument);
+    if (mode_ == ReportMode::kWeb)
+      WriteRule(kFoundLink);
     json_.EndArray().EndObject().EndObject();
   }
 
@@ -349,6 +448,13 @@ class SarifReport final : public MachineReport {
     // The message is for people: bytes as the screen shows them.
     std::string text = "The link '" + DisplayToUtf8(link.link) + "' leads to '" +
                        DisplayToUtf8(link.target) + "', which cannot be opened.";
+    if (!link.reason.empty()) {
+      text.assign("The link '").append(DisplayToUtf8(link.link)).append("' is broken (");
+      text.append(link.reason).append(")");
+      if (!link.target.empty())
+        text.append(": '").append(DisplayToUtf8(link.target)).append("'");
+      text.append(".");
+    }
     if (hint)
       text += " A file whose name differs only in case exists: '" + DisplayToUtf8(*hint) + "'.";
     json_.BeginObject()
@@ -371,6 +477,8 @@ class SarifReport final : public MachineReport {
         .Number(link.depth);
     if (hint)
       json_.Key("hint").String(*hint);
+    if (!link.reason.empty())
+      json_.Key("reason").String(link.reason);
     json_.EndObject().EndObject();
   }
 
@@ -390,6 +498,7 @@ class SarifReport final : public MachineReport {
   std::ostream& out_;
   std::string workingDirectory_;
   bool withOrphans_;
+  ReportMode mode_;
   JsonWriter json_;
   bool begun_ = false;
   std::int64_t written_ = 0;
@@ -399,13 +508,13 @@ class SarifReport final : public MachineReport {
 
 }  // namespace
 
-std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out) {
-  return std::make_unique<JsonLinesReport>(out);
+std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out, ReportMode mode) {
+  return std::make_unique<JsonLinesReport>(out, mode);
 }
 
 std::unique_ptr<MachineReport> MakeSarifReport(std::ostream& out, std::string workingDirectory,
-                                               bool withOrphans) {
-  return std::make_unique<SarifReport>(out, std::move(workingDirectory), withOrphans);
+                                               bool withOrphans, ReportMode mode) {
+  return std::make_unique<SarifReport>(out, std::move(workingDirectory), withOrphans, mode);
 }
 
 }  // namespace zarvinek

@@ -1,6 +1,7 @@
 // The machine-readable reports of zarvinek-check: JSON Lines and SARIF.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -12,6 +13,10 @@
 #include "engine/check_options.h"
 
 namespace zarvinek {
+
+/// Which rules the run followed: the old program's, or web mode's (whose
+/// reports also carry a verdict's reason and the mode itself).
+enum class ReportMode { kOld, kWeb };
 
 /// Receives what a run reports, in run order, and writes it to the stream
 /// it was made with as it comes; what only the end of the run knows (the
@@ -32,6 +37,11 @@ class MachineReport {
   /// A document of the run that cannot be opened, with the message that
   /// says so (code page 1250); `AddMessage` gets the message as well.
   virtual void AddUnopenedDocument(std::string_view path, std::string_view text) = 0;
+  /// Web mode's --dump: a link found, with what it resolves to (`kind` in
+  /// words: "local", "external", ...).
+  virtual void AddFoundLink(std::string_view document, std::int64_t line, std::string_view element,
+                            std::string_view attribute, std::string_view value,
+                            std::string_view kind, std::string_view decoded) = 0;
   /// Ends the report: the orphan files (when `orphans` is given) and the
   /// statistics.
   virtual void Finish(const CheckTally& tally, const std::vector<std::string>* orphans) = 0;
@@ -42,8 +52,13 @@ class MachineReport {
 /// "hint"}; {"processed": PATH} for each document checked with
 /// --list-files; {"error": MESSAGE, "document": PATH} for each document
 /// that cannot be opened; {"orphan": PATH} for each orphan file; last,
-/// {"statistics": {every counter}}.
-std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out);
+/// {"statistics": {every counter}}. In web mode a verdict also has its
+/// "reason" (for '!', and for ':' what it is), an external ':' its URL as
+/// "target", a found link of --dump is {"document", "line", "element",
+/// "attribute", "value", "kind", "decoded"}, and the statistics have
+/// "mode": "web".
+std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out,
+                                                   ReportMode mode = ReportMode::kOld);
 
 /// One SARIF 2.1.0 log with one run: a result per broken link (rule
 /// "broken-link"), per document that cannot be opened (rule
@@ -52,7 +67,11 @@ std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out);
 /// limit for a run), the others counted in a notification. Each rule has
 /// the descriptions and help that GitHub's code scanning shows.
 /// `workingDirectory` is the base of the relative paths (empty: unknown).
+/// In web mode a broken link's result carries its "reason" among its
+/// properties, the run has the property "mode": "web", and each link found
+/// by --dump is a result of rule "found-link" at level "note".
 std::unique_ptr<MachineReport> MakeSarifReport(std::ostream& out, std::string workingDirectory,
-                                               bool withOrphans);
+                                               bool withOrphans,
+                                               ReportMode mode = ReportMode::kOld);
 
 }  // namespace zarvinek

@@ -35,6 +35,9 @@ struct LinkVerdict {
   std::string_view link;
   /// The resolved target path, for '@', '*' and '!'; empty for '#' and ':'.
   std::string_view target;
+  /// Web mode only: why a '!' is broken ("missing", ...) or what a ':' is
+  /// ("external", ...). Empty in the old run.
+  std::string_view reason = {};
 };
 
 /// Every text that crosses this seam is code page 1250 bytes (documents'

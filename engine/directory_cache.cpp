@@ -9,30 +9,136 @@ namespace zarvinek {
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 20;
+constexpr std::size_t kNone = std::string::npos;
+
+// Appends the component `name` to the path `key` ("" for a relative path
+// without components yet, "/" for the root).
+void AppendComponent(std::string& key, std::string_view name) {
+  if (!key.empty() && key.back() != '/')
+    key.push_back('/');
+  key.append(name);
+}
+
+// The last component of `key`, or "" when it has none.
+std::string_view LastComponent(std::string_view key) {
+  const std::size_t slash = key.rfind('/');
+  return slash == kNone ? key : key.substr(slash + 1);
+}
+
+// Drops the last component of `key`, which has one.
+void DropLastComponent(std::string& key) {
+  const std::size_t slash = key.rfind('/');
+  if (slash == kNone)
+    key.clear();
+  else
+    key.resize(slash == 0 ? 1 : slash);  // the root keeps its '/'
+}
 
 }  // namespace
 
 FileKind DirectoryCache::KindOf(std::string_view path) {
-  // A path too long for a slot's length is asked every time.
-  if (path.size() > kLengthMask)
+  // The kernel reads a path up to its first zero byte, which no key would
+  // show; such a path, and one too long for a slot, is asked every time.
+  if (path.empty() || path.size() > kLongestKey - 2 ||
+      std::memchr(path.data(), 0, path.size()) != nullptr) {
     return files_.KindOf(path);
+  }
+  BuildKey(path);
+  Slot& slot = SlotOf(key_);
+  if ((slot.flags & kKindKnown) == 0) {
+    slot.kind = std::uint32_t(files_.KindOf(key_)) & 0xF;
+    slot.flags |= kKindKnown;
+  }
+  return FileKind(slot.kind);
+}
+
+std::string DirectoryCache::KeyOf(std::string_view path) {
+  BuildKey(path);
+  return key_;
+}
+
+// Walks the components of `path` into `key_`. A "." or empty component is
+// dropped when a name or ".." follows it, since the lookup of that one
+// needs the same directory searchable; at the end of the path it stays
+// ("a/." asks that a be searchable, "a/" that it be a directory).
+void DirectoryCache::BuildKey(std::string_view path) {
+  key_.clear();
+  std::string_view rest = path;
+  if (rest.starts_with('/')) {
+    key_.push_back('/');
+    rest.remove_prefix(1);
+  }
+  // What the path holds behind its last name or "..": a "." component, and
+  // an empty one (a '/' at the end).
+  bool endsWithDot = false;
+  bool endsWithSlash = false;
+  for (std::size_t start = 0;;) {
+    const std::size_t slash = rest.find('/', start);
+    const std::string_view component = rest.substr(start, slash == kNone ? kNone : slash - start);
+    if (component.empty()) {
+      endsWithSlash = true;
+    } else if (component == ".") {
+      endsWithDot = true;
+    } else {
+      endsWithDot = endsWithSlash = false;
+      const std::string_view before = LastComponent(key_);
+      if (component == ".." && !before.empty() && before != ".." && IsRealDirectory(key_))
+        DropLastComponent(key_);
+      else
+        AppendComponent(key_, component);
+    }
+    if (slash == kNone)
+      break;
+    start = slash + 1;
+  }
+  if (endsWithDot) {
+    AppendComponent(key_, ".");
+  } else if (endsWithSlash && !key_.empty() && key_.back() != '/') {
+    key_.push_back('/');
+  }
+  // Everything taken back: the working directory itself.
+  if (key_.empty())
+    key_.push_back('.');
+}
+
+// True when `key` names a directory that is no symbolic link and that can be
+// searched, so that `key/..` is the directory that holds it.
+bool DirectoryCache::IsRealDirectory(std::string_view key) {
+  if (key.size() > kLongestKey - 2)
+    return false;
+  Slot& slot = SlotOf(key);
+  if ((slot.flags & kRealKnown) == 0) {
+    bool real = files_.KindOfEntry(key) == FileKind::kDirectory;
+    if (real) {
+      dotQuestion_.assign(key);
+      AppendComponent(dotQuestion_, ".");
+      real = files_.KindOf(dotQuestion_) == FileKind::kDirectory;
+    }
+    slot.flags |= kRealKnown | (real ? kReal : 0);
+  }
+  return (slot.flags & kReal) != 0;
+}
+
+DirectoryCache::Slot& DirectoryCache::SlotOf(std::string_view key) {
   if ((used_ + 1) * 2 > slots_.size())
     Grow();
-  const auto hash = std::uint32_t(std::hash<std::string_view>()(path));
-  const auto length = std::uint32_t(path.size());
+  const auto hash = std::uint32_t(std::hash<std::string_view>()(key));
+  const auto length = std::uint32_t(key.size());
   const std::size_t mask = slots_.size() - 1;
   std::size_t i = hash & mask;
   for (; slots_[i].path != nullptr; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.hash == hash && (slot.lengthAndKind & kLengthMask) == length &&
-        std::memcmp(slot.path, path.data(), length) == 0) {
-      return FileKind(slot.lengthAndKind >> kKindShift);
+    Slot& slot = slots_[i];
+    if (slot.hash == hash && slot.length == length &&
+        std::memcmp(slot.path, key.data(), length) == 0) {
+      return slot;
     }
   }
-  const FileKind kind = files_.KindOf(path);
-  slots_[i] = {CopyIntoBlock(path), hash, length | std::uint32_t(kind) << kKindShift};
+  Slot& slot = slots_[i];
+  slot.path = CopyIntoBlock(key);
+  slot.hash = hash;
+  slot.length = length;
   ++used_;
-  return kind;
+  return slot;
 }
 
 // A copy of `path` that stays where it is for the life of the cache.

@@ -1,4 +1,4 @@
-// The directory query of a check run, answered once per path.
+// The directory query of a check run, answered once per file.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,21 @@
 namespace zarvinek {
 
 /// A file system in front of another that asks it the kind of a path (the
-/// directory query among them) the first time a run meets the path, and
+/// directory query among them) the first time a run meets the file, and
 /// answers from memory after that: the links of a site lead to the same
-/// paths again and again, and each question to the disk costs more than all
+/// files again and again, and each question to the disk costs more than all
 /// the rest of a link's check. Every other question passes straight through.
+///
+/// A file is known by what the kernel would resolve, not by the spelling of
+/// its path: `s1/../s2/p.html` and `s3/../s2/p.html` are one question. Empty
+/// and `.` components are dropped where a component follows them, and a
+/// `..` takes back the component before it only when that names a real
+/// directory (no symbolic link, which `..` would leave through its target)
+/// that can be searched; after anything else (`missing/..`, `page.html/..`,
+/// `link/..`) the path is asked of the kernel as written, so the answer is
+/// the kernel's for every spelling. Whether a directory is real is asked
+/// once per directory, with the same key.
+///
 /// The run takes the file system as it stands when it first asks; a
 /// directory made or removed during the run is not seen again under a path
 /// already asked.
@@ -50,19 +61,36 @@ class DirectoryCache final : public FileSystem {
     return files_.IsOnPseudoFileSystem(path);
   }
 
+  /// The path under which `path` is asked and kept: the kernel resolves it
+  /// to the same file as `path`. Asks the file system whether directories
+  /// are real where a `..` follows them. For tests.
+  std::string KeyOf(std::string_view path);
+
  private:
+  // What a slot knows about its path; the two answers are asked apart.
+  enum Flags : std::uint8_t {
+    kKindKnown = 1 << 0,
+    kRealKnown = 1 << 1,  // whether the path is a real, searchable directory
+    kReal = 1 << 2,
+  };
   struct Slot {
     const char* path = nullptr;  // null: the slot is free
     std::uint32_t hash = 0;
-    std::uint32_t lengthAndKind = 0;  // the length below kKindShift, the kind above
+    std::uint32_t length : 24 = 0;
+    std::uint32_t flags : 4 = 0;
+    std::uint32_t kind : 4 = 0;
   };
-  static constexpr int kKindShift = 29;
-  static constexpr std::uint32_t kLengthMask = (1u << kKindShift) - 1;
+  static constexpr std::size_t kLongestKey = (1u << 24) - 1;
 
+  void BuildKey(std::string_view path);
+  bool IsRealDirectory(std::string_view key);
+  Slot& SlotOf(std::string_view key);
   const char* CopyIntoBlock(std::string_view path);
   void Grow();
 
   FileSystem& files_;
+  std::string key_;          // the key being built; reused from path to path
+  std::string dotQuestion_;  // "KEY/." for the question whether KEY is searchable
   std::vector<Slot> slots_;  // a power of two in size, at most half used
   std::size_t used_ = 0;
   std::vector<std::unique_ptr<char[]>> blocks_;

@@ -136,6 +136,7 @@ bool AddDocument(DocumentList& list, std::string_view path, bool caseSensitive, 
 
   DocumentEntry& entry = list.entries_.emplace_back();
   entry.toBeScanned = toBeScanned;
+  list.toBeScannedCount_ += toBeScanned ? 1 : 0;
   entry.path = std::move(copy);
   entry.depth = depth;
   list.Index(&entry, hash);
@@ -157,6 +158,7 @@ DocumentEntry* FindDocumentEntry(DocumentList& list, std::string_view path, bool
 }
 
 void PromoteDocument(DocumentList& list, DocumentEntry& entry, Depth depth, CheckTally* tally) {
+  list.toBeScannedCount_ += entry.toBeScanned ? 0 : 1;
   entry.toBeScanned = true;
   entry.depth = depth;
   if (tally != nullptr && tally->deepestDepth < depth)
@@ -170,6 +172,7 @@ void PromoteDocument(DocumentList& list, DocumentEntry& entry, Depth depth, Chec
 bool EmptyDocumentList(DocumentList& list) {
   list.entries_.clear();
   list.index_.clear();
+  list.toBeScannedCount_ = 0;
   list.head = list.current = list.insertionPoint = nullptr;
   return true;
 }

@@ -58,12 +58,16 @@ class DocumentList final {
   DocumentEntry* insertionPoint = nullptr;
 
   std::size_t size() const { return entries_.size(); }
+  /// The entries marked to be scanned, the scanned ones included: counted
+  /// as they are marked, so that asking costs nothing at any size.
+  std::size_t toBeScannedCount() const { return toBeScannedCount_; }
 
  private:
   friend bool AddDocument(DocumentList&, std::string_view, bool, Depth, Depth, CheckTally*, bool);
   friend DocumentEntry* FindDocumentEntry(DocumentList&, std::string_view, bool);
   friend bool FindDocument(const DocumentList&, std::string_view, bool);
   friend bool EmptyDocumentList(DocumentList&);
+  friend void PromoteDocument(DocumentList&, DocumentEntry&, Depth, CheckTally*);
 
   DocumentEntry* Lookup(std::string_view path, bool caseSensitive, std::uint64_t foldedHash) const;
   void Index(DocumentEntry* entry, std::uint64_t foldedHash);
@@ -75,7 +79,8 @@ class DocumentList final {
   };
 
   std::deque<DocumentEntry> entries_;  // a deque keeps entries where they are
-  std::vector<Slot> index_;            // open addressing; size a power of two
+  std::size_t toBeScannedCount_ = 0;
+  std::vector<Slot> index_;  // open addressing; size a power of two
 };
 
 /// Whether a document at `depth` may enter a list under `depthLimit`: -1

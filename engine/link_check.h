@@ -51,7 +51,9 @@ struct RunContext {
 /// `checkRootLinks`; '@' when the resolved target is already in the list;
 /// otherwise '*' or '!' by the open test, after which the target is entered
 /// into the list, to be scanned only when `followLinks` is set, the tag is
-/// A, FRAME or AREA and the target opened.
+/// A, FRAME or AREA and the target opened. An '@' link that would be
+/// followed so promotes an entry recorded without being scanned, when its
+/// new depth is within the limit and its own path opens (`PromoteDocument`).
 /// REQUIRES: `run.list.current` is an entry.
 void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunContext& run);
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
 #include "tests/test_util.h"
 
@@ -40,6 +41,22 @@ TEST(CaseHintTest, ExistingFileThatDiffersOnlyInCase) {
   CaseHintFinder finder(files);
   for (const Case& c : cases)
     EXPECT_EQ(finder.Find(c.target), c.hint) << c.target;
+}
+
+// A big directory is read once, however the links spell its path: a new
+// spelling is no new directory.
+TEST(CaseHintTest, EachDirectoryIsReadOnceWhateverItsSpelling) {
+  MemoryFileSystem files;
+  files.AddFile("big/Page.html", "");
+  files.AddFile("big/other.html", "");
+  CaseHintFinder finder(files);
+  for (std::string_view target :
+       {"big/page.html", "big//page.html", "big///page.html", "./big/page.html", "big/./page.html",
+        "big/../big/page.html", "/big/page.html"}) {
+    std::string expected(target.substr(0, target.size() - std::string_view("page.html").size()));
+    EXPECT_EQ(finder.Find(target), expected + "Page.html") << target;
+  }
+  EXPECT_EQ(files.CountOf(MemoryFileSystem::Call::kListDirectory), 1u);
 }
 
 }  // namespace

@@ -283,11 +283,14 @@ TEST_F(CheckRunTest, EachDistinctTargetIsAskedOnce) {
   for (const char* document : {"/site/index.htm", "/site/a.htm", "/site/sub/index.htm"})
     EXPECT_EQ(files.CountOf(Call::kOpenForReading, document), 1u) << document;
   EXPECT_EQ(files.CountOf(Call::kOpenForReading), 3u);
-  for (const char* spelling : {"/site/a.htm", "/site/./a.htm", "/site/sub/../a.htm",
-                               "/site/gone.gif", "/site/sub", "/site/index.htm"}) {
-    EXPECT_EQ(files.CountOf(Call::kKindOf, spelling), 1u) << spelling;
-  }
-  EXPECT_EQ(files.CountOf(Call::kKindOf), 6u);
+  // The directory query once per file, whatever the spelling ("./a.htm" and
+  // "sub/../a.htm" are a.htm), and once whether sub is a real directory that
+  // ".." may be folded over.
+  for (const char* file : {"/site/a.htm", "/site/gone.gif", "/site/sub", "/site/index.htm"})
+    EXPECT_EQ(files.CountOf(Call::kKindOf, file), 1u) << file;
+  EXPECT_EQ(files.CountOf(Call::kKindOf, "/site/sub/."), 1u);
+  EXPECT_EQ(files.CountOf(Call::kKindOf), 5u);
+  EXPECT_EQ(files.CountOf(Call::kKindOfEntry), 1u);
 }
 
 // A document that passed the open test and is gone when its turn comes is

@@ -4,7 +4,8 @@ progress line, which only a terminal gets.
 
 Run by ctest with ZARVINEK_CHECK naming the program and SARIF_MULTITOOL the
 validator, MANUAL_PAGE the source of the manual page; one test class per
-argument (JsonReportTest, SarifReportTest, ManualPageTest, ProgressTest)."""
+argument (JsonReportTest, SarifReportTest, WebReportTest, ManualPageTest,
+ProgressTest)."""
 
 import json
 import os
@@ -221,6 +222,70 @@ class SarifReportTest(SiteTestCase):
         self.assertIn("5000 more were left out", note["message"]["text"])
 
 
+class WebReportTest(SiteTestCase):
+    """The reports of web mode (--web), over the same site given as a directory."""
+
+    validate = SarifReportTest.validate
+
+    def run_web(self, *args):
+        result = run(["--web"] + list(args) + ["site"], self.root)
+        return result
+
+    def test_json_carries_reason_target_and_mode(self):
+        result = self.run_web("--format", "json", "--show-all")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        records = [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
+        broken = {(r["document"], as_bytes(r["link"])): (r["reason"], as_bytes(r.get("target", "")))
+                  for r in records if r.get("marker") == "!"}
+        self.assertEqual(broken, {
+            ("site/index.html", b"Sub/Page.HTML"): ("case hint", b"site/Sub/Page.HTML"),
+            ("site/index.html", b"caf\xe9\xff.html"): ("missing", b"site/caf\xe9\xff.html"),
+            ("site/index.html", b"sub/"): ("directory without an index file", b"site/sub/"),
+            ("site/page.html", b"missing.html"): ("missing", b"site/missing.html"),
+            ("site/my page%.html", b"gone.png"): ("missing", b"site/gone.png"),
+            ("site/\xe8l\xe1nek.html".encode("latin-1").decode("utf-8", "surrogateescape"),
+             b"nic.html"): ("missing", b"site/nic.html"),
+        })
+        (hinted,) = [r for r in records if "hint" in r]
+        self.assertEqual(hinted["hint"], "site/sub/page.html")
+        (external,) = [r for r in records if r.get("marker") == ":"]
+        self.assertEqual((external["reason"], external["target"]),
+                         ("external", "mailto:jana@example.cz"))
+        statistics = records[-1]["statistics"]
+        self.assertEqual(statistics["mode"], "web")
+        self.assertEqual(statistics["brokenCount"], 6)
+        self.assertEqual(statistics["alreadyCheckedCount"], 0)
+
+    def test_sarif_log_is_valid_and_carries_reasons(self):
+        result = self.run_web("--format", "sarif", "--orphans", "site")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        (the_run,) = json.loads(result.stdout)["runs"]
+        self.assertEqual(the_run["properties"]["mode"], "web")
+        reasons = sorted(r["properties"]["reason"] for r in the_run["results"]
+                         if r["ruleId"] == "broken-link")
+        self.assertEqual(reasons, ["case hint", "directory without an index file"] +
+                         ["missing"] * 4)
+        for options in ((), ("--rule-kind", "Gh")):
+            results, output = self.validate(result.stdout, *options)
+            self.assertEqual([r for r in results if r.get("level", "warning") == "error"], [],
+                             output)
+
+    def test_dump_in_each_format(self):
+        text = self.run_web("--dump")
+        self.assertEqual(text.returncode, 0, text.stderr)
+        self.assertIn(b"site/index.html (2): img src: img/logo.png -> local site/img/logo.png\n",
+                      text.stdout)
+        records = [json.loads(line) for line in
+                   self.run_web("--dump", "--format", "json").stdout.decode().splitlines()]
+        self.assertIn({"document": "site/index.html", "line": 7, "element": "a",
+                       "attribute": "href", "value": "my page%.html", "kind": "local",
+                       "decoded": "site/my page%.html"}, records)
+        sarif = self.run_web("--dump", "--format", "sarif")
+        (the_run,) = json.loads(sarif.stdout)["runs"]
+        self.assertTrue(the_run["results"])
+        self.assertEqual({r["ruleId"] for r in the_run["results"]}, {"found-link"})
+        results, output = self.validate(sarif.stdout)
+        self.assertEqual([r for r in results if r.get("level", "warning") == "error"], [], output)
 def keys_of(value):
     """Every key of every object inside `value`."""
     if isinstance(value, dict):

@@ -134,6 +134,68 @@ TEST(CommandLineTest, Refusals) {
   }
 }
 
+TEST(CommandLineTest, WebModeOptions) {
+  CommandLine commandLine;
+  std::string error;
+  ASSERT_TRUE(ParseCommandLine(Args{"--web", "--root-dir=public", "--index-file", "a.htm",
+                                    "--index-file=b.html", "--dump", "--depth", "12", "public"},
+                               commandLine, error))
+      << error;
+  EXPECT_TRUE(commandLine.web);
+  EXPECT_EQ(commandLine.rootDirectory, "public");
+  EXPECT_EQ(commandLine.indexFiles, (std::vector<std::string>{"a.htm", "b.html"}));
+  EXPECT_TRUE(commandLine.dump);
+  EXPECT_EQ(commandLine.depthText, "12");
+  // --show-all lists every verdict there is; it names no '@' of its own.
+  CommandLine showAll;
+  EXPECT_TRUE(ParseCommandLine(Args{"--show-all", "--web", "a.html"}, showAll, error)) << error;
+}
+
+TEST(CommandLineTest, OptionsOfTheOtherMode) {
+  struct Case {
+    Args args;
+    std::string error;
+  } cases[] = {
+      {{"--root-dir", "d"}, "--root-dir belongs to web mode: add --web"},
+      {{"--index-file=i.htm"}, "--index-file belongs to web mode: add --web"},
+      {{"--dump"}, "--dump belongs to web mode: add --web"},
+      {{"--web", "--show-already"},
+       "--show-already cannot be used with --web: in web mode every link gets its own verdict, "
+       "and none is '@'"},
+      {{"--directory-file", "i.htm", "--web"},
+       "--directory-file cannot be used with --web: in web mode --index-file NAME names a "
+       "directory's page"},
+      {{"--web", "--root-links"},
+       "--root-links cannot be used with --web: in web mode links from '/' are checked against "
+       "--root-dir DIR"},
+      {{"--web", "--yes"},
+       "--yes cannot be used with --web: in web mode there is no directory file to check"},
+      {{"--web", "--index-file=a/b.htm"}, "--index-file takes a file name without '/': 'a/b.htm'"},
+      {{"--web", "--index-file="}, "--index-file takes a file name without '/': ''"},
+  };
+  for (const Case& c : cases) {
+    CommandLine commandLine;
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(c.args, commandLine, error)) << c.args[0];
+    EXPECT_EQ(error, c.error);
+  }
+}
+
+TEST(CommandLineTest, WebModeDepthIsAWholeNumber) {
+  for (const char* depth : {"0", "3", "007", "999999999999999999"}) {
+    CommandLine commandLine;
+    std::string error;
+    EXPECT_TRUE(ParseCommandLine(Args{"--web", "--depth", depth}, commandLine, error)) << depth;
+  }
+  for (const char* depth : {"", "-1", "+2", "2x", " 2", "1.5", "65535x", "9999999999999999999"}) {
+    CommandLine commandLine;
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(Args{"--web", "--depth", depth}, commandLine, error)) << depth;
+    EXPECT_EQ(error, "--depth with --web takes a whole number (0 checks the FILEs alone), not '" +
+                         std::string(depth) + "'");
+  }
+}
+
 std::vector<std::string> ManualPageLines(const std::string& name) {
   std::ifstream page(std::string(ZARVINEK_SOURCE_DIR) + "/packaging/" + name);
   std::vector<std::string> lines;

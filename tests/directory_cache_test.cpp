@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/memory_file_system.h"
+#include "platform/posix_file_system.h"
+#include "tests/temp_dir.h"
 
 namespace zarvinek {
 namespace {
@@ -66,6 +70,124 @@ TEST(DirectoryCacheTest, PassesOtherQuestionsThrough) {
   EXPECT_TRUE(cache.ReadWholeFile("a.htm", bytes));
   EXPECT_EQ(bytes, "x");
   EXPECT_EQ(cache.CanonicalPath("./a.htm"), "/a.htm");
+}
+
+// A site with the things that `..` must not be folded over: a symbolic link
+// to a directory, one that leads nowhere, a file, and a name that is not
+// there.
+void AddTrickySite(MemoryFileSystem& files) {
+  files.AddDirectory("site/s1/deep");
+  files.AddDirectory("site/s2");
+  files.AddFile("site/page.htm", "");
+  files.AddFile("site/s2/p.htm", "");
+  files.AddSymbolicLink("site/link", "s1/deep");
+  files.AddSymbolicLink("site/dangling", "nowhere");
+}
+
+TEST(DirectoryCacheTest, KeysFoldWhatTheKernelWouldResolveAlike) {
+  MemoryFileSystem files;
+  AddTrickySite(files);
+  DirectoryCache cache(files);
+  const std::pair<const char*, const char*> cases[] = {
+      {"site/s1/../s2/p.htm", "site/s2/p.htm"},
+      {"site/s1/deep/../../s2/p.htm", "site/s2/p.htm"},
+      {"site/./s1//deep", "site/s1/deep"},
+      {"./site", "site"},
+      {"/site/s1/../s2", "/site/s2"},
+      {"//site", "/site"},
+      {"site/s1/..", "site"},
+      {"site/..", "."},
+      {"site/s1/deep/../../..", "."},
+      {"site/../../x", "../x"},
+      // Asked as written: no real directory before the "..".
+      {"site/missing/../s2", "site/missing/../s2"},
+      {"site/page.htm/../s2", "site/page.htm/../s2"},
+      {"site/link/../s2", "site/link/../s2"},
+      {"site/dangling/../s2", "site/dangling/../s2"},
+      {"../site", "../site"},
+      {"../../site", "../../site"},
+      {"/..", "/.."},
+      // The end of the path keeps what it asks of the last directory.
+      {"site/s1/.", "site/s1/."},
+      {"site/s1/./", "site/s1/."},
+      {"site/s1/", "site/s1/"},
+      {"site/s1//", "site/s1/"},
+      {"site/s1/../", "site/"},
+      {".", "."},
+      {"/", "/"},
+      {"/.", "/."},
+  };
+  for (const auto& [path, key] : cases)
+    EXPECT_EQ(cache.KeyOf(path), key) << path;
+}
+
+// Every path spelled from a handful of components, each followed by the
+// cache and by the file system it stands in front of: the answers agree.
+template <typename Ask>
+void ForEverySpelling(Ask ask) {
+  const char* const parts[] = {"site",     "s1",      "s2", "deep", "link", "dangling",
+                               "page.htm", "missing", ".",  "..",   ""};
+  std::vector<std::string> paths = {""};
+  for (int length = 1; length <= 4; ++length) {
+    std::vector<std::string> longer;
+    for (const std::string& path : paths) {
+      for (const char* part : parts)
+        longer.push_back(path.empty() ? part : path + "/" + part);
+    }
+    for (const std::string& path : longer)
+      ask(path);
+    paths = std::move(longer);
+  }
+}
+
+TEST(DirectoryCacheTest, AgreesWithTheMemoryFileSystemOnEverySpelling) {
+  MemoryFileSystem files;
+  AddTrickySite(files);
+  DirectoryCache cache(files);
+  for (int round = 0; round < 2; ++round) {
+    ForEverySpelling([&](const std::string& path) {
+      ASSERT_EQ(cache.KindOf(path), files.KindOf(path)) << path;
+      ASSERT_EQ(cache.KindOf("/" + path), files.KindOf("/" + path)) << path;
+    });
+  }
+}
+
+TEST(DirectoryCacheTest, AgreesWithTheDiskOnEverySpelling) {
+  testing::TempDir temp;
+  testing::ScopedWorkingDirectory inside(temp.path());
+  temp.MakeDirectory("site/s1/deep");
+  temp.MakeDirectory("site/s2");
+  temp.Write("site/page.htm", "");
+  temp.Write("site/s2/p.htm", "");
+  std::filesystem::create_directory_symlink("s1/deep", temp.path() / "site/link");
+  std::filesystem::create_directory_symlink("nowhere", temp.path() / "site/dangling");
+  PosixFileSystem disk;
+  DirectoryCache cache(disk);
+  ForEverySpelling(
+      [&](const std::string& path) { ASSERT_EQ(cache.KindOf(path), disk.KindOf(path)) << path; });
+}
+
+// The question is asked once per file, whatever the spelling, and once per
+// directory whether it is real.
+TEST(DirectoryCacheTest, AsksOncePerFileNotPerSpelling) {
+  MemoryFileSystem files;
+  for (int i = 0; i < 10; ++i)
+    files.AddFile("site/s" + std::to_string(i) + "/p.htm", "");
+  DirectoryCache cache(files);
+  for (int round = 0; round < 3; ++round) {
+    for (int from = 0; from < 10; ++from) {
+      for (int to = 0; to < 10; ++to) {
+        const std::string path =
+            "site/s" + std::to_string(from) + "/../s" + std::to_string(to) + "/p.htm";
+        ASSERT_EQ(cache.KindOf(path), FileKind::kRegular) << path;
+      }
+    }
+  }
+  EXPECT_EQ(files.CountOf(Call::kKindOf, "site/s3/p.htm"), 1u);
+  EXPECT_EQ(files.CountOf(Call::kKindOfEntry, "site/s3"), 1u);
+  // Ten files, and for each directory whether it can be searched.
+  EXPECT_EQ(files.CountOf(Call::kKindOf), 20u);
+  EXPECT_EQ(files.CountOf(Call::kKindOfEntry), 10u);
 }
 
 }  // namespace

@@ -258,5 +258,24 @@ TEST(DocumentListTest, PromotionKeepsADeeperDeepestDepth) {
   EXPECT_EQ(PathsInOrder(list), (std::vector<std::string>{"a", "b", "c"}));
 }
 
+// The progress line asks for this count ten times a second; it is kept as
+// entries are marked, never found by a walk.
+TEST(DocumentListTest, CountOfEntriesToBeScanned) {
+  DocumentList list;
+  EXPECT_EQ(list.toBeScannedCount(), 0u);
+  AddDocument(list, "a", false, 0, -1, nullptr, true);
+  AddDocument(list, "b", false, 1, -1, nullptr, false);
+  AddDocument(list, "c", false, 1, -1, nullptr, false);
+  AddDocument(list, "A", false, 1, -1, nullptr, true);  // a duplicate, refused
+  AddDocument(list, "d", false, 9, 2, nullptr, true);   // beyond the limit, refused
+  EXPECT_EQ(list.toBeScannedCount(), 1u);
+  PromoteDocument(list, *FindDocumentEntry(list, "b", true), 1, nullptr);
+  EXPECT_EQ(list.toBeScannedCount(), 2u);
+  EmptyDocumentList(list);
+  EXPECT_EQ(list.toBeScannedCount(), 0u);
+  AddDocument(list, "e", false, 0, -1, nullptr, true);
+  EXPECT_EQ(list.toBeScannedCount(), 1u);
+}
+
 }  // namespace
 }  // namespace zarvinek

@@ -1,0 +1,430 @@
+#include "engine/web/web_run.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "engine/document_list.h"
+#include "engine/text_format.h"
+#include "engine/web/link_attributes.h"
+#include "engine/web/meta_refresh.h"
+#include "engine/web/site_pages.h"
+#include "engine/web/srcset.h"
+#include "platform/codepage.h"
+
+namespace zarvinek::web {
+namespace {
+
+constexpr auto kStatistics =
+    "prozkoumaných souborů: %d\n"
+    "nalezených odkazů: %d\n"
+    "maximální dosažená hloubka: %d\n"
+    "\n"
+    "Odkazy v pořádku (*): %d\n"
+    "Vadné odkazy (!): %d\n"
+    "Odkazy do téhož dokumentu (#): %d\n"
+    "Nezkontrolované odkazy (:): %d"_cp1250;
+
+// One link of a document, its texts kept in the document's arena (the
+// tokenizer's views hold only for one tag).
+struct CollectedLink {
+  std::size_t element, elementSize;
+  std::size_t attribute, attributeSize;
+  std::size_t value, valueSize;
+  WebLine line;
+  bool followed;
+};
+
+// Gathers the links of one document and its first `<base href>`.
+class LinkCollector final : public StartTagSink {
+ public:
+  void Clear() {
+    arena_.clear();
+    links_.clear();
+    hasBase_ = false;
+  }
+
+  void OnStartTag(const StartTag& tag) override {
+    for (const TagAttribute& attribute : tag.attributes) {
+      switch (RoleOfAttribute(tag.name, attribute.name)) {
+        case AttributeRole::kNone:
+          break;
+        case AttributeRole::kLink:
+          Add(tag.name, attribute.name, attribute.value, attribute.line, false);
+          break;
+        case AttributeRole::kFollowedLink:
+          Add(tag.name, attribute.name, attribute.value, attribute.line, true);
+          break;
+        case AttributeRole::kSrcset:
+          SplitSrcset(attribute.value, candidates_);
+          for (std::string_view url : candidates_)
+            Add(tag.name, attribute.name, url, attribute.line, false);
+          break;
+        case AttributeRole::kBase:
+          if (!hasBase_) {
+            hasBase_ = true;
+            baseHref_.assign(attribute.value);
+          }
+          break;
+        case AttributeRole::kRefresh:
+          if (IsRefresh(tag)) {
+            if (std::optional<std::string_view> url = RefreshUrl(attribute.value))
+              Add(tag.name, attribute.name, *url, attribute.line, false);
+          }
+          break;
+      }
+    }
+  }
+
+  std::string_view Text(std::size_t offset, std::size_t size) const {
+    return std::string_view(arena_).substr(offset, size);
+  }
+  const std::vector<CollectedLink>& links() const { return links_; }
+  const std::string* baseHref() const { return hasBase_ ? &baseHref_ : nullptr; }
+
+ private:
+  static bool IsRefresh(const StartTag& tag) {
+    for (const TagAttribute& attribute : tag.attributes) {
+      if (attribute.name == "http-equiv")
+        return IsRefreshPragma(attribute.value);
+    }
+    return false;
+  }
+
+  std::size_t Keep(std::string_view text) {
+    std::size_t offset = arena_.size();
+    arena_ += text;
+    return offset;
+  }
+
+  void Add(std::string_view element, std::string_view attribute, std::string_view value,
+           WebLine line, bool followed) {
+    CollectedLink link;
+    link.element = Keep(element);
+    link.elementSize = element.size();
+    link.attribute = Keep(attribute);
+    link.attributeSize = attribute.size();
+    link.value = Keep(value);
+    link.valueSize = value.size();
+    link.line = line;
+    link.followed = followed;
+    links_.push_back(link);
+  }
+
+  std::string arena_;
+  std::vector<CollectedLink> links_;
+  std::vector<std::string_view> candidates_;
+  std::string baseHref_;
+  bool hasBase_ = false;
+};
+
+// The answer of the file system for one target path, kept for the run.
+struct TargetAnswer {
+  bool ok = false;
+  bool scheduled = false;   // its page has been put on the run's way
+  std::string_view reason;  // for a target that is not ok
+  std::string file;         // the file tested: the path, or its index file
+};
+
+struct IdentityHash {
+  std::size_t operator()(const FileIdentity& identity) const {
+    return std::hash<std::uint64_t>()(identity.inode * 0x9E3779B97F4A7C15ull ^ identity.device);
+  }
+};
+
+struct PendingDocument {
+  std::string path;
+  Depth depth;
+};
+
+class WebRun {
+ public:
+  WebRun(const WebCheckOptions& options, FileSystem& files, WebRunHost& host)
+      : options_(options), files_(files), host_(host) {}
+
+  WebRunResult Run() {
+    std::vector<std::string> starting = StartingDocuments();
+    root_ = RootDirectory();
+    // The starting documents in their order, each one's pages right after
+    // it: a stack, the first on top. A file given twice (or under two
+    // names) is read once.
+    for (std::string& path : starting) {
+      if (FirstVisit(path))
+        pending_.push_back({std::move(path), 0});
+    }
+    std::reverse(pending_.begin(), pending_.end());
+    while (!pending_.empty()) {
+      PendingDocument document = std::move(pending_.back());
+      pending_.pop_back();
+      std::size_t before = pending_.size();
+      ReadDocument(document);
+      // The pages found were pushed in link order: the first must be on top.
+      std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(before), pending_.end());
+    }
+    if (result_.rootRelativeLinks > 0) {
+      std::string text = std::to_string(result_.rootRelativeLinks);
+      text += result_.rootRelativeLinks == 1 ? " link begins" : " links begin";
+      text += " with '/' and ";
+      text += result_.rootRelativeLinks == 1 ? "was" : "were";
+      text += " not checked: --root-dir DIR checks them against the site's root directory";
+      host_.OnMessage(text);
+    }
+    return result_;
+  }
+
+ private:
+  std::vector<std::string> StartingDocuments() {
+    std::vector<std::string> documents;
+    std::vector<std::string> errors;
+    for (const std::string& file : options_.files) {
+      if (files_.KindOf(file) == FileKind::kDirectory) {
+        if (!firstDirectory_)
+          firstDirectory_ = file;
+        ListSitePages(files_, file, documents, errors);
+      } else {
+        documents.push_back(file);
+      }
+    }
+    for (const std::string& error : errors)
+      host_.OnMessage(error);
+    return documents;
+  }
+
+  SiteRoot RootDirectory() const {
+    if (options_.rootDirectory)
+      return SiteRoot(*options_.rootDirectory);
+    if (firstDirectory_)
+      return SiteRoot(*firstDirectory_);
+    return SiteRoot();
+  }
+
+  // Marks the file at `path` as known; false when it already was (or, for
+  // a file that names nothing, when this very spelling was).
+  bool FirstVisit(const std::string& path) {
+    if (std::optional<FileIdentity> identity = files_.IdentityOf(path))
+      return knownFiles_.insert(*identity).second;
+    return unknownPaths_.insert(path).second;
+  }
+
+  void ReadDocument(const PendingDocument& document) {
+    result_.documents.push_back(document.path);
+    ++result_.tally.documentsProcessed;
+    if (result_.tally.deepestDepth < document.depth)
+      result_.tally.deepestDepth = document.depth;
+    if (options_.listProcessedFiles && !options_.dump)
+      host_.AddResultLine(document.path);
+    host_.OnDocumentStarted(document.path, result_.tally,
+                            result_.tally.documentsProcessed + Count(pending_.size()));
+    std::size_t size = 0;
+    if (!ReadWholeFile(document.path, size)) {
+      ++result_.documentsNotOpened;
+      host_.OnDocumentNotOpened(document.path, NotOpenedText(document.path));
+      return;
+    }
+    collector_.Clear();
+    TokenizeHtml(std::string_view(bytes_.data(), size), collector_);
+
+    LinkBase base = LinkBase::OfDocument(document.path, root_);
+    if (const std::string* href = collector_.baseHref())
+      base = base.WithBaseHref(*href, root_);
+    for (const CollectedLink& link : collector_.links())
+      CheckLink(document, base, link);
+  }
+
+  // Reads the whole file at `path` into `bytes_`, its first `size` bytes.
+  // The buffer only grows, and is never cleared: a document costs no more
+  // than its own bytes, however large the ones before it were.
+  bool ReadWholeFile(const std::string& path, std::size_t& size) {
+    std::unique_ptr<ReadableFile> file = files_.OpenForReading(path);
+    if (file == nullptr)
+      return false;
+    constexpr std::size_t kStep = 256 * 1024;
+    size = 0;
+    for (;;) {
+      if (bytes_.size() - size < kStep)
+        bytes_.resize(std::max(2 * bytes_.size(), size + kStep));
+      std::ptrdiff_t got =
+          file->Read({reinterpret_cast<std::uint8_t*>(bytes_.data()) + size, bytes_.size() - size});
+      if (got == 0)
+        return true;
+      if (got < 0)
+        return false;
+      size += static_cast<std::size_t>(got);
+    }
+  }
+
+  std::string NotOpenedText(const std::string& path) {
+    std::string text = "cannot read '";
+    text += path;
+    switch (files_.KindOf(path)) {
+      case FileKind::kMissing:
+        text += "': it does not exist";
+        break;
+      case FileKind::kDirectory:
+        text += "': it is a directory";
+        break;
+      case FileKind::kRegular:
+        text += "': it is not readable";
+        break;
+      default:
+        text += "': it is not a regular file";
+        break;
+    }
+    return text;
+  }
+
+  void CheckLink(const PendingDocument& document, const LinkBase& base, const CollectedLink& link) {
+    std::string_view value = collector_.Text(link.value, link.valueSize);
+    base.Resolve(value, root_, target_);
+    if (options_.dump) {
+      host_.OnLinkFound({document.path, link.line, collector_.Text(link.element, link.elementSize),
+                         collector_.Text(link.attribute, link.attributeSize), value, target_.kind,
+                         target_.text});
+      if (target_.kind == LinkKind::kLocal && link.followed)
+        Follow(document, Answer(target_.text));
+      return;
+    }
+    switch (target_.kind) {
+      case LinkKind::kExternal:
+        return Report(VerdictMarker::kUnchecked, document, link, value, target_.text,
+                      kReasonExternal);
+      case LinkKind::kSameDocument:
+        return Report(VerdictMarker::kSameDocument, document, link, value, {}, {});
+      case LinkKind::kRootRelative:
+        ++result_.rootRelativeLinks;
+        return Report(VerdictMarker::kUnchecked, document, link, value, {}, kReasonRootUnknown);
+      case LinkKind::kDecodedSeparator:
+        return Report(VerdictMarker::kBroken, document, link, value, {}, kReasonDecodedSeparator);
+      case LinkKind::kLocal:
+        break;
+    }
+    TargetAnswer& answer = Answer(target_.text);
+    Depth depth = document.depth + 1;
+    if (WithinDepthLimit(depth, options_.depthLimit) && result_.tally.deepestDepth < depth)
+      result_.tally.deepestDepth = depth;
+    Report(answer.ok ? VerdictMarker::kOk : VerdictMarker::kBroken, document, link, value,
+           answer.file, answer.reason);
+    if (link.followed)
+      Follow(document, answer);
+  }
+
+  // Puts the page of a followed link on the run's way, unless its file is
+  // known already (under this path or another) or lies beyond the depth
+  // limit; only pages a browser shows as HTML are read.
+  void Follow(const PendingDocument& document, TargetAnswer& answer) {
+    Depth depth = document.depth + 1;
+    if (!answer.ok || answer.scheduled || !options_.followLinks ||
+        !WithinDepthLimit(depth, options_.depthLimit) || !HasPageExtension(answer.file)) {
+      return;
+    }
+    answer.scheduled = true;
+    if (FirstVisit(answer.file))
+      pending_.push_back({answer.file, depth});
+  }
+
+  // The test of a target path, made once per run.
+  TargetAnswer& Answer(const std::string& path) {
+    auto [it, added] = answers_.try_emplace(path);
+    TargetAnswer& answer = it->second;
+    if (!added)
+      return answer;
+    // The working directory itself, as a relative path, is ".".
+    const std::string& asked = path.empty() ? kWorkingDirectory : path;
+    FileKind kind = files_.KindOf(asked);
+    if (kind == FileKind::kDirectory) {
+      for (const std::string& name : options_.indexFiles) {
+        std::string index = JoinPath(path, name);
+        if (files_.CanOpenForReading(index)) {
+          answer.ok = true;
+          answer.file = std::move(index);
+          return answer;
+        }
+      }
+      answer.file = path;
+      answer.reason = kReasonNoIndexFile;
+      return answer;
+    }
+    answer.file = path;
+    if (kind == FileKind::kRegular) {
+      answer.ok = files_.CanOpenForReading(asked);
+      if (!answer.ok)
+        answer.reason = kReasonNotReadable;
+    } else {
+      answer.reason = kind == FileKind::kMissing ? kReasonMissing : kReasonNotRegular;
+    }
+    return answer;
+  }
+
+  void Report(VerdictMarker marker, const PendingDocument& document, const CollectedLink& link,
+              std::string_view value, std::string_view target, std::string_view reason) {
+    CheckTally& tally = result_.tally;
+    bool listed = false;
+    switch (marker) {
+      case VerdictMarker::kSameDocument:
+        ++tally.sameDocumentCount;
+        listed = options_.showSameDocument;
+        break;
+      case VerdictMarker::kUnchecked:
+        ++tally.uncheckedCount;
+        listed = options_.showUnchecked;
+        break;
+      case VerdictMarker::kBroken:
+        ++tally.brokenCount;
+        listed = true;
+        break;
+      case VerdictMarker::kOk:
+        ++tally.okCount;
+        listed = options_.showOk;
+        break;
+      case VerdictMarker::kAlreadyChecked:  // never in web mode
+        break;
+    }
+    if (listed) {
+      char markerByte = static_cast<char>(marker);
+      if (options_.showDepth) {
+        FormatText(line_, "%d%c %s (%d): %s",
+                   {document.depth, markerByte, document.path, link.line, value});
+      } else {
+        FormatText(line_, "%c %s (%d): %s", {markerByte, document.path, link.line, value});
+      }
+      host_.AddResultLine(line_);
+    }
+    LinkVerdict verdict{marker, listed, document.path, document.depth, link.line, value, target};
+    verdict.reason = reason;
+    host_.OnVerdict(verdict, tally);
+  }
+
+  static inline const std::string kWorkingDirectory = ".";
+
+  const WebCheckOptions& options_;
+  FileSystem& files_;
+  WebRunHost& host_;
+  WebRunResult result_;
+  SiteRoot root_;
+  std::optional<std::string> firstDirectory_;
+  std::vector<PendingDocument> pending_;
+  std::unordered_set<FileIdentity, IdentityHash> knownFiles_;
+  std::unordered_set<std::string> unknownPaths_;
+  std::unordered_map<std::string, TargetAnswer> answers_;
+  LinkCollector collector_;
+  LinkTarget target_;
+  std::string bytes_;
+  std::string line_;
+};
+
+}  // namespace
+
+WebRunResult RunWebCheck(const WebCheckOptions& options, FileSystem& files, WebRunHost& host) {
+  return WebRun(options, files, host).Run();
+}
+
+std::string WebStatisticsText(const CheckTally& tally) {
+  std::string text;
+  FormatText(text, kStatistics.view(),
+             {tally.documentsProcessed, tally.LinksFound(), tally.deepestDepth, tally.okCount,
+              tally.brokenCount, tally.sameDocumentCount, tally.uncheckedCount});
+  return text;
+}
+
+}  // namespace zarvinek::web

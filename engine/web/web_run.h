@@ -1,0 +1,119 @@
+// A check run of web mode: pages read with the HTML tokenizer, links
+// resolved as a browser resolves them, every link its own verdict.
+//
+// It shares the verdict markers, the tally, the result-line format and the
+// file-system seam with the run of the old rules (engine/check_run.h), and
+// nothing else: the two runs are separate paths.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/check_host.h"
+#include "engine/check_options.h"
+#include "engine/web/html_tokenizer.h"
+#include "engine/web/link_target.h"
+#include "platform/file_system.h"
+
+namespace zarvinek::web {
+
+/// What a web run is asked to do.
+struct WebCheckOptions {
+  /// The starting documents, as given: pages, or directories that stand
+  /// for every page below them (ListSitePages).
+  std::vector<std::string> files;
+  /// Links of a, area, frame and iframe lead on to the pages they name.
+  bool followLinks = false;
+  /// Pages deeper than this are not read (the FILEs are at depth 0);
+  /// kNoDepthLimit for none.
+  Depth depthLimit = kNoDepthLimit;
+  /// Where links from '/' lead; absent: the first FILE that is a
+  /// directory, and without one such links are not checked.
+  std::optional<std::string> rootDirectory;
+  /// The names under which a directory's page is looked for, in order.
+  std::vector<std::string> indexFiles = {"index.html", "index.htm"};
+  /// Which verdicts get a result line ('!' always does).
+  bool showUnchecked = false;
+  bool showOk = false;
+  bool showSameDocument = false;
+  /// Result lines begin with the depth of the referring document.
+  bool showDepth = false;
+  /// A result line with the path of each document as it is read.
+  bool listProcessedFiles = false;
+  /// Only report every link found (OnLinkFound), check nothing. With
+  /// `followLinks`, the pages that links lead to are read as well.
+  bool dump = false;
+};
+
+/// One link as a document holds it, for --dump. The views hold only for
+/// the call.
+struct FoundLink {
+  std::string_view document;
+  WebLine line;
+  std::string_view element;
+  std::string_view attribute;
+  /// As written, character references decoded (one candidate of a srcset).
+  std::string_view value;
+  /// What it leads to (LinkTarget::text): the percent-decoded path, or the
+  /// URL of an external link; empty for the document itself.
+  LinkKind kind;
+  std::string_view decoded;
+};
+
+/// What a web run reports, as it goes. Calls come from the run's thread.
+class WebRunHost {
+ public:
+  virtual ~WebRunHost() = default;
+  /// A result line, in the format of the old run's lines.
+  virtual void AddResultLine(std::string_view line) = 0;
+  /// A document is about to be read; `documentsKnown` counts the documents
+  /// read and waiting to be read.
+  virtual void OnDocumentStarted(std::string_view /*path*/, const CheckTally& /*tally*/,
+                                 Count /*documentsKnown*/) {}
+  /// A link got its verdict (already counted). `verdict.reason` says why a
+  /// '!' is broken and what a ':' is; `target` holds the file tested for
+  /// '*' and '!', the URL for an external ':'.
+  virtual void OnVerdict(const LinkVerdict& /*verdict*/, const CheckTally& /*tally*/) {}
+  /// With `dump`: a link found.
+  virtual void OnLinkFound(const FoundLink& /*link*/) {}
+  /// A starting document (or a page that vanished since its link was
+  /// tested) cannot be read; `text` says so in a sentence.
+  virtual void OnDocumentNotOpened(std::string_view path, std::string_view text) = 0;
+  /// Any other message for the user (a directory that cannot be listed,
+  /// the count of links from '/' that were not checked).
+  virtual void OnMessage(std::string_view text) = 0;
+};
+
+/// The reasons of a '!' (and of a ':') in reports.
+inline constexpr std::string_view kReasonMissing = "missing";
+inline constexpr std::string_view kReasonNotRegular = "not a regular file";
+inline constexpr std::string_view kReasonNotReadable = "not readable";
+inline constexpr std::string_view kReasonNoIndexFile = "directory without an index file";
+inline constexpr std::string_view kReasonDecodedSeparator = "decoded separator";
+inline constexpr std::string_view kReasonExternal = "external";
+inline constexpr std::string_view kReasonRootUnknown = "no root directory";
+
+struct WebRunResult {
+  CheckTally tally;
+  Count documentsNotOpened = 0;
+  /// Links from '/' that were not checked, for want of a root directory.
+  Count rootRelativeLinks = 0;
+  /// The path of every document read (or tried), in the order read.
+  std::vector<std::string> documents;
+};
+
+/// Checks (or with `dump`, lists) the links of every starting document and,
+/// with `followLinks`, of the pages that they lead to, depth first: the
+/// pages found in a document are read right after it, in the order of
+/// their links. A document is read once, whatever path leads to it (its
+/// identity is the file's); it is named by the path that first reached it.
+/// Each target path is tested once; every link gets its own verdict.
+WebRunResult RunWebCheck(const WebCheckOptions& options, FileSystem& files, WebRunHost& host);
+
+/// The statistics of a web run, in the words of the old run's (code page
+/// 1250), without its count of '@', which web mode never gives.
+std::string WebStatisticsText(const CheckTally& tally);
+
+}  // namespace zarvinek::web

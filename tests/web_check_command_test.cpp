@@ -1,0 +1,109 @@
+#include "cli/web_check_command.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/check_command_fixture.h"
+
+namespace zarvinek {
+namespace {
+
+// A small built site in the test's working directory: public/ as a CI job
+// would have it.
+class WebCheckCommandTest : public testing::CheckCommandFixture {
+ protected:
+  WebCheckCommandTest() {
+    dir.Write("public/index.html",
+              "<link href=/css/site.css rel=stylesheet>\n"
+              "<a href=docs/>Docs</a> <a href=''>top</a>\n"
+              "<img src=img/Logo.png srcset='img/logo.png 1x, img/logo@2x.png 2x'>\n"
+              "<a href=https://example.org/>out</a>");
+    dir.Write("public/docs/index.html", "<a href=../index.html>back</a><a href=../gone.html>");
+    dir.Write("public/css/site.css", "");
+    dir.Write("public/img/logo.png", "");
+    dir.Write("clean.html", "<a href=public/css/site.css>");
+  }
+};
+
+TEST_F(WebCheckCommandTest, ChecksEveryPageOfADirectory) {
+  EXPECT_EQ(Run({"--web", "--show-all", "--stats", "public"}), kExitProblems);
+  EXPECT_EQ(out.str(),
+            "* public/docs/index.html (1): ../index.html\n"
+            "! public/docs/index.html (1): ../gone.html\n"
+            "* public/index.html (1): /css/site.css\n"
+            "* public/index.html (2): docs/\n"
+            "# public/index.html (2): \n"
+            "! public/index.html (3): img/Logo.png\n"
+            "* public/index.html (3): img/logo.png\n"
+            "! public/index.html (3): img/logo@2x.png\n"
+            ": public/index.html (4): https://example.org/\n"
+            "\n"
+            "prozkoumaných souborů: 2\n"
+            "nalezených odkazů: 9\n"
+            "maximální dosažená hloubka: 1\n"
+            "\n"
+            "Odkazy v pořádku (*): 4\n"
+            "Vadné odkazy (!): 3\n"
+            "Odkazy do téhož dokumentu (#): 1\n"
+            "Nezkontrolované odkazy (:): 1\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(WebCheckCommandTest, ExitStatuses) {
+  EXPECT_EQ(Run({"--web", "clean.html"}), kExitClean);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(Run({"--web", "clean.html", "missing.html"}), kExitProblems);
+  EXPECT_EQ(err.str(), "zarvinek-check: cannot read 'missing.html': it does not exist\n");
+  dir.MakeDirectory("empty");
+  EXPECT_EQ(Run({"--web", "empty"}), kExitTrouble);
+  EXPECT_EQ(err.str(),
+            "zarvinek-check: nothing was checked: no page (.html, .htm, .xhtml) below the "
+            "directories given\n");
+  EXPECT_EQ(Run({"--web"}), kExitTrouble);
+  EXPECT_EQ(Run({"--web", "--show-already", "clean.html"}), kExitTrouble);
+  EXPECT_EQ(Run({"--web", "--depth", "2x", "clean.html"}), kExitTrouble);
+  EXPECT_EQ(Run({"--web", "--root-dir", "nowhere", "clean.html"}), kExitTrouble);
+  EXPECT_EQ(err.str(), "zarvinek-check: --root-dir: 'nowhere' is not a directory\n");
+}
+
+TEST_F(WebCheckCommandTest, LinksFromTheRootWithoutARootAreCounted) {
+  EXPECT_EQ(Run({"--web", "--follow", "public/index.html"}), kExitProblems);
+  EXPECT_EQ(err.str(),
+            "zarvinek-check: 1 link begins with '/' and was not checked: --root-dir DIR checks "
+            "them against the site's root directory\n");
+  EXPECT_EQ(Run({"--web", "--follow", "--root-dir", "public", "public/index.html"}), kExitProblems);
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(WebCheckCommandTest, FollowsWithinTheDepthAndWritesTheResultFile) {
+  EXPECT_EQ(Run({"--web", "--depth", "0", "--list-files", "-o", "links.txt", "public/index.html"}),
+            kExitProblems);
+  EXPECT_EQ(out.str(),
+            "public/index.html\n"
+            "! public/index.html (3): img/Logo.png\n"
+            "! public/index.html (3): img/logo@2x.png\n");
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("links.txt")),
+            "public/index.html\r\n"
+            "! public/index.html (3): img/Logo.png\r\n"
+            "! public/index.html (3): img/logo@2x.png\r\n");
+  EXPECT_EQ(Run({"--web", "--follow", "--list-files", "public/index.html"}), kExitProblems);
+  EXPECT_NE(out.str().find("public/docs/index.html\n"), std::string::npos);
+}
+
+TEST_F(WebCheckCommandTest, DumpListsTheLinksAndChecksNothing) {
+  EXPECT_EQ(Run({"--web", "--dump", "public/docs/index.html"}), kExitClean);
+  EXPECT_EQ(out.str(),
+            "public/docs/index.html (1): a href: ../index.html -> local public/index.html\n"
+            "public/docs/index.html (1): a href: ../gone.html -> local public/gone.html\n");
+}
+
+TEST_F(WebCheckCommandTest, ControlBytesOfLinksAreEscapedOnTheTerminal) {
+  dir.Write("odd.html", "<a href='gone&#27;[31m.html'>");
+  EXPECT_EQ(Run({"--web", "odd.html"}), kExitProblems);
+  EXPECT_EQ(out.str(), "! odd.html (1): gone\\x1b[31m.html\n");
+}
+
+}  // namespace
+}  // namespace zarvinek
