@@ -23,6 +23,10 @@ enum class Action {
   kRootDir,
   kIndexFile,
   kDump,
+  kNoFragments,
+  kFragmentsAreErrors,
+  kExclude,
+  kExcludePath,
   kConfig,
   kNoConfig,
   kPrintConfig,
@@ -99,6 +103,17 @@ constexpr CommandLineOption kOptions[] = {
     {"dump", 0, Action::kDump, {}, "",
      "with --web: list every link found (document, line, element, attribute, the value "
      "as written and as resolved) in the chosen --format, and check nothing"},
+    {"no-fragments", 0, Action::kNoFragments, {}, "",
+     "with --web: do not check that a link's #fragment names an id (or an <a name>) of "
+     "the page it leads to"},
+    {"fragments-are-errors", 0, Action::kFragmentsAreErrors, {}, "",
+     "with --web: a fragment that names nothing is an error in the SARIF log, not a warning"},
+    {"exclude", 0, Action::kExclude, {}, "REGEX",
+     "with --web: links whose value (as written) matches the RE2 pattern REGEX are not "
+     "checked (':', reason \"excluded\"); repeatable"},
+    {"exclude-path", 0, Action::kExcludePath, {}, "REGEX",
+     "with --web: documents whose path matches REGEX are neither read nor listed as "
+     "orphans; links to them are still tested; repeatable"},
     {"config", 0, Action::kConfig, {}, "FILE",
      "read the options from FILE instead of ./zarvinek.toml (each long option a key: "
      "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win"},
@@ -224,6 +239,24 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kDump:
       commandLine.dump = true;
       break;
+    case Action::kNoFragments:
+      commandLine.noFragments = true;
+      break;
+    case Action::kFragmentsAreErrors:
+      commandLine.fragmentsAreErrors = true;
+      break;
+    case Action::kExclude:
+    case Action::kExcludePath: {
+      web::PatternSet& patterns =
+          option.action == Action::kExclude ? commandLine.excludeLinks : commandLine.excludePaths;
+      std::string refused;
+      if (!patterns.Add(argument, refused)) {
+        error.assign("invalid pattern '").append(argument).append("' for --");
+        error.append(option.longName).append(": ").append(refused);
+        return false;
+      }
+      break;
+    }
   }
   return true;
 }
@@ -246,7 +279,8 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
     return commandLine.optionsGiven.count(std::string(name)) != 0;
   };
   if (!commandLine.web) {
-    for (std::string_view name : {"root-dir", "index-file", "dump"}) {
+    for (std::string_view name : {"root-dir", "index-file", "dump", "no-fragments",
+                                  "fragments-are-errors", "exclude", "exclude-path"}) {
       if (given(name)) {
         error.assign("--").append(name).append(" belongs to web mode: add --web");
         return false;
@@ -297,6 +331,12 @@ bool IsConfigurable(Action action, bool& repeatable) {
     case Action::kWeb:
     case Action::kRootDir:
     case Action::kDump:
+    case Action::kNoFragments:
+    case Action::kFragmentsAreErrors:
+      return true;
+    case Action::kExclude:
+    case Action::kExcludePath:
+      repeatable = true;
       return true;
     case Action::kIndexFile:
       repeatable = true;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/web/pattern_set.h"
+
 namespace zarvinek {
 
 /// The form of what zarvinek-check writes to standard output.
@@ -56,6 +58,12 @@ struct CommandLine {
   std::optional<std::string> rootDirectory;
   std::vector<std::string> indexFiles;
   bool dump = false;
+  /// --no-fragments, --fragments-are-errors; --exclude and --exclude-path,
+  /// their patterns compiled as they are given.
+  bool noFragments = false;
+  bool fragmentsAreErrors = false;
+  web::PatternSet excludeLinks;
+  web::PatternSet excludePaths;
   /// The long name of every option given, for the checks of each mode.
   std::set<std::string> optionsGiven;
   /// The documents to check, in the order given.

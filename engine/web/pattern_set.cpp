@@ -4,15 +4,11 @@
 
 namespace zarvinek::web {
 
-PatternSet::PatternSet() = default;
-PatternSet::~PatternSet() = default;
-PatternSet::PatternSet(PatternSet&&) noexcept = default;
-PatternSet& PatternSet::operator=(PatternSet&&) noexcept = default;
-
 bool PatternSet::Add(std::string_view pattern, std::string& error) {
   RE2::Options options;
   options.set_log_errors(false);  // the caller reports the error itself
-  auto compiled = std::make_unique<RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
+  auto compiled =
+      std::make_shared<const RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
   if (!compiled->ok()) {
     error = compiled->error();
     return false;
@@ -23,7 +19,7 @@ bool PatternSet::Add(std::string_view pattern, std::string& error) {
 
 bool PatternSet::Matches(std::string_view text) const {
   re2::StringPiece piece(text.data(), text.size());
-  for (const std::unique_ptr<RE2>& pattern : patterns_) {
+  for (const std::shared_ptr<const RE2>& pattern : patterns_) {
     if (RE2::PartialMatch(piece, *pattern))
       return true;
   }

@@ -15,15 +15,11 @@ namespace zarvinek::web {
 /// Regular expressions in RE2's syntax, which matches in time linear in the
 /// text whatever the pattern, so that no pattern from a configuration file
 /// can stall a run. A text matches the set when any pattern matches
-/// anywhere in it (anchor with ^ and $ for the whole text). Movable, not
-/// copyable.
+/// anywhere in it (anchor with ^ and $ for the whole text). Copies share
+/// the compiled patterns, which are never changed; `Matches` may be called
+/// from several threads at once.
 class PatternSet final {
  public:
-  PatternSet();
-  ~PatternSet();
-  PatternSet(PatternSet&&) noexcept;
-  PatternSet& operator=(PatternSet&&) noexcept;
-
   /// Adds `pattern` (UTF-8). False with `error` set to RE2's message (for
   /// example "missing ): (a") when it is not a valid pattern; the set is
   /// then unchanged.
@@ -35,7 +31,7 @@ class PatternSet final {
   bool empty() const { return patterns_.empty(); }
 
  private:
-  std::vector<std::unique_ptr<re2::RE2>> patterns_;
+  std::vector<std::shared_ptr<const re2::RE2>> patterns_;
 };
 
 }  // namespace zarvinek::web
