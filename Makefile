@@ -34,7 +34,7 @@ RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 # How long make fuzz runs each target, in seconds.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer
+FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge run screenshot bench bench-build \
@@ -150,6 +150,9 @@ bench-external: bench-build
 # the committed corpus in fuzz/corpus/TARGET. New inputs are kept in
 # $(FUZZ_BUILD)/corpus/TARGET, a failing input in $(FUZZ_BUILD)/artifacts/;
 # copy one into fuzz/corpus/TARGET to keep it as a regression test.
+# -len_control=0: inputs may take their largest size from the start, so
+# that the lengths that matter (a token of 1023 bytes, a path beyond the
+# system's limit) are met within the minute, not only after hours.
 fuzz:
 	@tools/install-deps $(PACKAGES) $(FUZZ_PACKAGES)
 	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -161,7 +164,7 @@ fuzz:
 	  mkdir -p $(FUZZ_BUILD)/corpus/$$target; \
 	  echo "make fuzz: $$target for $(FUZZ_SECONDS) s"; \
 	  dict=; if [ -f fuzz/$$target.dict ]; then dict=-dict=$(CURDIR)/fuzz/$$target.dict; fi; \
-	  $(abspath $(FUZZ_BUILD))/fuzz/$${target}_fuzzer -max_total_time=$(FUZZ_SECONDS) $$dict \
+	  $(abspath $(FUZZ_BUILD))/fuzz/$${target}_fuzzer -max_total_time=$(FUZZ_SECONDS) $$dict -len_control=0 \
 	    -print_final_stats=1 -artifact_prefix=$(abspath $(FUZZ_BUILD))/artifacts/$$target- \
 	    $(abspath $(FUZZ_BUILD))/corpus/$$target $(CURDIR)/fuzz/corpus/$$target || exit 1; \
 	done

@@ -114,9 +114,10 @@ std::string OutputIsDocument(const OutputFiles::Output& output, std::string_view
 }
 
 // Thrown by the host when the run meets a document that is one of its
-// outputs: the run ends there.
+// outputs: the run ends there, with its counters as they stood.
 struct DocumentIsAnOutput {
   std::string message;
+  CheckTally tally;
 };
 
 // The window's boxes and message boxes, on the terminal: result lines (or
@@ -186,7 +187,7 @@ class TerminalHost final : public CheckHost {
     // Asked before the document is read, and before anything of it is
     // written: a document reached by --follow may be an output too.
     if (const OutputFiles::Output* output = outputs_.Find(files_, path))
-      throw DocumentIsAnOutput{OutputIsDocument(*output, path) + ": the run stopped there"};
+      throw DocumentIsAnOutput{OutputIsDocument(*output, path) + ": the run stopped there", tally};
     if (report_ != nullptr && commandLine_.checkedBoxes.count(kBoxProcessedFiles) != 0) {
       BeforeOutput();
       report_->AddProcessedDocument(path);
@@ -378,6 +379,10 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
     if (resultFile != nullptr)
       message += "; the result file was not changed";
     host.Message(message);
+    // A report ends well-formed, with the counters so far; the message is
+    // one of its notifications.
+    if (report != nullptr)
+      report->Finish(refused.tally, nullptr);
     out.flush();
     return kExitTrouble;
   } catch (const std::bad_alloc&) {

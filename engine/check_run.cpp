@@ -1,6 +1,6 @@
 #include "engine/check_run.h"
 
-#include "engine/html_scanner.h"
+#include "engine/document_scan.h"
 #include "engine/link_check.h"
 #include "engine/text_format.h"
 #include "platform/codepage.h"

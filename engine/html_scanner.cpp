@@ -1,11 +1,9 @@
 #include "engine/html_scanner.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "engine/byte_search.h"
-#include "engine/link_check.h"
-#include "engine/text_format.h"
-#include "platform/codepage.h"
 
 namespace zarvinek {
 namespace {
@@ -13,7 +11,6 @@ namespace {
 constexpr std::uint8_t kSpace = 32;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kCarriageReturn = 13;
-constexpr int kNoTransition = -1;
 
 // True when `text` is `name` (written in capitals) with a-z folded. Every
 // byte of the names is a letter, and setting bit 5 turns a byte into a
@@ -84,15 +81,21 @@ bool IsLinkAttribute(TagCode tag, std::string_view text) {
   return false;
 }
 
-// The next state of the first transition of `row` that `byte` takes, or
-// kNoTransition. A full token takes the first transition whatever the byte,
-// so that it is closed whole; a transition on a space is also taken by a
-// line feed or a carriage return.
-int MatchTransition(const std::int16_t* row, std::uint8_t byte, bool tokenFull) {
-  for (int i = 2; i < kScanRowWidth - 1 && row[i] != -1; i += 2) {
-    if (tokenFull || row[i] == byte ||
-        (row[i] == kSpace && (byte == kLineFeed || byte == kCarriageReturn))) {
-      return row[i + 1];
+constexpr int kNoTransition = -1;
+
+// The state that the first transition of `row` which `byte` takes leads
+// to, or kNoTransition. A full token takes the first transition whatever
+// the byte, so that it is closed whole; a transition on a space is also
+// taken by a line feed or a carriage return.
+int MatchTransition(const ScanStateRow& row, std::uint8_t byte, bool tokenFull) {
+  // Bounded by the size of the array as well, so that the compiler unrolls
+  // the loop: the reference loop runs it for every byte.
+  constexpr int kMostTransitions = int(std::size(ScanStateRow{}.transitions));
+  for (int i = 0; i < kMostTransitions && i < row.transitionCount; ++i) {
+    const ScanTransition& transition = row.transitions[i];
+    if (tokenFull || transition.byte == byte ||
+        (transition.byte == kSpace && (byte == kLineFeed || byte == kCarriageReturn))) {
+      return transition.next;
     }
   }
   return kNoTransition;
@@ -103,18 +106,6 @@ int MatchTransition(const std::int16_t* row, std::uint8_t byte, bool tokenFull) 
 constexpr bool IsPendingLink(LinkContext context) {
   return context > kTagCount && context <= 2 * kTagCount;
 }
-
-// Hands every link to CheckLink, the check of a run.
-class CheckLinkSink final : public LinkSink {
- public:
-  explicit CheckLinkSink(RunContext& run) : run_(run) {}
-  void OnLink(std::string_view link, LinkContext context, LineNumber line) override {
-    CheckLink(link, context, line, run_);
-  }
-
- private:
-  RunContext& run_;
-};
 
 // ClassifyToken, inline for the scanner's loops.
 inline LinkContext Classify(LinkContext context, TokenKind kind, std::string_view text) {
@@ -150,8 +141,8 @@ std::string_view UpToZero(const char* text, std::size_t length) {
 
 // Classifies the closed token `text` of `kind` and hands a link to `sink`;
 // returns the new context, the tag's own once a link has been handed on.
-inline LinkContext HandOn(LinkContext context, TokenKind kind, std::string_view text,
-                          LineNumber line, LinkSink& sink) {
+inline LinkContext ClassifyClosedToken(LinkContext context, TokenKind kind, std::string_view text,
+                                       LineNumber line, LinkSink& sink) {
   context = Classify(context, kind, text);
   if (IsLinkContext(context)) {
     sink.OnLink(text, context, line);
@@ -203,25 +194,25 @@ void HtmlScanner::FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sin
     // One pass per state that the byte is processed in: a state without a
     // matching transition whose default is another state hands the byte on.
     for (;;) {
-      const std::int16_t* row = ScanStateTable[state];
-      auto kind = TokenKind(row[1]);
+      const ScanStateRow& row = kScanStateTable[state];
+      const TokenKind kind = row.token;
       if (kind != NoToken)
         token_[length++] = char(byte);
-      int next = MatchTransition(row, byte, length == kTokenCapacity);
+      const int next = MatchTransition(row, byte, length == kTokenCapacity);
       if (next != kNoTransition) {
         if (kind != NoToken) {
           // A full token keeps the byte that closed it; any other loses
           // it, since that byte is the delimiter.
           std::size_t kept = length < kTokenCapacity ? length - 1 : length;
-          context = HandOn(context, kind, UpToZero(token_, kept), line, sink);
+          context = ClassifyClosedToken(context, kind, UpToZero(token_, kept), line, sink);
           length = 0;
         }
         state = std::int16_t(next);
         break;
       }
-      if (row[0] == state)
+      if (row.otherwise == state)
         break;
-      state = row[0];
+      state = row.otherwise;
     }
   }
   state_ = state;
@@ -278,7 +269,7 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   // Closes the token whose last byte in this piece is the one before `to`
   // and that ends at `q` (with `q` itself when it filled the token); its
   // first zero byte in this piece is `zero`, or null.
-  auto close = [&](TokenKind kind, const std::uint8_t* from) __attribute__((always_inline)) {
+  auto closeToken = [&](TokenKind kind, const std::uint8_t* from) __attribute__((always_inline)) {
     const std::uint8_t* to = filled ? q + 1 : q;
     if (zero == nullptr && filled && *q == 0)
       zero = q;
@@ -293,10 +284,10 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
     // or an attribute name right after a link attribute's); any other needs
     // no line, and its line feeds are counted later in one go.
     LineNumber lineHere = kind != TagNameToken && IsPendingLink(context) ? lineOfQ() : line;
-    context = HandOn(context, kind, text, lineHere, sink);
+    context = ClassifyClosedToken(context, kind, text, lineHere, sink);
   };
   // The piece ends inside the token: keep what it holds of it.
-  auto keep = [&](bool bytesMatter) {
+  auto keepUnfinishedToken = [&](bool bytesMatter) {
     if (bytesMatter)
       std::memcpy(token_ + length, p, std::size_t(end - p));
     length += std::size_t(end - p);
@@ -308,7 +299,8 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
       ++p;
     return p < end;
   };
-  auto suspend = [&](std::int16_t state) {
+  // The piece has ended in `state`: everything is kept for the next one.
+  auto stopAtEndOfPiece = [&](std::int16_t state) {
     state_ = state;
     tokenLength_ = length;
     context_ = context;
@@ -351,8 +343,8 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
 inText:
   q = FindFirstOf<'<'>(p, searchEnd());
   if (q == end) {
-    keep(false);
-    return suspend(InText);
+    keepUnfinishedToken(false);
+    return stopAtEndOfPiece(InText);
   }
   // A '<', or the byte that fills the text: either way a tag begins.
   p = q + 1;
@@ -365,7 +357,7 @@ tagStart:
   if (p < end && (*p > '>' || *p == '/'))
     goto tagName;
   if (!skipSeparators())
-    return suspend(TagStart);
+    return stopAtEndOfPiece(TagStart);
   if (*p == '>') {
     ++p;
     goto inText;
@@ -380,15 +372,15 @@ tagName : {
   const std::uint8_t* stop = searchEnd();
   q = FindTokenEnd<'>'>(p, stop, zero);
   if (q == end) {
-    keep(true);
-    return suspend(TagName);
+    keepUnfinishedToken(true);
+    return stopAtEndOfPiece(TagName);
   }
   filled = q == stop;
   // Most tags are none of the seven (every closing tag among them): a name
   // whose first byte begins none of them leaves no tag open, whatever
   // follows, and needs no closer look.
   if (length != 0 || BeginsTagName(*p)) {
-    close(TagNameToken, p);
+    closeToken(TagNameToken, p);
   } else {
     context = kNoTagOpen;
   }
@@ -401,7 +393,7 @@ tagName : {
 
 betweenAttributes:
   if (!skipSeparators())
-    return suspend(BetweenAttributes);
+    return stopAtEndOfPiece(BetweenAttributes);
   if (*p == '>') {
     ++p;
     goto inText;
@@ -415,12 +407,12 @@ attributeName : {
   // is, so its bytes do not matter.
   bool bytesMatter = context != kNoTagOpen;
   if (q == end) {
-    keep(bytesMatter);
-    return suspend(AttributeName);
+    keepUnfinishedToken(bytesMatter);
+    return stopAtEndOfPiece(AttributeName);
   }
   filled = q == stop;
   if (bytesMatter)
-    close(AttributeNameToken, p);
+    closeToken(AttributeNameToken, p);
   length = 0;
   p = q + 1;
   if (!filled && *q == '>')
@@ -432,12 +424,12 @@ attributeName : {
 
 afterAttributeName:
   if (!skipSeparators())
-    return suspend(AfterAttributeName);
+    return stopAtEndOfPiece(AfterAttributeName);
   goto attributeName;
 
 beforeValue:
   if (!skipSeparators())
-    return suspend(BeforeValue);
+    return stopAtEndOfPiece(BeforeValue);
   if (*p == '"') {
     ++p;
     goto quotedValue;
@@ -460,12 +452,12 @@ quotedValue : {
     }
   }
   if (q == end) {
-    keep(isLink);
-    return suspend(QuotedValue);
+    keepUnfinishedToken(isLink);
+    return stopAtEndOfPiece(QuotedValue);
   }
   filled = q == stop;
   if (isLink)
-    close(ValueToken, p);
+    closeToken(ValueToken, p);
   length = 0;
   p = q + 1;
   goto betweenAttributes;
@@ -476,12 +468,12 @@ bareValue : {
   q = FindTokenEnd<'>'>(p, stop, zero);
   bool isLink = IsPendingLink(context);
   if (q == end) {
-    keep(isLink);
-    return suspend(BareValue);
+    keepUnfinishedToken(isLink);
+    return stopAtEndOfPiece(BareValue);
   }
   filled = q == stop;
   if (isLink)
-    close(ValueToken, p);
+    closeToken(ValueToken, p);
   length = 0;
   p = q + 1;
   if (!filled && *q == '>')
@@ -493,7 +485,7 @@ declaration:
   q = FindFirstOf<'-', '>'>(p, end);
   if (q == end) {
     p = end;
-    return suspend(Declaration);
+    return stopAtEndOfPiece(Declaration);
   }
   p = q + 1;
   if (*q == '>')
@@ -502,7 +494,7 @@ declaration:
 
 declarationDash:
   if (p == end)
-    return suspend(DeclarationDash);
+    return stopAtEndOfPiece(DeclarationDash);
   if (*p == '-') {
     ++p;
     goto comment;
@@ -513,14 +505,14 @@ comment:
   q = FindFirstOf<'-'>(p, end);
   if (q == end) {
     p = end;
-    return suspend(Comment);
+    return stopAtEndOfPiece(Comment);
   }
   p = q + 1;
   goto commentDash;
 
 commentDash:
   if (p == end)
-    return suspend(CommentDash);
+    return stopAtEndOfPiece(CommentDash);
   if (*p == '-') {
     ++p;
     goto afterComment;
@@ -531,7 +523,7 @@ afterComment:
   q = FindFirstOf<'-', '>'>(p, end);
   if (q == end) {
     p = end;
-    return suspend(AfterComment);
+    return stopAtEndOfPiece(AfterComment);
   }
   p = q + 1;
   if (*q == '>')
@@ -540,7 +532,7 @@ afterComment:
 
 afterCommentDash:
   if (p == end)
-    return suspend(AfterCommentDash);
+    return stopAtEndOfPiece(AfterCommentDash);
   if (*p == '-') {
     ++p;
     goto comment;
@@ -560,23 +552,6 @@ void ScanHtmlBytes(std::span<const std::uint8_t> bytes, LinkSink& sink) {
 void ScanHtmlBytesByTable(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   HtmlScanner scanner;
   scanner.FeedByTable(bytes, sink);
-}
-
-int ScanDocument(RunContext& run) {
-  static constexpr auto kCannotOpen = "Nelze otevřít vstupní HTML soubor '%s'."_cp1250;
-  const std::string& path = run.list.current->path;
-  while (!run.reader.Open(run.files, path)) {
-    FormatText(run.text, kCannotOpen.view(), {path});
-    if (!run.host.AskRetryCancel(run.text))
-      return 2;
-  }
-  HtmlScanner scanner;
-  CheckLinkSink sink(run);
-  for (auto chunk = run.reader.NextChunk(); !chunk.empty(); chunk = run.reader.NextChunk()) {
-    scanner.Feed(chunk, sink);
-  }
-  run.reader.Close();
-  return 0;
 }
 
 }  // namespace zarvinek

@@ -15,12 +15,10 @@
 
 namespace zarvinek {
 
-struct RunContext;
-
 /// Line numbers are as wide as the counters: no document wraps them.
 using LineNumber = std::int64_t;
 
-/// The states of the scanner, the rows of `ScanStateTable`.
+/// The states of the scanner, the rows of `kScanStateTable`.
 enum ScanState : std::int16_t {
   InText = 0,
   TagStart = 1,
@@ -80,28 +78,68 @@ constexpr bool IsLinkContext(LinkContext context) {
   return context > 2 * kTagCount;
 }
 
-/// Each row is one state: its default next state (taken when no transition
-/// matches), the kind of token that its bytes form, then up to three
-/// transitions as (byte, next state) pairs, tried in order and ended by -1.
-inline constexpr int kScanStateCount = 15;
-inline constexpr int kScanRowWidth = 9;
-inline constexpr std::int16_t ScanStateTable[kScanStateCount][kScanRowWidth] = {
-    {0, 0, 60, 1, -1, 0, 0, 0, 0},      // InText: '<' opens a tag
-    {2, -1, 32, 1, 62, 0, 33, 9, -1},   // TagStart: spaces, '>' ends, '!' declares
-    {2, 1, 32, 3, 62, 0, -1, 0, 0},     // TagName
-    {4, -1, 32, 3, 62, 0, -1, 0, 0},    // BetweenAttributes
-    {4, 2, 32, 5, 62, 0, 61, 6, -1},    // AttributeName: ends at ' ', '>', '='
-    {4, -1, 32, 5, -1, 0, 0, 0, 0},     // AfterAttributeName
-    {8, -1, 32, 6, 34, 7, -1, 0, 0},    // BeforeValue: '"' opens a quoted value
-    {7, 3, 34, 3, -1, 0, 0, 0, 0},      // QuotedValue: ends only at '"'
-    {8, 3, 32, 3, 62, 0, -1, 0, 0},     // BareValue
-    {9, -1, 45, 10, 62, 0, -1, 0, 0},   // Declaration
-    {9, -1, 45, 11, -1, 0, 0, 0, 0},    // DeclarationDash
-    {11, -1, 45, 12, -1, 0, 0, 0, 0},   // Comment
-    {11, -1, 45, 13, -1, 0, 0, 0, 0},   // CommentDash
-    {13, -1, 45, 14, 62, 0, -1, 0, 0},  // AfterComment
-    {13, -1, 45, 11, 62, 0, -1, 0, 0},  // AfterCommentDash: "--" opens another comment
+/// A transition of the state table: the byte that takes it and the state
+/// it leads to. A transition on a space is also taken by a line feed and a
+/// carriage return.
+struct ScanTransition {
+  std::uint8_t byte;
+  ScanState next;
 };
+
+/// One state of the scanner, a row of the state table: the state, the kind
+/// of token that its bytes form, up to three transitions, tried in order,
+/// and the state that a byte which takes none of them is handed on to (the
+/// state itself: the byte stays in it).
+struct ScanStateRow {
+  ScanState state;
+  TokenKind token;
+  std::uint8_t transitionCount;
+  ScanTransition transitions[3];
+  ScanState otherwise;
+};
+
+inline constexpr int kScanStateCount = 15;
+inline constexpr ScanStateRow kScanStateTable[kScanStateCount] = {
+    // InText: '<' opens a tag.
+    {InText, TextToken, 1, {{'<', TagStart}}, InText},
+    // TagStart: spaces before the name; '>' ends the tag, '!' a declaration.
+    {TagStart, NoToken, 3, {{' ', TagStart}, {'>', InText}, {'!', Declaration}}, TagName},
+    {TagName, TagNameToken, 2, {{' ', BetweenAttributes}, {'>', InText}}, TagName},
+    {BetweenAttributes, NoToken, 2, {{' ', BetweenAttributes}, {'>', InText}}, AttributeName},
+    // AttributeName: ends at ' ', '>' or '='.
+    {AttributeName,
+     AttributeNameToken,
+     3,
+     {{' ', AfterAttributeName}, {'>', InText}, {'=', BeforeValue}},
+     AttributeName},
+    // AfterAttributeName: anything but a space starts the next name, an
+    // '=' too.
+    {AfterAttributeName, NoToken, 1, {{' ', AfterAttributeName}}, AttributeName},
+    // BeforeValue: '"' opens a quoted value, anything else a bare one.
+    {BeforeValue, NoToken, 2, {{' ', BeforeValue}, {'"', QuotedValue}}, BareValue},
+    // QuotedValue: ends only at '"'.
+    {QuotedValue, ValueToken, 1, {{'"', BetweenAttributes}}, QuotedValue},
+    {BareValue, ValueToken, 2, {{' ', BetweenAttributes}, {'>', InText}}, BareValue},
+    // Declaration: "<!" up to '>', unless "--" opens a comment.
+    {Declaration, NoToken, 2, {{'-', DeclarationDash}, {'>', InText}}, Declaration},
+    {DeclarationDash, NoToken, 1, {{'-', Comment}}, Declaration},
+    // Comment: up to "--".
+    {Comment, NoToken, 1, {{'-', CommentDash}}, Comment},
+    {CommentDash, NoToken, 1, {{'-', AfterComment}}, Comment},
+    // AfterComment: '>' ends the declaration; "--" opens another comment.
+    {AfterComment, NoToken, 2, {{'-', AfterCommentDash}, {'>', InText}}, AfterComment},
+    {AfterCommentDash, NoToken, 2, {{'-', Comment}, {'>', InText}}, AfterComment},
+};
+
+/// True when each row of the table stands in the place of its state.
+constexpr bool RowsInStateOrder() {
+  for (int i = 0; i < kScanStateCount; ++i) {
+    if (kScanStateTable[i].state != i)
+      return false;
+  }
+  return true;
+}
+static_assert(RowsInStateOrder());
 
 /// A token holds at most this many bytes; a full token is closed whole,
 /// whatever byte comes next.
@@ -132,7 +170,7 @@ class LinkSink {
 /// Holds its one token buffer inside; it allocates nothing.
 ///
 /// Two loops read the bytes and find exactly the same links, tags and line
-/// numbers: `FeedByTable` walks `ScanStateTable` one byte at a time and is
+/// numbers: `FeedByTable` walks `kScanStateTable` one byte at a time and is
 /// the reference; `Feed` does the same work with a loop of its own for each
 /// state, skipping through text, quoted values and comments a block at a
 /// time and gathering only the tokens whose bytes can matter. One scanner is
@@ -163,13 +201,5 @@ void ScanHtmlBytes(std::span<const std::uint8_t> bytes, LinkSink& sink);
 /// Scans `bytes` as one whole document with `HtmlScanner::FeedByTable`, the
 /// reference that `ScanHtmlBytes` must match link for link.
 void ScanHtmlBytesByTable(std::span<const std::uint8_t> bytes, LinkSink& sink);
-
-/// Scans the document of `run.list.current` and checks every link in it
-/// with `CheckLink`. When the document cannot be opened, asks the host to
-/// retry ("Nelze otevřít vstupní HTML soubor '...'.") as often as it
-/// answers Retry. Returns 0 when the document was read to its end, 2 when it
-/// could not be opened and the host answered Cancel (nothing then changed).
-/// REQUIRES: `run.list.current` is an entry.
-int ScanDocument(RunContext& run);
 
 }  // namespace zarvinek

@@ -2,19 +2,31 @@
 // generates in a temporary directory:
 //
 //   byte 0, 1   the options: each bit one option of the command line;
-//   byte 2      the depth limit, the directory file and the starting FILEs;
-//   then        up to eight documents, separated by the byte 0xFE. A byte
+//   byte 2      the depth limit, the directory file, -o and the starting
+//               FILEs;
+//   byte 3      what -o names (a new file, a document, a name with a line
+//               feed, a directory, a dangling link, ...), --orphans, and
+//               whether the starting FILEs may have hostile names;
+//   then        up to ten documents, separated by the byte 0xFE. A byte
 //               below 128 stands for a piece of HTML or of a path (a tag
 //               with its link attribute, a quote, a name of the site, "../",
 //               ...), a byte from 128 up for itself.
 //
 // Beside the documents the site holds a directory without a directory file,
 // a FIFO, a dangling symbolic link and a link that loops back to its own
-// directory. Properties checked beyond "no crash":
+// directory; two documents have hostile names (a line feed; an ESC, a DEL
+// and a byte that is no UTF-8). Properties checked beyond "no crash":
 //   - a run scans each path at most once (under the run's comparison);
 //   - the statistics count exactly the documents listed as processed;
-//   - every message goes to standard error after "zarvinek-check: ";
-//   - the file of -o holds the result lines, each ended by CR LF;
+//   - every message goes to standard error after "zarvinek-check: ", and
+//     neither stream holds a control byte but TAB and the line feeds that
+//     end lines;
+//   - the file of -o holds the result lines, each ended by CR LF, with the
+//     bytes that standard output shows escaped;
+//   - no document is changed but by -o naming it, and a document that the
+//     run checked is never the file of -o (that run is refused); no
+//     temporary file is left;
+//   - no orphan file is a document that the run checked;
 //   - a report in JSON Lines or SARIF is valid UTF-8 and well-formed JSON,
 //     whatever bytes the site's paths and links hold;
 //   - the exit status is 0, 1 or 2.
@@ -26,6 +38,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -42,11 +55,39 @@ namespace {
 namespace fs = std::filesystem;
 
 // Where the documents go; "A.HTM" and "a.htm" differ only in case.
-constexpr std::array<std::string_view, 8> kDocuments = {
-    "index.htm", "a.htm", "A.HTM", "b.htm", "d/index.htm", "d/c.htm", "d/e/f.htm", "d/e/index.htm",
+// The last two have names that a terminal or a log must not get as they are.
+constexpr std::array<std::string_view, 10> kDocuments = {
+    "index.htm", "a.htm",     "A.HTM",         "b.htm",         "d/index.htm",
+    "d/c.htm",   "d/e/f.htm", "d/e/index.htm", "new\nline.htm", "esc\x1b[1m\x7f\xff.htm",
 };
-// Besides the documents: names that are not files, and one that is nothing.
-constexpr std::array<std::string_view, 4> kOtherStarts = {"d", "pipe", "nosuch.htm", "dangling"};
+// The starting FILEs to choose from: the first eight documents, names that
+// are not documents, and one that is nothing; with byte 3 bit 5 also the
+// hostile names and a missing one with a carriage return.
+constexpr std::array<std::string_view, 15> kStarts = {
+    "index.htm",
+    "a.htm",
+    "A.HTM",
+    "b.htm",
+    "d/index.htm",
+    "d/c.htm",
+    "d/e/f.htm",
+    "d/e/index.htm",
+    "d",
+    "pipe",
+    "nosuch.htm",
+    "dangling",
+    "new\nline.htm",
+    "esc\x1b[1m\x7f\xff.htm",
+    "cr\r.htm",
+};
+// What -o names, by byte 3 bits 0 to 2: a new file (the first, so that the
+// inputs that know no byte 3 keep theirs), documents under several
+// spellings, a new file through a looping link with an ESC in its name, a
+// dangling link and a directory.
+constexpr std::array<std::string_view, 8> kOutputs = {
+    "out.txt",      "index.htm",          "d/../a.htm", "new\nline.htm",
+    "d/loop/c.htm", "d/loop/out\x1b.txt", "dangling",   "d",
+};
 
 constexpr std::array<std::string_view, 64> kPieces = {
     "<A HREF=",
@@ -111,8 +152,8 @@ constexpr std::array<std::string_view, 64> kPieces = {
     "#",
     "?",
     ".htm",
-    "index",
-    "&amp;",
+    "new\nline.htm",
+    "esc\x1b[1m\x7f\xff.htm",
 };
 
 // The options that bits 0 to 15 of the first two bytes stand for.
@@ -140,6 +181,13 @@ class Site {
   ~Site() {
     std::error_code ignored;
     fs::current_path(root_.parent_path(), ignored);
+  }
+
+  // Removes what -o may have made that is no document.
+  void RemoveOutputs() {
+    std::error_code ignored;
+    for (const char* made : {"out.txt", "nowhere", "d/out\x1b.txt"})
+      fs::remove(root_ / made, ignored);
   }
 
   // Writes document `i`, or removes it when the input gives none.
@@ -376,19 +424,100 @@ class JsonChecker {
   int depth_ = 0;
 };
 
+// The bytes as zarvinek-check shows them on a terminal: every control
+// byte but TAB, and DEL, escaped; here the line feed always.
+std::string Escape(std::string_view bytes) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string shown;
+  for (char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\n') {
+      shown += "\\n";
+    } else if (byte == '\r') {
+      shown += "\\r";
+    } else if ((byte < 0x20 && byte != '\t') || byte == 0x7F) {
+      shown += "\\x";
+      shown += kHex[byte >> 4];
+      shown += kHex[byte & 15];
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+std::string Escape(const std::vector<std::string>& names) {
+  std::string all;
+  for (const std::string& name : names)
+    all += Escape(name) + " ";
+  return all;
+}
+
+// The other way, for a text that holds no backslash of its own.
+std::string Unescape(std::string_view shown) {
+  std::string bytes;
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (shown[i] != '\\' || i + 1 == shown.size()) {
+      bytes += shown[i];
+    } else if (shown[i + 1] == 'n' || shown[i + 1] == 'r') {
+      bytes += shown[++i] == 'n' ? '\n' : '\r';
+    } else if (shown[i + 1] == 'x' && i + 3 < shown.size()) {
+      bytes += char(std::stoi(std::string(shown.substr(i + 2, 2)), nullptr, 16));
+      i += 3;
+    } else {
+      bytes += shown[i];
+    }
+  }
+  return bytes;
+}
+
+// What the text-mode writing turned each line feed into, undone: a CR LF
+// can only come from a line feed, since a carriage return stays alone.
+std::string CrLfToLf(std::string_view written) {
+  std::string text;
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    if (written[i] == '\r' && i + 1 < written.size() && written[i + 1] == '\n')
+      continue;
+    text += written[i];
+  }
+  return text;
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+  char* real = ::realpath(path.c_str(), nullptr);
+  if (real == nullptr)
+    return std::nullopt;
+  std::string result(real);
+  std::free(real);
+  return result;
+}
+
+// The hidden names of the site: only a temporary file of -o could be one.
+std::vector<std::string> TemporaryFiles() {
+  std::vector<std::string> hidden;
+  std::error_code error;
+  for (fs::recursive_directory_iterator entry(".", error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->path().filename().string().starts_with("."))
+      hidden.push_back(entry->path().string());
+  }
+  return hidden;
+}
+
 }  // namespace
 }  // namespace zarvinek
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zarvinek;
   static Site site;
-  if (size < 3 || size > kMaxInput)
+  if (size < 4 || size > kMaxInput)
     return 0;
   const unsigned flags = data[0] | unsigned(data[1]) << 8;
   const std::uint8_t choice = data[2];
+  const std::uint8_t extras = data[3];
 
   std::vector<std::string> documents;
-  std::string_view rest = fuzz::AsText(data + 3, size - 3);
+  std::string_view rest = fuzz::AsText(data + 4, size - 4);
   while (documents.size() < kDocuments.size()) {
     std::size_t end = rest.find('\xFE');
     documents.push_back(Expand(rest.substr(0, end)));
@@ -423,31 +552,60 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     args.emplace_back((choice & 8) ? "d/index.htm" : "index.htm");
   }
   const bool withOutput = choice & 16;
+  const std::string output(kOutputs[extras & 7]);
+  // The file that -o would replace, as it stood before the run.
+  const std::optional<std::string> outputTarget = withOutput ? RealPath(output) : std::nullopt;
   if (withOutput) {
     args.emplace_back("-o");
-    args.emplace_back("out.txt");
+    args.emplace_back(output);
   }
+  if (extras & 8)
+    args.insert(args.end(), {"--orphans", "."});
+  else if (extras & 16)
+    args.insert(args.end(), {"--orphans=d"});
   // Bits 5 to 7: up to three starting FILEs, documents or others.
-  for (int i = 0; i < (choice >> 5) % 4; ++i) {
-    std::size_t pick = (choice >> (i + 3)) % (kDocuments.size() + kOtherStarts.size());
-    args.emplace_back(pick < kDocuments.size() ? kDocuments[pick]
-                                               : kOtherStarts[pick - kDocuments.size()]);
-  }
+  const std::size_t starts = (extras & 32) ? kStarts.size() : 12;
+  for (int i = 0; i < (choice >> 5) % 4; ++i)
+    args.emplace_back(kStarts[(choice >> (i + 3)) % starts]);
 
   std::ostringstream out, err;
   const int status = RunCheckCommand(args, out, err);
   if (std::getenv("ZARVINEK_FUZZ_SHOW") != nullptr) {  // to read what an input does
     for (const std::string& arg : args)
-      std::fprintf(stderr, "%s ", arg.c_str());
+      std::fprintf(stderr, "%s ", Escape(arg).c_str());
     std::fprintf(stderr, "-> %d\n%s%s", status, out.str().c_str(), err.str().c_str());
   }
   FUZZ_CHECK(status == kExitClean || status == kExitProblems || status == kExitTrouble,
              std::to_string(status));
   for (const std::string& line : Lines(err.str()))
     FUZZ_CHECK(line.starts_with("zarvinek-check: "), line);
-
   const bool jsonLines = flags & (1u << 12) && !(flags & (1u << 13));
   const bool sarif = flags & (1u << 13);
+  // JSON escapes every C0 control byte in its strings, but may keep a DEL
+  // as it is, as JSON allows; the text is escaped by the program itself.
+  const std::string shownOut = out.str();
+  const std::string shownErr = err.str();
+  for (const std::string* stream : {&shownOut, &shownErr}) {
+    const bool json = stream == &shownOut && (jsonLines || sarif);
+    for (char c : *stream) {
+      const auto byte = static_cast<unsigned char>(c);
+      FUZZ_CHECK((byte >= 0x20 && (byte != 0x7F || json)) || byte == '\t' || byte == '\n',
+                 "a control byte reaches the terminal: " + Escape(*stream));
+    }
+  }
+  FUZZ_CHECK(TemporaryFiles().empty(), "left behind: " + Escape(TemporaryFiles()));
+  // A document changes only as the file of -o, and only when the run went
+  // on to the end.
+  for (std::size_t i = 0; i < documents.size(); ++i) {
+    std::ifstream in(std::string(kDocuments[i]), std::ios::binary);
+    std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (now != documents[i]) {
+      FUZZ_CHECK(status != kExitTrouble && outputTarget &&
+                     RealPath(std::string(kDocuments[i])) == outputTarget,
+                 "a document changed: " + Escape(kDocuments[i]));
+    }
+  }
+
   if (jsonLines || sarif) {
     if (out.str().empty()) {
       // Nothing to report: a usage error, or nothing to check.
@@ -457,35 +615,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (const std::string& line : Lines(out.str()))
         FUZZ_CHECK(JsonChecker(line).WholeValue(), "a JSON line that is no JSON: " + line);
     }
-    std::error_code ignored;
-    std::filesystem::remove("out.txt", ignored);
+    site.RemoveOutputs();
     return 0;
   }
 
-  // The result lines run up to the empty line in front of the statistics.
+  // The result lines run up to the empty line in front of the orphan files
+  // or the statistics.
   const std::vector<std::string> lines = Lines(out.str());
   std::set<std::string> scanned;
+  std::set<std::string> scannedFiles;  // real paths
   std::size_t processed = 0;
-  std::string resultFile;
+  std::string shownResults;  // as standard output shows them, line feeds escaped too
   std::size_t i = 0;
   for (; i < lines.size() && !lines[i].empty(); ++i) {
-    resultFile += lines[i] + "\r\n";
+    shownResults += lines[i] + "\\n";
     if (IsLinkLine(lines[i]))
       continue;
     ++processed;
     const std::string key = caseSensitive ? lines[i] : FoldedToCapitals(lines[i]);
     FUZZ_CHECK(scanned.insert(key).second, "scanned twice: " + lines[i]);
+    // A document's path holds no backslash (each became '/'), so its
+    // escapes read back unambiguously.
+    if (std::optional<std::string> real = RealPath(Unescape(lines[i]))) {
+      FUZZ_CHECK(!(real == outputTarget && status != kExitTrouble),
+                 "the result file is a document of the run: " + lines[i]);
+      scannedFiles.insert(*real);
+    }
   }
-  if (i + 1 < lines.size()) {
+  if (i + 1 < lines.size() && lines[i + 1].starts_with("Files below '")) {
+    for (i += 2; i < lines.size() && !lines[i].empty(); ++i) {
+      std::optional<std::string> real = RealPath(Unescape(lines[i]));
+      FUZZ_CHECK(!real || scannedFiles.count(*real) == 0, "a document is an orphan: " + lines[i]);
+    }
+  }
+  if (i + 1 < lines.size() && status != kExitTrouble) {
     const std::string expected = "prozkoumaných souborů: " + std::to_string(processed);
     FUZZ_CHECK(lines[i + 1] == expected, lines[i + 1] + " but " + expected);
   }
   if (withOutput && status != kExitTrouble) {
-    std::ifstream in("out.txt", std::ios::binary);
+    std::ifstream in(output, std::ios::binary);
     std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    FUZZ_CHECK(written == resultFile, "the result file differs from the result lines");
+    FUZZ_CHECK(Escape(CrLfToLf(written)) == shownResults,
+               "the result file differs from the result lines");
   }
-  std::error_code ignored;
-  std::filesystem::remove("out.txt", ignored);
+  site.RemoveOutputs();
   return 0;
 }

@@ -264,6 +264,17 @@ TEST_F(CheckCommandTest, ResultFileThatIsADocumentIsRefused) {
   EXPECT_EQ(out.str(), "! index.html (5): sub/\n");
 }
 
+// A report of a run that stops at its result file still ends as its format
+// wants, with the reason among its notifications.
+TEST_F(CheckCommandTest, ReportOfARunStoppedAtItsResultFileIsWhole) {
+  EXPECT_EQ(Run({"--follow", "--format", "sarif", "-o", "page.html", "index.html"}), kExitTrouble);
+  EXPECT_TRUE(out.str().ends_with("  ]\n}\n")) << out.str();
+  EXPECT_NE(out.str().find("\"executionSuccessful\": false"), std::string::npos);
+  EXPECT_NE(out.str().find("the run stopped there"), std::string::npos);
+  EXPECT_EQ(Run({"--follow", "--format", "json", "-o", "page.html", "index.html"}), kExitTrouble);
+  EXPECT_TRUE(out.str().ends_with("\"alreadyCheckedCount\":0}}\n")) << out.str();
+}
+
 // Standard output redirected into a document would be read back by the
 // run; the result file that is the file of standard output would take the
 // lines away from it.

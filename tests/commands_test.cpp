@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -398,6 +401,51 @@ TEST_F(CommandsTest, InputDuringARunWaitsForItsEnd) {
   // The size rule let the drag through untouched while the run was busy.
   EXPECT_EQ(resizedDuringRun.bottom - resizedDuringRun.top, 320);
   EXPECT_EQ(resultsShown, 0);
+}
+
+// A click and a key that arrive while a run works are handled when it has
+// ended, whether or not it ends with the statistics box: neither the box
+// nor the run takes them.
+TEST_F(CommandsTest, ClicksAndKeysDuringARunAreHandledAfterIt) {
+  TempDir site;
+  std::string page = site.Write("index.htm", "<a href=\"gone.htm\">x</a>\n");
+  for (bool statistics : {false, true}) {
+    SCOPED_TRACE(statistics ? "with the statistics" : "without the statistics");
+    StartWithCautiousUser();
+    chosenFiles = {page};
+    bool rootLinksDuringBox = true;
+    bool quitAskedDuringBox = true;
+    duringBox = [&](const seam::MessageBoxRequest& request) {
+      if (request.text == kQuitQuestion)
+        return;
+      rootLinksDuringBox = Checked(kBoxRootLinks);
+      quitAskedDuringBox = boxes.size() > 1;
+    };
+    bool rootLinksAfter = false;
+    std::vector<std::function<void()>> steps;
+    if (statistics)
+      steps.push_back([] { seam::Click(BoxHandle(kBoxStatistics)); });
+    steps.push_back([] { seam::Click(ControlAt(kAddFileSlot)); });
+    steps.push_back([] {
+      seam::Click(ControlAt(kStartSlot));
+      // Given the next time the run lets Qt deliver events: a click on box
+      // 103, then Escape (the quit question).
+      QTimer::singleShot(0, [] {
+        seam::Click(BoxHandle(kBoxRootLinks));
+        SetFocus(ControlAt(kAddFileSlot));
+        seam::PressKey(VK_ESCAPE);
+      });
+    });
+    steps.push_back([&] { rootLinksAfter = Checked(kBoxRootLinks); });
+    RunProgram(steps);
+    EXPECT_TRUE(rootLinksAfter);
+    ASSERT_EQ(boxes.size(), statistics ? 2u : 1u);
+    if (statistics) {
+      EXPECT_FALSE(rootLinksDuringBox);
+      EXPECT_FALSE(quitAskedDuringBox);
+    }
+    EXPECT_EQ(boxes.back().request.text, kQuitQuestion);
+  }
 }
 
 TEST_F(CommandsTest, StartReadsTheBoxesAndTheDepthFieldAsTheyStand) {

@@ -425,11 +425,15 @@ TEST_F(Win16Test, WaitCursorShowsUntilTheOldOneIsBack) {
   EXPECT_EQ(LoadIcon(seam::ProgramInstance(), "NoSuchIcon"), nullptr);
 }
 
-/// Runs `act` on the modal box or dialog as soon as it is open.
+/// Runs `act` on the modal box or dialog as soon as it is open (the
+/// stand-in lets Qt deliver what is pending, timers among them, just before
+/// it opens a box).
 template <typename Widget>
-void WhenModalOpens(std::function<void(Widget*)> act) {
-  QTimer::singleShot(0, [act] {
+void WhenModalOpens(std::function<void(Widget*)> act, int triesLeft = 100) {
+  QTimer::singleShot(0, [act, triesLeft] {
     auto* open = qobject_cast<Widget*>(QApplication::activeModalWidget());
+    if (!open && triesLeft > 0)
+      return WhenModalOpens(act, triesLeft - 1);
     ASSERT_NE(open, nullptr) << "no modal box is open";
     act(open);
   });
@@ -569,6 +573,48 @@ TEST_F(Win16Test, FileDialogsShowTheFilterAndReturnPathAndName) {
     EXPECT_EQ(std::string(dialog.title), name);
     EXPECT_EQ(std::string(dialog.file + dialog.record.nFileOffset), name);
     EXPECT_EQ(dialog.record.nFilterIndex, 2u);
+  }
+}
+
+// Names that are not valid UTF-8 show in the dialog with a mark for each
+// byte that is not; choosing one gives its bytes back as they are on the
+// disk.
+TEST_F(Win16Test, FileDialogsChooseNamesThatAreNotUtf8) {
+  testing::TempDir directory;
+  std::string page = directory.Write("caf\xE9.htm", "<p>");            // code page 1250
+  std::string result = directory.Write("v\xFDsledky\xFF.txt", "old");  // not UTF-8 either
+  struct Case {
+    const char* name;
+    bool save;
+    DWORD flags;
+    std::string choose;
+    bool replace;  // the answer to the question before an existing file is replaced
+  } cases[] = {
+      {"open", false, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, page, false},
+      {"save over a file, asked first", true, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, result, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DialogRecord dialog(window, c.flags);
+    bool asked = false;
+    WhenModalOpens<QFileDialog>([&](QFileDialog* box) {
+      box->selectFile(QFile::decodeName(QByteArray::fromStdString(c.choose)));
+      // A dialog that cannot find the file says so in a box of its own, or
+      // asks before replacing it: answer, and give up if it stays open.
+      QTimer::singleShot(0, box, [&, box] {
+        if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          asked = true;
+          question->done(c.replace ? QMessageBox::Yes : QMessageBox::No);
+        }
+        QTimer::singleShot(0, box, [box] { box->reject(); });
+      });
+      QMetaObject::invokeMethod(box, "accept");
+    });
+    BOOL chosen = c.save ? GetSaveFileName(&dialog.record) : GetOpenFileName(&dialog.record);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(std::string(dialog.file), c.choose);
+    EXPECT_EQ(std::string(dialog.title), c.choose.substr(c.choose.rfind('/') + 1));
+    EXPECT_EQ(asked, c.replace);
   }
 }
 

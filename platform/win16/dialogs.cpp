@@ -6,7 +6,12 @@
 #include <QMessageBox>
 #include <QRegularExpression>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/win16/internal.h"
 
@@ -26,8 +31,10 @@ class ModalScope final {
  public:
   explicit ModalScope(HWND owner) : owner_(owner) {
     // The lines a command has just listed show behind the box, however
-    // recently the screen last painted.
+    // recently the screen last painted; the clicks and keys given meanwhile
+    // wait for the command's end instead of going to the box's loop.
     FlushLists();
+    HoldUserInput();
     if (Win16Window* record = RecordIfLive(owner_))
       ++record->modalDepth;
     QApplication::setOverrideCursor(Qt::ArrowCursor);
@@ -163,6 +170,93 @@ BOOL FillChoice(OPENFILENAME* dialog, const std::string& path, DWORD filterIndex
   return TRUE;
 }
 
+bool Exists(const std::string& path, struct stat* info = nullptr) {
+  struct stat ignored;
+  return ::lstat(path.empty() ? "/" : path.c_str(), info ? info : &ignored) == 0;
+}
+
+/// The file-system bytes of a path that a file dialog shows. Qt decodes
+/// names as UTF-8 and shows every byte that is not UTF-8 as U+FFFD, so a
+/// name that is not valid UTF-8 does not come back as it is on the disk:
+/// each component that does not exist as Qt spells it is looked for among
+/// its directory's entries, and the one entry that Qt shows the same way
+/// stands for it. A component that no entry, or more than one, matches
+/// stays as Qt spells it.
+std::string FileSystemPath(const QString& shown) {
+  QStringList components = shown.split(QLatin1Char('/'));
+  std::string path;
+  for (qsizetype i = 0; i < components.size(); ++i) {
+    if (i > 0)
+      path += '/';
+    const QString& component = components[i];
+    std::string spelled = QFile::encodeName(component).toStdString();
+    if (component.isEmpty() || Exists(path + spelled) ||
+        !component.contains(QChar::ReplacementCharacter)) {
+      path += spelled;
+      continue;
+    }
+    std::string directory = path.empty() ? "/" : path;
+    std::optional<std::string> match;
+    int matches = 0;
+    if (DIR* entries = ::opendir(directory.c_str())) {
+      while (const dirent* entry = ::readdir(entries)) {
+        if (QFile::decodeName(entry->d_name) == component && ++matches == 1)
+          match = entry->d_name;
+      }
+      ::closedir(entries);
+    }
+    path += matches == 1 ? *match : spelled;
+  }
+  return path;
+}
+
+/// Qt's file dialog, whose choice may be a file whose name is not valid
+/// UTF-8: Qt's own checks would not find it (it does not exist as Qt
+/// spells it), so such a choice is checked here, on the bytes.
+class FileDialog final : public QFileDialog {
+ public:
+  FileDialog(QWidget* owner, bool save, bool askBeforeReplacing)
+      : QFileDialog(owner), save_(save), askBeforeReplacing_(askBeforeReplacing) {}
+
+  /// The chosen path as the file system spells it.
+  std::string ChosenPath() const {
+    return chosen_ ? *chosen_ : FileSystemPath(selectedFiles().value(0));
+  }
+
+ protected:
+  void accept() override {
+    QStringList files = selectedFiles();
+    if (files.size() == 1) {
+      std::string path = FileSystemPath(files.front());
+      struct stat info;
+      if (path != QFile::encodeName(files.front()).toStdString() && Exists(path, &info) &&
+          !S_ISDIR(info.st_mode) && (!save_ || !askBeforeReplacing_ || MayReplace(files.front()))) {
+        chosen_ = path;
+        QDialog::accept();
+        return;
+      }
+    }
+    QFileDialog::accept();
+  }
+
+ private:
+  /// The question that Qt's dialog asks before it replaces a file, in its
+  /// own words (and translation).
+  bool MayReplace(const QString& shown) {
+    QString name = shown.mid(shown.lastIndexOf(QLatin1Char('/')) + 1);
+    return QMessageBox::warning(this, windowTitle(),
+                                QCoreApplication::translate(
+                                    "QFileDialog", "%1 already exists.\nDo you want to replace it?")
+                                    .arg(name),
+                                QMessageBox::Yes | QMessageBox::No,
+                                QMessageBox::No) == QMessageBox::Yes;
+  }
+
+  bool save_;
+  bool askBeforeReplacing_;
+  std::optional<std::string> chosen_;
+};
+
 BOOL RunFileDialog(OPENFILENAME* dialog, bool save) {
   if (!ValidRecord(dialog))
     return FALSE;
@@ -183,7 +277,7 @@ BOOL RunFileDialog(OPENFILENAME* dialog, bool save) {
     return FillChoice(dialog, *answer.path, answer.filterIndex);
   }
 
-  QFileDialog box(OwnerWidget(dialog->hwndOwner));
+  FileDialog box(OwnerWidget(dialog->hwndOwner), save, (dialog->Flags & OFN_OVERWRITEPROMPT) != 0);
   if (dialog->lpstrTitle)
     box.setWindowTitle(ScreenText(dialog->lpstrTitle));
   box.setOption(QFileDialog::DontUseNativeDialog);
@@ -214,7 +308,6 @@ BOOL RunFileDialog(OPENFILENAME* dialog, bool save) {
   dialog->lpstrFile[0] = '\0';
   if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty())
     return FALSE;
-  QString chosen = box.selectedFiles().constFirst();
   // The dialog names the chosen filter as it shows it, without the patterns.
   DWORD chosenFilter = 0;
   for (qsizetype i = 0; i < filters.size() && chosenFilter == 0; ++i) {
@@ -223,7 +316,7 @@ BOOL RunFileDialog(OPENFILENAME* dialog, bool save) {
       chosenFilter = static_cast<DWORD>(i + 1);
     }
   }
-  return FillChoice(dialog, QFile::encodeName(chosen).toStdString(), chosenFilter);
+  return FillChoice(dialog, box.ChosenPath(), chosenFilter);
 }
 
 }  // namespace

@@ -57,6 +57,11 @@ void LetScreenPaint(bool now = false);
 
 /// Routes the key events of a widget of ours into the message queue.
 void WatchKeys(QWidget* widget);
+/// Takes every user input that has reached Qt so far, so that a modal box
+/// about to open during a command does not swallow it: what is meant for
+/// the program's windows is held until the program waits for messages
+/// again, as the rest of a command's input is.
+void HoldUserInput();
 /// Hands a queued key event to the window's widget.
 void ReplayKey(HWND window, LPARAM token);
 /// The key event behind a token, or null.

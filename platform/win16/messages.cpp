@@ -89,6 +89,53 @@ class KeyRouter final : public QObject {
   }
 };
 
+/// Holds the user input that reaches a window of the program while a
+/// command is under way (the program is not waiting in GetMessage), to hand
+/// it to its widget when the program waits again. Qt itself keeps input
+/// back while a command lets the screen paint, but a modal box that the
+/// command opens would take it and drop it, as its owner is disabled; and
+/// input that reaches a widget meanwhile by another way would be handled in
+/// the middle of the command.
+class InputHolder final : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    MessageQueue& queue = Queue();
+    if (queue.waiting || queue.replayingKey || !IsUserInput(event->type()) ||
+        !watched->isWidgetType() || !RecordIfLive(WindowOfWidget(watched))) {
+      return false;
+    }
+    queue.heldInput.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
+    return true;
+  }
+
+ private:
+  static bool IsUserInput(QEvent::Type type) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Wheel:
+        return true;
+      default:
+        return false;
+    }
+  }
+};
+
+/// Hands the input held during a command to its widgets, in the order in
+/// which it came; the program waits now, so nothing is held again.
+void ReleaseHeldInput() {
+  MessageQueue& queue = Queue();
+  std::vector<MessageQueue::HeldInput> held = std::move(queue.heldInput);
+  queue.heldInput.clear();
+  for (MessageQueue::HeldInput& input : held) {
+    if (input.receiver)
+      QCoreApplication::sendEvent(input.receiver.data(), input.event.get());
+  }
+}
+
 bool IsKeyMessage(UINT message) {
   return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN ||
          message == WM_SYSKEYUP;
@@ -219,10 +266,19 @@ void RunTestStepWhenIdle() {
 }  // namespace
 
 void WatchKeys(QWidget* widget) {
-  std::unique_ptr<QObject>& router = Queue().keyRouter;
-  if (!router)
-    router = std::make_unique<KeyRouter>();
-  widget->installEventFilter(router.get());
+  MessageQueue& queue = Queue();
+  if (!queue.keyRouter)
+    queue.keyRouter = std::make_unique<KeyRouter>();
+  widget->installEventFilter(queue.keyRouter.get());
+  if (!queue.inputHolder) {
+    queue.inputHolder = std::make_unique<InputHolder>();
+    QCoreApplication::instance()->installEventFilter(queue.inputHolder.get());
+  }
+}
+
+void HoldUserInput() {
+  if (!Queue().waiting)
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 const QKeyEvent* KeyEventOf(LPARAM token) {
@@ -278,7 +334,13 @@ BOOL GetMessage(MSG* message, HWND /*window*/, UINT /*firstMessage*/, UINT /*las
     queue.keyEvents.erase(queue.lastTakenKeyToken);
     queue.lastTakenKeyToken = 0;
   }
+  queue.waiting = true;
+  ReleaseHeldInput();
+  struct EndOfWaiting {
+    ~EndOfWaiting() { Queue().waiting = false; }
+  } endOfWaiting;
   for (;;) {
+    queue.waiting = true;  // again: a test's step may have reset the platform
     FlushLists();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (!queue.messages.empty()) {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 
 #include <deque>
@@ -53,6 +54,19 @@ struct MessageQueue {
   /// The event filter that turns keys into messages; made with the first
   /// widget it watches.
   std::unique_ptr<QObject> keyRouter;
+
+  /// True while the program waits in GetMessage. At any other time a
+  /// command is under way, and user input to the program's windows is held
+  /// (HoldUserInput) until the program waits again.
+  bool waiting = false;
+  struct HeldInput {
+    QPointer<QObject> receiver;
+    std::unique_ptr<QEvent> event;
+  };
+  std::vector<HeldInput> heldInput;
+  /// The application-wide event filter that holds it; made with the first
+  /// widget.
+  std::unique_ptr<QObject> inputHolder;
 
   /// When the screen was last let paint in the middle of a command.
   QElapsedTimer sinceLastPaint;
