@@ -96,11 +96,16 @@ run external_checker_bench "64 in all, 4 per host" "$(least 64 $((4 * hosts)))" 
   "$build/bench/external_checker_bench" "$site/urls.txt" "$delay" 64 4
 run external_checker_bench "64 in all, 16 per host" "$(least 64 $((16 * hosts)))" \
   "$build/bench/external_checker_bench" "$site/urls.txt" "$delay" 64 16
+run external_checker_bench "100 in all, 100 per host" "$(least 100 $((100 * hosts)))" \
+  "$build/bench/external_checker_bench" "$site/urls.txt" "$delay" 100 100
 if "$zarvinek" --help 2>/dev/null | grep -q -- '--external'; then
   run zarvinek-check "--max-connections 64 --max-per-host 4" "$(least 64 $((4 * hosts)))" \
     "$zarvinek" --web --external --follow --quiet "$site/index.html"
   run zarvinek-check "--max-connections 64 --max-per-host 16" "$(least 64 $((16 * hosts)))" \
     "$zarvinek" --web --external --follow --quiet --max-per-host 16 "$site/index.html"
+  run zarvinek-check "--max-connections 100 --max-per-host 100" "$(least 100 $((100 * hosts)))" \
+    "$zarvinek" --web --external --follow --quiet --max-connections 100 --max-per-host 100 \
+    "$site/index.html"
 fi
 
 for peer in $peers; do

@@ -3,7 +3,10 @@
 #include <array>
 #include <string_view>
 
+#include "cli/duration_text.h"
+#include "cli/version.h"
 #include "engine/option_boxes.h"
+#include "engine/web/external_checker.h"
 
 namespace zarvinek {
 namespace {
@@ -20,6 +23,15 @@ enum class Action {
   kHelp,
   kVersion,
   kWeb,
+  kExternal,
+  kMaxConnections,
+  kMaxPerHost,
+  kTimeout,
+  kUserAgent,
+  kHeader,
+  kIncludeExternal,
+  kCache,
+  kCacheMaxAge,
   kRootDir,
   kIndexFile,
   kDump,
@@ -114,6 +126,27 @@ constexpr CommandLineOption kOptions[] = {
     {"exclude-path", 0, Action::kExcludePath, {}, "REGEX",
      "with --web: documents whose path matches REGEX are neither read nor listed as "
      "orphans; links to them are still tested; repeatable"},
+    {"external", 0, Action::kExternal, {}, "",
+     "with --web: check the http and https links over the network too, each URL once, "
+     "after the local links (HEAD, or GET where needed; redirects followed)"},
+    {"max-connections", 0, Action::kMaxConnections, {}, "N",
+     "with --external: at most N requests at once in all (default 64)"},
+    {"max-per-host", 0, Action::kMaxPerHost, {}, "N",
+     "with --external: at most N requests at once to one server (default 4)"},
+    {"timeout", 0, Action::kTimeout, {}, "SECONDS",
+     "with --external: a request that has not ended after SECONDS is broken (default 20)"},
+    {"user-agent", 0, Action::kUserAgent, {}, "TEXT",
+     "with --external: the User-Agent of the requests (default zarvinek-check/VERSION)"},
+    {"header", 0, Action::kHeader, {}, "'NAME: VALUE'",
+     "with --external: send this header with every request, e.g. a token; repeatable; "
+     "never written to any report"},
+    {"include-external", 0, Action::kIncludeExternal, {}, "REGEX",
+     "with --external: check only the URLs in which the RE2 pattern REGEX matches"},
+    {"cache", 0, Action::kCache, {}, "FILE",
+     "with --external: keep the ok answers in FILE between runs, and use those younger than "
+     "--cache-max-age"},
+    {"cache-max-age", 0, Action::kCacheMaxAge, {}, "DURATION",
+     "with --cache: how old a kept answer may be, e.g. 30s, 10m, 2h, 1d (default 1d)"},
     {"config", 0, Action::kConfig, {}, "FILE",
      "read the options from FILE instead of ./zarvinek.toml (each long option a key: "
      "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win"},
@@ -168,6 +201,64 @@ bool ParseFormat(std::string_view name, ReportFormat& format) {
   else
     return false;
   return true;
+}
+
+// A count of --max-connections or --max-per-host: 1 to 10,000.
+bool ParseCount(std::string_view name, const std::string& argument, int& count,
+                std::string& error) {
+  bool digits = !argument.empty() && argument.size() <= 5;
+  for (char c : argument)
+    digits = digits && c >= '0' && c <= '9';
+  int value = digits ? std::stoi(argument) : 0;
+  if (value < 1 || value > 10'000) {
+    error.assign("--").append(name).append(" takes a whole number from 1 to 10000, not '");
+    error.append(argument).append("'");
+    return false;
+  }
+  count = value;
+  return true;
+}
+
+bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
+                   ExternalSettings& external, std::string& error) {
+  web::ExternalCheckOptions& check = external.check;
+  switch (option.action) {
+    case Action::kExternal:
+      external.enabled = true;
+      return true;
+    case Action::kMaxConnections:
+      return ParseCount(option.longName, argument, check.maxConnections, error);
+    case Action::kMaxPerHost:
+      return ParseCount(option.longName, argument, check.maxPerHost, error);
+    case Action::kTimeout:
+      if (ParseSeconds(argument, check.timeout, error))
+        return true;
+      error.insert(0, "--timeout: ");
+      return false;
+    case Action::kUserAgent:
+      check.userAgent = argument;
+      return true;
+    case Action::kHeader:
+      if (!web::IsRequestHeader(argument, error)) {
+        error.insert(0, "--header: ");
+        return false;
+      }
+      check.headers.push_back(argument);
+      return true;
+    case Action::kIncludeExternal:
+      external.includePattern = argument;
+      return ExternalLinks::Make(external, error) != nullptr;
+    case Action::kCache:
+      external.cachePath = argument;
+      return true;
+    case Action::kCacheMaxAge:
+      if (ParseDuration(argument, check.cacheMaxAge, error))
+        return true;
+      error.insert(0, "--cache-max-age: ");
+      return false;
+    default:
+      return true;
+  }
 }
 
 // Returns false with `error` set when the argument is not one the option takes.
@@ -241,6 +332,7 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
       break;
     case Action::kNoFragments:
       commandLine.noFragments = true;
+      commandLine.external.checkFragments = false;
       break;
     case Action::kFragmentsAreErrors:
       commandLine.fragmentsAreErrors = true;
@@ -257,6 +349,16 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
       }
       break;
     }
+    case Action::kExternal:
+    case Action::kMaxConnections:
+    case Action::kMaxPerHost:
+    case Action::kTimeout:
+    case Action::kUserAgent:
+    case Action::kHeader:
+    case Action::kIncludeExternal:
+    case Action::kCache:
+    case Action::kCacheMaxAge:
+      return ApplyExternal(option, argument, commandLine.external, error);
   }
   return true;
 }
@@ -278,9 +380,22 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   auto given = [&](std::string_view name) {
     return commandLine.optionsGiven.count(std::string(name)) != 0;
   };
+  if (!commandLine.external.enabled) {
+    for (std::string_view name : {"max-connections", "max-per-host", "timeout", "user-agent",
+                                  "header", "include-external", "cache", "cache-max-age"}) {
+      if (given(name)) {
+        error.assign("--").append(name).append(" belongs to --external: add --external");
+        return false;
+      }
+    }
+  }
+  if (given("cache-max-age") && !given("cache")) {
+    error = "--cache-max-age belongs to --cache: add --cache FILE";
+    return false;
+  }
   if (!commandLine.web) {
     for (std::string_view name : {"root-dir", "index-file", "dump", "no-fragments",
-                                  "fragments-are-errors", "exclude", "exclude-path"}) {
+                                  "fragments-are-errors", "exclude", "exclude-path", "external"}) {
       if (given(name)) {
         error.assign("--").append(name).append(" belongs to web mode: add --web");
         return false;
@@ -304,6 +419,10 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
       error.append(option.why);
       return false;
     }
+  }
+  if (commandLine.dump && commandLine.external.enabled) {
+    error = "--external cannot be used with --dump: --dump checks nothing";
+    return false;
   }
   if (given("depth") && !IsWholeNumber(commandLine.depthText)) {
     error.assign("--depth with --web takes a whole number (0 checks the FILEs alone), not '");
@@ -333,9 +452,18 @@ bool IsConfigurable(Action action, bool& repeatable) {
     case Action::kDump:
     case Action::kNoFragments:
     case Action::kFragmentsAreErrors:
+    case Action::kExternal:
+    case Action::kMaxConnections:
+    case Action::kMaxPerHost:
+    case Action::kTimeout:
+    case Action::kUserAgent:
+    case Action::kIncludeExternal:
+    case Action::kCache:
+    case Action::kCacheMaxAge:
       return true;
     case Action::kExclude:
     case Action::kExcludePath:
+    case Action::kHeader:
       repeatable = true;
       return true;
     case Action::kIndexFile:
@@ -420,6 +548,7 @@ void AppendWrapped(std::string& out, std::string_view text, std::size_t indent,
 
 bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
                     std::string& error) {
+  commandLine.external.check.userAgent = "zarvinek-check/" ZARVINEK_VERSION;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& word = args[i];

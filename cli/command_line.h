@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/external_links.h"
 #include "engine/web/pattern_set.h"
 
 namespace zarvinek {
@@ -58,6 +59,8 @@ struct CommandLine {
   std::optional<std::string> rootDirectory;
   std::vector<std::string> indexFiles;
   bool dump = false;
+  /// --external and the options that go with it.
+  ExternalSettings external;
   /// --no-fragments, --fragments-are-errors; --exclude and --exclude-path,
   /// their patterns compiled as they are given.
   bool noFragments = false;
@@ -80,8 +83,9 @@ struct CommandLine {
 /// program's name) for an unknown or ambiguous option, a missing argument,
 /// an argument given to an option that takes none, or an unknown --format;
 /// also for an option of the other mode (--root-dir without --web,
-/// --show-already with it) and, with --web, a --depth that is not a whole
-/// number.
+/// --show-already with it), with --web, a --depth that is not a whole
+/// number, and an option of --external without it or an argument that it
+/// does not take (the error never quotes the value of a --header).
 bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
                       std::string& error);
 

@@ -232,7 +232,12 @@ std::string ConfigText(const CommandLine& commandLine, const std::string& read) 
       for (std::size_t i = 0; i < settings.size(); ++i) {
         if (i > 0)
           text += ", ";
-        AppendValue(text, settings[i]->argument);
+        // A header may carry a token: its value is never shown.
+        if (key.name == "header")
+          AppendQuoted(text, settings[i]->argument.substr(0, settings[i]->argument.find(':')) +
+                                 ": (not shown)");
+        else
+          AppendValue(text, settings[i]->argument);
         addSource(settings[i]->source);
       }
       text += ']';

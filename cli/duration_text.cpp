@@ -59,4 +59,36 @@ bool ParseDuration(std::string_view text, std::chrono::seconds& duration, std::s
   return true;
 }
 
+bool ParseSeconds(std::string_view text, std::chrono::milliseconds& duration, std::string& error) {
+  constexpr std::int64_t kDayMs = 24 * 60 * 60 * 1000;
+  std::size_t point = text.find('.');
+  std::string_view whole = text.substr(0, point);
+  std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  bool digitsOnly = !whole.empty() && whole.size() <= 6 && fraction.size() <= 3 &&
+                    (point == std::string_view::npos || !fraction.empty());
+  std::int64_t ms = 0;
+  for (char c : whole) {
+    digitsOnly = digitsOnly && c >= '0' && c <= '9';
+    if (digitsOnly)  // at most 6 digits: no overflow
+      ms = ms * 10 + (c - '0');
+  }
+  ms *= 1000;
+  std::int64_t scale = 100;
+  for (char c : fraction) {
+    digitsOnly = digitsOnly && c >= '0' && c <= '9';
+    ms += digitsOnly ? (c - '0') * scale : 0;
+    scale /= 10;
+  }
+  if (!digitsOnly || ms <= 0 || ms > kDayMs) {
+    std::string message;
+    message.append("'").append(text).append("' is no number of seconds: write one greater than ");
+    message.append("0 and at most a day, e.g. 20 or 0.5");
+    error = std::move(message);
+    return false;
+  }
+  duration = std::chrono::milliseconds(ms);
+  return true;
+}
+
 }  // namespace zarvinek

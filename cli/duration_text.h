@@ -1,4 +1,5 @@
-// Durations as options take them: "30s", "10m", "2h", "1d", "1h30m".
+// Durations as options take them: "30s", "10m", "2h", "1d", "1h30m"; and
+// seconds alone, "20" or "0.5".
 #pragma once
 
 #include <chrono>
@@ -13,5 +14,11 @@ namespace zarvinek {
 /// a number needs its unit. Returns false with `error` set (a sentence that
 /// quotes the text) for anything else, or for a duration beyond any clock.
 bool ParseDuration(std::string_view text, std::chrono::seconds& duration, std::string& error);
+
+/// Reads `text` as a number of seconds greater than 0: whole, or with a
+/// fraction of at most three digits after a '.' ("20", "0.5", "1.25"), and
+/// at most a day. Returns false with `error` set (a sentence that quotes
+/// the text) for anything else.
+bool ParseSeconds(std::string_view text, std::chrono::milliseconds& duration, std::string& error);
 
 }  // namespace zarvinek

@@ -7,6 +7,15 @@
 namespace zarvinek {
 namespace {
 
+// What the server of an external link said: its last status (none when no
+// answer came), where its redirects ended, and whether the answer came
+// from the cache of an earlier run.
+void WriteExternalAnswer(JsonWriter& json, const ExternalAnswer& answer) {
+  if (answer.status != 0)
+    json.Key("status").Number(answer.status);
+  json.Key("finalUrl").String(answer.finalUrl).Key("cached").Bool(answer.cached);
+}
+
 constexpr std::string_view kBrokenLinkRule = "broken-link";
 constexpr std::string_view kOrphanFileRule = "orphan-file";
 constexpr std::string_view kUnopenedDocumentRule = "unopened-document";
@@ -76,6 +85,8 @@ class JsonLinesReport final : public MachineReport {
       json.Key("reason").String(verdict.reason);
     if (hint)
       json.Key("hint").String(*hint);
+    if (verdict.external != nullptr)
+      WriteExternalAnswer(json, *verdict.external);
     json.EndObject();
     WriteLine(json);
   }
@@ -509,6 +520,8 @@ class SarifReport final : public MachineReport {
       json_.Key("hint").String(*hint);
     if (!link.reason.empty())
       json_.Key("reason").String(link.reason);
+    if (link.external != nullptr)
+      WriteExternalAnswer(json_, *link.external);
     json_.EndObject().EndObject();
   }
 

@@ -38,13 +38,24 @@ std::string ProgressLine::Compose(const ProgressStatus& status,
                                   std::chrono::steady_clock::duration elapsed) const {
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
   char text[160];
-  std::snprintf(text, sizeof text,
-                "zarvinek-check: %lld/%lld documents, %lld links, %lld broken, %lld:%02lld",
-                static_cast<long long>(status.documentsScanned),
-                static_cast<long long>(status.documentsKnown),
-                static_cast<long long>(status.linksFound),
-                static_cast<long long>(status.brokenCount), static_cast<long long>(seconds / 60),
-                static_cast<long long>(seconds % 60));
+  if (status.externalUrls > 0) {
+    std::snprintf(text, sizeof text,
+                  "zarvinek-check: external %lld/%lld URLs, %lld in flight, %lld failed, "
+                  "%lld:%02lld",
+                  static_cast<long long>(status.externalDone),
+                  static_cast<long long>(status.externalUrls),
+                  static_cast<long long>(status.externalInFlight),
+                  static_cast<long long>(status.externalFailed),
+                  static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
+  } else {
+    std::snprintf(text, sizeof text,
+                  "zarvinek-check: %lld/%lld documents, %lld links, %lld broken, %lld:%02lld",
+                  static_cast<long long>(status.documentsScanned),
+                  static_cast<long long>(status.documentsKnown),
+                  static_cast<long long>(status.linksFound),
+                  static_cast<long long>(status.brokenCount), static_cast<long long>(seconds / 60),
+                  static_cast<long long>(seconds % 60));
+  }
   std::string line(text);
   // The text is ASCII, so a byte is a column.
   if (columns_ > 1 && line.size() >= static_cast<std::size_t>(columns_))

@@ -1,6 +1,8 @@
 // The status line that zarvinek-check keeps on a terminal during a long
 // run: documents scanned out of those known, links found, broken links and
-// the time elapsed, rewritten in place and erased at the end.
+// the time elapsed (then, with --external, the external URLs checked, the
+// requests in flight and the URLs that failed), rewritten in place and
+// erased at the end.
 #pragma once
 
 #include <chrono>
@@ -17,6 +19,14 @@ struct ProgressStatus {
   std::int64_t documentsKnown = 0;
   std::int64_t linksFound = 0;
   std::int64_t brokenCount = 0;
+  /// With --external, once the local links are checked: the distinct
+  /// external URLs, those with a result, the requests under way and the
+  /// URLs found broken. While `externalUrls` is 0 the line shows the
+  /// documents.
+  std::int64_t externalUrls = 0;
+  std::int64_t externalDone = 0;
+  std::int64_t externalInFlight = 0;
+  std::int64_t externalFailed = 0;
 };
 
 /// Writes to a terminal only: the owner decides whether `err` is one. The

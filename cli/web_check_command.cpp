@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/case_hint.h"
+#include "cli/external_links.h"
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
 #include "cli/progress_line.h"
@@ -69,14 +70,15 @@ class WebTerminalHost final : public web::WebRunHost {
  public:
   WebTerminalHost(const CommandLine& commandLine, std::ostream& out, std::ostream& err,
                   const TerminalInfo& terminal, TextWriter* resultFile, MachineReport* report,
-                  FileSystem& files)
+                  FileSystem& files, ExternalLinks* external)
       : commandLine_(commandLine),
         out_(out),
         err_(err),
         terminal_(terminal),
         resultFile_(resultFile),
         report_(report),
-        caseHints_(files) {
+        caseHints_(files),
+        external_(external) {
     if (terminal.errIsTerminal && !commandLine.quiet)
       progress_.emplace(err, terminal.columns, terminal.outIsTerminal ? &out : nullptr);
   }
@@ -115,7 +117,7 @@ class WebTerminalHost final : public web::WebRunHost {
       BeforeOutput();
       report_->AddVerdict(reported, hint);
     }
-    if (commandLine_.orphansDirectory &&
+    if (commandLine_.orphansDirectory && verdict.external == nullptr &&
         (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken)) {
       testedTargets_.emplace_back(verdict.target);
     }
@@ -137,6 +139,55 @@ class WebTerminalHost final : public web::WebRunHost {
     if (!link.decoded.empty() || link.kind == web::LinkKind::kLocal)
       line.append(" ").append(link.decoded);
     AddResultLine(line);
+  }
+
+  bool TakeExternalLink(const web::ExternalLinkFound& link) override {
+    if (external_ == nullptr)
+      return false;
+    std::string url = external_->UrlToCheck(link.url);
+    if (url.empty())
+      return false;  // not asked: it stays ':'
+    externalLinks_.push_back(
+        {std::string(link.document), link.depth, link.line, std::string(link.value)});
+    external_->Add(externalLinks_.size() - 1, std::move(url), std::string(link.fragment),
+                   link.hasFragment);
+    return true;
+  }
+
+  /// Checks the external links that the run left to the host, and reports
+  /// each as the run reports its links, counted in `tally`.
+  void CheckExternalLinks(const web::WebCheckOptions& options, CheckTally& tally) {
+    if (external_ == nullptr || external_->size() == 0)
+      return;
+    std::string line;
+    external_->CheckAll(
+        [&](const web::ExternalProgress& figures) {
+          if (progress_ && progress_->Due()) {
+            ProgressStatus status{tally.documentsProcessed, documentsKnown_, tally.LinksFound(),
+                                  tally.brokenCount};
+            status.externalUrls = figures.total;
+            status.externalDone = figures.done;
+            status.externalInFlight = figures.inFlight;
+            status.externalFailed = figures.failed;
+            progress_->Draw(status);
+          }
+        },
+        [&](const ExternalLinkVerdict& checked) {
+          const PendingExternalLink& link = externalLinks_[checked.link];
+          const web::ExternalResult& result = *checked.result;
+          ExternalAnswer answer{result.status, result.finalUrl, result.fromCache};
+          LinkVerdict verdict{checked.ok ? VerdictMarker::kOk : VerdictMarker::kBroken,
+                              false,
+                              link.document,
+                              link.depth,
+                              link.line,
+                              link.value,
+                              checked.url};
+          verdict.reason = checked.fragmentMissing ? std::string_view("fragment") : result.reason;
+          verdict.external = &answer;
+          web::ReportWebVerdict(options, verdict, tally, *this, line);
+        },
+        [&](const std::string& warning) { Message(warning); });
   }
 
   void OnDocumentNotOpened(std::string_view path, std::string_view text) override {
@@ -191,6 +242,16 @@ class WebTerminalHost final : public web::WebRunHost {
   CaseHintFinder caseHints_;
   Count documentsKnown_ = 0;
   std::vector<std::string> testedTargets_;
+  // The external links taken over from the run, by the number that
+  // ExternalLinks reports them with.
+  struct PendingExternalLink {
+    std::string document;
+    Depth depth;
+    web::WebLine line;
+    std::string value;
+  };
+  ExternalLinks* external_;
+  std::vector<PendingExternalLink> externalLinks_;
 };
 
 std::unique_ptr<MachineReport> MakeWebReport(const CommandLine& commandLine, std::ostream& out,
@@ -265,13 +326,25 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     err << '\n';
     return kExitTrouble;
   }
+  std::unique_ptr<ExternalLinks> external;
+  if (commandLine.external.enabled) {
+    std::string error;
+    external = ExternalLinks::Make(commandLine.external, error);
+    if (external == nullptr) {  // the command line checked the pattern
+      err << kProgram << error << '\n';
+      return kExitTrouble;
+    }
+  }
   std::unique_ptr<MachineReport> report = MakeWebReport(commandLine, out, files);
   WebTerminalHost host(commandLine, out, err, terminal,
-                       commandLine.outputPath ? &resultFile : nullptr, report.get(), files);
+                       commandLine.outputPath ? &resultFile : nullptr, report.get(), files,
+                       external.get());
   const web::WebCheckOptions options = OptionsOf(commandLine);
   web::WebRunResult result;
   try {
     result = web::RunWebCheck(options, files, host);
+    // The local links are all reported; now those that wait on servers.
+    host.CheckExternalLinks(options, result.tally);
   } catch (const std::bad_alloc&) {
     // A result file would be cut short, maybe inside a line. Nothing here
     // may allocate.

@@ -22,6 +22,17 @@ enum class VerdictMarker : char {
   kOk = '*',
 };
 
+/// Web mode with --external: what the server of an http or https link
+/// said. The view holds only for the call.
+struct ExternalAnswer {
+  /// The status of the last answer; 0 when none came.
+  int status = 0;
+  /// Where the redirects ended (or broke off).
+  std::string_view finalUrl;
+  /// From the cache of an earlier run.
+  bool cached = false;
+};
+
 /// One verdict as the run reports it. The views hold only for the call.
 struct LinkVerdict {
   VerdictMarker marker;
@@ -38,6 +49,9 @@ struct LinkVerdict {
   /// Web mode only: why a '!' is broken ("missing", ...) or what a ':' is
   /// ("external", ...). Empty in the old run.
   std::string_view reason = {};
+  /// Web mode with --external, for a link that was asked over the network;
+  /// null for every other.
+  const ExternalAnswer* external = nullptr;
 };
 
 /// Every text that crosses this seam is code page 1250 bytes (documents'

@@ -39,5 +39,29 @@ TEST(DurationTextTest, AnythingElseIsRefusedWithAnExample) {
   }
 }
 
+TEST(DurationTextTest, SecondsWholeOrWithAFraction) {
+  struct Case {
+    std::string text;
+    std::int64_t ms;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"20", 20'000}, {"0.5", 500}, {"1.25", 1'250}, {"0.001", 1}, {"86400", 86'400'000}}) {
+    std::chrono::milliseconds duration{};
+    std::string error;
+    EXPECT_TRUE(ParseSeconds(c.text, duration, error)) << c.text << ": " << error;
+    EXPECT_EQ(duration.count(), c.ms) << c.text;
+  }
+  for (std::string text : {"", "0", "0.0", "0.0001", "86400.001", "1.", ".5", "-1", "1e3", "20s",
+                           "1,5", "9999999999999999999"}) {
+    std::chrono::milliseconds duration{7};
+    std::string error;
+    EXPECT_FALSE(ParseSeconds(text, duration, error)) << text;
+    EXPECT_EQ(error, "'" + text +
+                         "' is no number of seconds: write one greater than 0 and at most a "
+                         "day, e.g. 20 or 0.5");
+    EXPECT_EQ(duration.count(), 7);
+  }
+}
+
 }  // namespace
 }  // namespace zarvinek

@@ -64,6 +64,14 @@ TEST_F(ProgressLineTest, ElapsedTimeInMinutesAndSeconds) {
   EXPECT_TRUE(err.str().ends_with(", 0 broken, 12:34")) << err.str();
 }
 
+TEST_F(ProgressLineTest, ExternalUrlsOnceTheirCheckHasBegun) {
+  ProgressLine line = Make();
+  now += 65s;
+  line.Draw({7, 7, 70, 2, 10'000, 1'200, 40, 3});
+  EXPECT_EQ(err.str(),
+            "\r\x1b[Kzarvinek-check: external 1200/10000 URLs, 40 in flight, 3 failed, 1:05");
+}
+
 TEST_F(ProgressLineTest, NarrowerThanTheTerminal) {
   ProgressLine line = Make(20);
   line.Draw({1, 1, 1, 1});

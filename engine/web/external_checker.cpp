@@ -258,6 +258,7 @@ struct Transfer {
   std::string body;
   std::size_t limit = 0;
   bool cut = false;  // the body went beyond the limit; reading stopped there
+  std::string contentType;
   char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -373,8 +374,11 @@ std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> reques
     if (cache_ != nullptr && !job.wantPage) {
       auto seconds = options_.cacheMaxAge.count();
       if (const ExternalAnswerCache::Answer* answer = cache_->Find(job.url, now, seconds)) {
-        job.result = {true, answer->status, answer->finalUrl, {}, true, answer->checkedAt,
-                      {},   false};
+        job.result.ok = true;
+        job.result.status = answer->status;
+        job.result.finalUrl = answer->finalUrl;
+        job.result.fromCache = true;
+        job.result.checkedAt = answer->checkedAt;
         ++figures_.done;
         continue;
       }
@@ -506,6 +510,10 @@ void Checker::Finish(CURL* easy, CURLcode code) {
   curl_easy_getinfo(easy, CURLINFO_RETRY_AFTER, &retryAfter);
   long osErrno = 0;
   curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+  char* contentType = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
+  if (contentType != nullptr)
+    transfer->contentType = contentType;
   if (code == CURLE_WRITE_ERROR && transfer->cut)
     code = CURLE_OK;  // stopped reading on purpose
 
@@ -563,6 +571,7 @@ void Checker::Succeed(Job& job, int status, std::string finalUrl, Transfer& tran
   job.result.finalUrl = std::move(finalUrl);
   job.result.reason.clear();
   job.result.checkedAt = UnixNow();
+  job.result.contentType = std::move(transfer.contentType);
   if (job.wantPage) {
     job.result.page = std::move(transfer.body);
     job.result.pageCut = transfer.cut;
@@ -643,8 +652,8 @@ bool IsRequestHeader(std::string_view header, std::string& error) {
   for (char c : header.substr(0, colon)) {
     bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (!letterOrDigit && kTokenPunctuation.find(c) == std::string_view::npos) {
-      error = "the header name '" + std::string(header.substr(0, colon)) +
-              "' holds a character that a header name cannot";
+      // Not quoted: a name that is none may be a mistyped secret.
+      error = "the header name holds a character that a header name cannot; write 'Name: value'";
       return false;
     }
   }

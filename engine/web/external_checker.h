@@ -51,6 +51,9 @@ struct ExternalResult {
   std::string page;
   /// The body was longer than that, and only its beginning is in `page`.
   bool pageCut = false;
+  /// The Content-Type of the last answer, as the server sent it; empty
+  /// when it sent none, and for a cached answer.
+  std::string contentType;
 };
 
 /// How the checker behaves. The defaults are those of zarvinek-check.
@@ -119,7 +122,7 @@ std::vector<ExternalResult> CheckExternalUrls(std::span<const ExternalRequest> r
 /// a name of the characters HTTP allows in one, a colon, and a value
 /// without control bytes (so that no carriage return or line feed can
 /// start a header of its own). False with `error` set otherwise; the error
-/// does not quote the value, which may be a secret.
+/// quotes nothing but a valid name, since the rest may be a secret.
 bool IsRequestHeader(std::string_view header, std::string& error);
 
 }  // namespace zarvinek::web

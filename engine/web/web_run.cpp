@@ -341,6 +341,9 @@ class WebRun {
       return Report(VerdictMarker::kUnchecked, document, link, value, {}, kReasonExcluded);
     switch (target_.kind) {
       case LinkKind::kExternal:
+        if (host_.TakeExternalLink({document.path, document.depth, link.line, value, target_.text,
+                                    target_.fragment, target_.hasFragment}))
+          return;
         return Report(VerdictMarker::kUnchecked, document, link, value, target_.text,
                       kReasonExternal);
       case LinkKind::kSameDocument:
@@ -509,41 +512,9 @@ class WebRun {
 
   void Report(VerdictMarker marker, const PendingDocument& document, const CollectedLink& link,
               std::string_view value, std::string_view target, std::string_view reason) {
-    CheckTally& tally = result_.tally;
-    bool listed = false;
-    switch (marker) {
-      case VerdictMarker::kSameDocument:
-        ++tally.sameDocumentCount;
-        listed = options_.showSameDocument;
-        break;
-      case VerdictMarker::kUnchecked:
-        ++tally.uncheckedCount;
-        listed = options_.showUnchecked;
-        break;
-      case VerdictMarker::kBroken:
-        ++tally.brokenCount;
-        listed = true;
-        break;
-      case VerdictMarker::kOk:
-        ++tally.okCount;
-        listed = options_.showOk;
-        break;
-      case VerdictMarker::kAlreadyChecked:  // never in web mode
-        break;
-    }
-    if (listed) {
-      char markerByte = static_cast<char>(marker);
-      if (options_.showDepth) {
-        FormatText(line_, "%d%c %s (%d): %s",
-                   {document.depth, markerByte, document.path, link.line, value});
-      } else {
-        FormatText(line_, "%c %s (%d): %s", {markerByte, document.path, link.line, value});
-      }
-      host_.AddResultLine(line_);
-    }
-    LinkVerdict verdict{marker, listed, document.path, document.depth, link.line, value, target};
+    LinkVerdict verdict{marker, false, document.path, document.depth, link.line, value, target};
     verdict.reason = reason;
-    host_.OnVerdict(verdict, tally);
+    ReportWebVerdict(options_, verdict, result_.tally, host_, line_);
   }
 
   static inline const std::string kWorkingDirectory = ".";
@@ -582,6 +553,43 @@ std::string WebStatisticsText(const CheckTally& tally) {
              {tally.documentsProcessed, tally.LinksFound(), tally.deepestDepth, tally.okCount,
               tally.brokenCount, tally.sameDocumentCount, tally.uncheckedCount});
   return text;
+}
+
+void ReportWebVerdict(const WebCheckOptions& options, LinkVerdict verdict, CheckTally& tally,
+                      WebRunHost& host, std::string& line) {
+  switch (verdict.marker) {
+    case VerdictMarker::kSameDocument:
+      ++tally.sameDocumentCount;
+      verdict.listed = options.showSameDocument;
+      break;
+    case VerdictMarker::kUnchecked:
+      ++tally.uncheckedCount;
+      verdict.listed = options.showUnchecked;
+      break;
+    case VerdictMarker::kBroken:
+      ++tally.brokenCount;
+      verdict.listed = true;
+      break;
+    case VerdictMarker::kOk:
+      ++tally.okCount;
+      verdict.listed = options.showOk;
+      break;
+    case VerdictMarker::kAlreadyChecked:  // never in web mode
+      verdict.listed = false;
+      break;
+  }
+  if (verdict.listed) {
+    char markerByte = static_cast<char>(verdict.marker);
+    if (options.showDepth) {
+      FormatText(line, "%d%c %s (%d): %s",
+                 {verdict.depth, markerByte, verdict.document, verdict.line, verdict.link});
+    } else {
+      FormatText(line, "%c %s (%d): %s",
+                 {markerByte, verdict.document, verdict.line, verdict.link});
+    }
+    host.AddResultLine(line);
+  }
+  host.OnVerdict(verdict, tally);
 }
 
 }  // namespace zarvinek::web

@@ -76,6 +76,20 @@ struct FoundLink {
   std::string_view decoded;
 };
 
+/// An external link as a document holds it, offered to the host (--external).
+/// The views hold only for the call.
+struct ExternalLinkFound {
+  std::string_view document;
+  Depth depth;
+  WebLine line;
+  /// As written, character references decoded.
+  std::string_view value;
+  /// The URL without its fragment (LinkTarget::text).
+  std::string_view url;
+  std::string_view fragment;
+  bool hasFragment;
+};
+
 /// What a web run reports, as it goes. Calls come from the run's thread.
 class WebRunHost {
  public:
@@ -92,6 +106,11 @@ class WebRunHost {
   virtual void OnVerdict(const LinkVerdict& /*verdict*/, const CheckTally& /*tally*/) {}
   /// With `dump`: a link found.
   virtual void OnLinkFound(const FoundLink& /*link*/) {}
+  /// An external link, before it gets its verdict ':'. Returning true
+  /// takes it over: the run then neither counts nor lists it, and the host
+  /// gives it its verdict later, with ReportWebVerdict (--external checks
+  /// such links once the run is over).
+  virtual bool TakeExternalLink(const ExternalLinkFound& /*link*/) { return false; }
   /// A starting document (or a page that vanished since its link was
   /// tested) cannot be read; `text` says so in a sentence.
   virtual void OnDocumentNotOpened(std::string_view path, std::string_view text) = 0;
@@ -138,6 +157,14 @@ struct WebRunResult {
 /// identity is the file's); it is named by the path that first reached it.
 /// Each target path is tested once; every link gets its own verdict.
 WebRunResult RunWebCheck(const WebCheckOptions& options, FileSystem& files, WebRunHost& host);
+
+/// Counts `verdict` in `tally`, sets its `listed` and writes its result
+/// line (composed in `line`) as `options` ask, and hands it to the host's
+/// OnVerdict: what the run does with the verdict of each of its links. For
+/// verdicts that come after the run, those of the external links that a
+/// host took over.
+void ReportWebVerdict(const WebCheckOptions& options, LinkVerdict verdict, CheckTally& tally,
+                      WebRunHost& host, std::string& line);
 
 /// The statistics of a web run, in the words of the old run's (code page
 /// 1250), without its count of '@', which web mode never gives.

@@ -1,0 +1,143 @@
+#include "cli/external_links.h"
+
+#include <re2/re2.h>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include "engine/web/external_cache.h"
+#include "engine/web/page_anchors.h"
+
+namespace zarvinek {
+namespace {
+
+std::string AsciiLower(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lower;
+}
+
+// A fragment that every page has needs no page to be fetched.
+bool NeedsThePage(std::string_view fragment) {
+  return !fragment.empty() && AsciiLower(fragment) != "top";
+}
+
+// The fragment of a page is looked for only in HTML; a page that says
+// nothing of its type is taken for HTML, as browsers sniff most of those.
+bool IsHtml(std::string_view contentType) {
+  std::string type = AsciiLower(contentType.substr(0, contentType.find(';')));
+  while (!type.empty() && type.back() == ' ')
+    type.pop_back();
+  return type.empty() || type == "text/html" || type == "application/xhtml+xml";
+}
+
+std::int64_t UnixNow() {
+  return std::chrono::duration_cast<std::chrono::seconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+ExternalLinks::ExternalLinks(const ExternalSettings& settings) : settings_(settings) {}
+ExternalLinks::~ExternalLinks() = default;
+
+std::unique_ptr<ExternalLinks> ExternalLinks::Make(const ExternalSettings& settings,
+                                                   std::string& error) {
+  std::unique_ptr<ExternalLinks> links(new ExternalLinks(settings));
+  if (!settings.includePattern.empty()) {
+    RE2::Options options;
+    options.set_log_errors(false);
+    auto pattern = std::make_unique<re2::RE2>(settings.includePattern, options);
+    if (!pattern->ok()) {
+      error.assign("--include-external: '").append(settings.includePattern);
+      error.append("' is not a pattern: ").append(pattern->error());
+      return nullptr;
+    }
+    links->include_ = std::move(pattern);
+  }
+  return links;
+}
+
+std::string ExternalLinks::UrlToCheck(std::string_view url) const {
+  std::string full;
+  if (url.starts_with("//")) {
+    // A network path leads where the page's own scheme goes; a site put
+    // on the web today is served over https.
+    full.assign("https:").append(url);
+  } else {
+    std::string scheme = AsciiLower(url.substr(0, url.find(':')));
+    if (url.find(':') == std::string_view::npos || (scheme != "http" && scheme != "https"))
+      return {};
+    full.assign(url);
+  }
+  if (include_ != nullptr && !RE2::PartialMatch(full, *include_))
+    return {};
+  return full;
+}
+
+void ExternalLinks::Add(std::size_t link, std::string url, std::string fragment, bool hasFragment) {
+  auto [found, added] = urlIndex_.try_emplace(url, urls_.size());
+  if (added)
+    urls_.push_back({std::move(url), false, {}});
+  Url& target = urls_[found->second];
+  if (settings_.checkFragments && hasFragment && NeedsThePage(fragment))
+    target.wantPage = true;
+  target.links.push_back(links_.size());
+  links_.push_back({link, found->second, std::move(fragment), hasFragment});
+}
+
+void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
+                             const std::function<void(const ExternalLinkVerdict&)>& report,
+                             const std::function<void(const std::string&)>& warn) {
+  web::ExternalAnswerCache cache;
+  bool withCache = !settings_.cachePath.empty();
+  if (withCache) {
+    std::string error;
+    if (!cache.Load(settings_.cachePath, error)) {
+      warn(error + "; it is neither used nor written");
+      withCache = false;
+    } else if (cache.skippedLines() != 0) {
+      warn(settings_.cachePath + ": " + std::to_string(cache.skippedLines()) +
+           " lines that are not answers were left out");
+    }
+  }
+
+  std::vector<web::ExternalRequest> requests;
+  requests.reserve(urls_.size());
+  for (const Url& url : urls_)
+    requests.push_back({url.text, url.wantPage});
+  std::vector<web::ExternalResult> results =
+      web::CheckExternalUrls(requests, settings_.check, withCache ? &cache : nullptr, progress);
+
+  if (withCache) {
+    std::string error;
+    if (!cache.Save(settings_.cachePath, UnixNow(), settings_.check.cacheMaxAge.count(), error))
+      warn(error);
+  }
+
+  for (std::size_t u = 0; u < urls_.size(); ++u) {
+    const web::ExternalResult& result = results[u];
+    std::optional<web::PageAnchors> anchors;
+    for (std::size_t index : urls_[u].links) {
+      const Link& link = links_[index];
+      ExternalLinkVerdict verdict{link.link, urls_[u].text, result.ok, false, &result};
+      if (result.ok && settings_.checkFragments && link.hasFragment &&
+          NeedsThePage(link.fragment) && IsHtml(result.contentType)) {
+        if (!anchors)
+          anchors = web::PageAnchors::Of(result.page);
+        // In a page cut short the place may lie beyond the cut: only a
+        // whole page tells that a fragment is missing.
+        verdict.fragmentMissing = !result.pageCut && !anchors->Holds(link.fragment);
+        verdict.ok = !verdict.fragmentMissing;
+      }
+      report(verdict);
+    }
+  }
+}
+
+}  // namespace zarvinek

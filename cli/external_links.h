@@ -1,0 +1,106 @@
+// The external links of a web run (--external): gathered while the run
+// reads its pages, checked together once its local links are reported,
+// and reported after them in an order that does not depend on the network.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/web/external_checker.h"
+
+namespace re2 {
+class RE2;
+}
+
+namespace zarvinek {
+
+/// What --external and the options that go with it ask for. Each field
+/// is one option, so that a configuration file can set them by the same
+/// names.
+struct ExternalSettings {
+  /// --external: http and https links are checked over the network.
+  bool enabled = false;
+  /// --max-connections, --max-per-host, --timeout, --user-agent, --header.
+  web::ExternalCheckOptions check;
+  /// --cache FILE: answers kept between runs; empty for none.
+  std::string cachePath;
+  /// --include-external REGEX: only URLs in which the pattern matches
+  /// (anywhere, as RE2 searches) are checked; empty: every one.
+  std::string includePattern;
+  /// A link's fragment is looked up in the page it leads to.
+  bool checkFragments = true;
+};
+
+/// What the check found for one link.
+struct ExternalLinkVerdict {
+  /// The caller's number for the link, as given to `Add`, and the URL
+  /// asked for it.
+  std::size_t link = 0;
+  std::string_view url;
+  /// The URL answered with 2xx and the fragment, if any, is in the page.
+  bool ok = false;
+  /// The URL is ok but its page has no place of the fragment's name;
+  /// `result.reason` is then empty.
+  bool fragmentMissing = false;
+  const web::ExternalResult* result = nullptr;
+};
+
+/// Single-threaded. Not copyable.
+class ExternalLinks final {
+ public:
+  /// Null with `error` set (naming the option and quoting RE2's message)
+  /// when the include pattern is not a valid RE2 pattern.
+  static std::unique_ptr<ExternalLinks> Make(const ExternalSettings& settings, std::string& error);
+  ~ExternalLinks();
+  ExternalLinks(const ExternalLinks&) = delete;
+  ExternalLinks& operator=(const ExternalLinks&) = delete;
+
+  /// The URL that checking an external link's `url` (its URL without the
+  /// fragment, as the run resolved it) asks, or empty when it is not
+  /// checked: only http and https URLs (any case) are, a network path
+  /// ("//host/...") as https, and only those that the include pattern
+  /// matches.
+  std::string UrlToCheck(std::string_view url) const;
+
+  /// Adds a link whose URL to check (from `UrlToCheck`, not empty) is
+  /// `url`; `link` is the caller's number for it.
+  void Add(std::size_t link, std::string url, std::string fragment, bool hasFragment);
+  std::size_t size() const { return links_.size(); }
+
+  /// Checks every URL added, each once (with the cache, when one is set),
+  /// then calls `report` for every link: the URLs in the order of their
+  /// first link, and the links of a URL in the order they were added.
+  /// `warn` gets a sentence for a cache that cannot be read or written;
+  /// the check goes on without it.
+  void CheckAll(const web::ExternalProgressCallback& progress,
+                const std::function<void(const ExternalLinkVerdict&)>& report,
+                const std::function<void(const std::string&)>& warn);
+
+ private:
+  explicit ExternalLinks(const ExternalSettings& settings);
+
+  struct Link {
+    std::size_t link;
+    std::size_t url;  // into urls_
+    std::string fragment;
+    bool hasFragment;
+  };
+  struct Url {
+    std::string text;
+    bool wantPage = false;
+    std::vector<std::size_t> links;  // into links_, in the order added
+  };
+
+  ExternalSettings settings_;
+  std::unique_ptr<re2::RE2> include_;
+  std::vector<Link> links_;
+  std::vector<Url> urls_;
+  std::unordered_map<std::string, std::size_t> urlIndex_;
+};
+
+}  // namespace zarvinek

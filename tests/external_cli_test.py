@@ -1,0 +1,323 @@
+"""zarvinek-check --web --external against the web servers of
+external_server.py, on 127.0.0.1 only: the order of the output, the reports'
+fields, the cache, the options and their errors, the progress line.
+
+Run by ctest with ZARVINEK_CHECK naming the program and SARIF_MULTITOOL the
+validator; one test class per argument."""
+
+import json
+import os
+import pty
+import re
+import select
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+PROGRAM = os.environ.get("ZARVINEK_CHECK", "zarvinek-check")
+MULTITOOL = os.environ.get("SARIF_MULTITOOL", "")
+SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "external_server.py")
+SECRET = "Bearer s3cr3t-t0ken"
+
+
+class Servers:
+    """external_server.py as a child, asked through its standard input."""
+
+    def __init__(self, directory):
+        self.process = subprocess.Popen([sys.executable, SERVER, directory],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.ports = {}
+        for line in self.process.stdout:
+            words = line.split()
+            if words == ["ready"]:
+                break
+            if words[0] != "cert":
+                self.ports[words[0]] = int(words[1])
+
+    def url(self, path, listener="http"):
+        return "http://127.0.0.1:%d%s" % (self.ports[listener], path)
+
+    def ask(self, command):
+        self.process.stdin.write(command + "\n")
+        self.process.stdin.flush()
+        return self.process.stdout.readline().rstrip("\n")
+
+    def requests(self, path):
+        return int(self.ask("requests " + path))
+
+    def stop(self):
+        self.process.stdin.close()
+        self.process.terminate()
+        self.process.wait()
+        self.process.stdout.close()
+
+
+class ExternalTestCase(unittest.TestCase):
+    def setUp(self):
+        self._dir = tempfile.TemporaryDirectory(prefix="zarvinek-external-")
+        self.root = self._dir.name
+        self.servers = Servers(self.root)
+        self.addCleanup(self.servers.stop)
+        self.addCleanup(self._dir.cleanup)
+
+    def write(self, name, text):
+        with open(os.path.join(self.root, name), "w", encoding="utf-8") as f:
+            f.write(text)
+
+    def run_check(self, *args, timeout=60):
+        return subprocess.run([PROGRAM, "--web", "--external"] + list(args), cwd=self.root,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False,
+                              timeout=timeout)
+
+    def site(self):
+        """Two pages: local links and external ones, some URLs in both."""
+        u = self.servers.url
+        self.write("index.html", "\n".join([
+            '<a href="page.html">',
+            '<a href="%s">' % u("/status/404"),
+            '<a href="%s">' % u("/ok"),
+            '<a href="missing.html">',
+            '<a href="%s#here">' % u("/page.html"),
+            '<a href="%s">' % u("/status/404"),
+            '<a href="mailto:jana@example.cz">',
+        ]))
+        self.write("page.html", "\n".join([
+            '<img src="%s">' % u("/ok"),
+            '<a href="%s#nowhere">' % u("/page.html"),
+            '<a href="%s">' % u("/redirect/301/308"),
+            '<a href="index.html">',
+        ]))
+
+
+class OutputTest(ExternalTestCase):
+    def test_local_lines_first_then_each_url_in_the_order_of_its_first_link(self):
+        self.site()
+        result = self.run_check("--follow", "--show-all", "index.html")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        self.assertEqual(result.stderr, b"")
+        u = self.servers.url
+        self.assertEqual(result.stdout.decode().splitlines(), [
+            "* index.html (1): page.html",
+            "! index.html (4): missing.html",
+            ": index.html (7): mailto:jana@example.cz",
+            "* page.html (4): index.html",
+            "! index.html (2): " + u("/status/404"),
+            "! index.html (6): " + u("/status/404"),
+            "* index.html (3): " + u("/ok"),
+            "* page.html (1): " + u("/ok"),
+            "* index.html (5): " + u("/page.html") + "#here",
+            "! page.html (2): " + u("/page.html") + "#nowhere",
+            "* page.html (3): " + u("/redirect/301/308"),
+        ])
+        # One request a URL, however many links hold it; the page once, with
+        # GET, for both of its fragments.
+        self.assertEqual(self.servers.requests("/status/404"), 1)
+        self.assertEqual(self.servers.requests("/ok"), 1)
+        self.assertEqual(self.servers.ask("methods /page.html"), "GET")
+
+    def test_all_ok_is_exit_status_0_and_the_statistics_count_external_links(self):
+        self.write("index.html", '<a href="%s"><a href="%s">' % (
+            self.servers.url("/ok"), self.servers.url("/head/405")))
+        result = self.run_check("--stats", "index.html")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        text = result.stdout.decode()
+        self.assertIn("Odkazy v pořádku (*): 2", text)
+        self.assertIn("Nezkontrolované odkazy (:): 0", text)
+
+    def test_without_external_they_stay_unchecked(self):
+        self.write("index.html", '<a href="%s">' % self.servers.url("/status/404"))
+        result = subprocess.run([PROGRAM, "--web", "--show-unchecked", "index.html"],
+                                cwd=self.root, stdout=subprocess.PIPE, check=False)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout.decode(),
+                         ": index.html (1): %s\n" % self.servers.url("/status/404"))
+        self.assertEqual(self.servers.requests("/status/404"), 0)
+
+    def test_include_external_leaves_the_others_unchecked(self):
+        self.write("index.html", '<a href="%s"><a href="%s">' % (
+            self.servers.url("/status/404"), self.servers.url("/ok")))
+        result = self.run_check("--show-all", "--include-external", "/ok$", "index.html")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.decode().splitlines(), [
+            ": index.html (1): " + self.servers.url("/status/404"),
+            "* index.html (1): " + self.servers.url("/ok"),
+        ])
+        self.assertEqual(self.servers.requests("/status/404"), 0)
+
+    def test_a_server_that_never_answers_takes_the_timeout_given(self):
+        self.write("index.html", '<a href="%s">' % self.servers.url("/", "silent"))
+        start = time.monotonic()
+        result = self.run_check("--format", "json", "--timeout", "0.3", "index.html")
+        self.assertLess(time.monotonic() - start, 10)
+        self.assertEqual(result.returncode, 1)
+        verdict = json.loads(result.stdout.splitlines()[0])
+        self.assertEqual(verdict["reason"], "timed out after 300 ms")
+        self.assertNotIn("status", verdict)
+
+    def test_headers_reach_the_server_and_nothing_else(self):
+        self.write("index.html", '<a href="%s"><a href="%s">' % (
+            self.servers.url("/ok"), self.servers.url("/status/500")))
+        cache = os.path.join(self.root, "answers")
+        for form in ("text", "json", "sarif"):
+            result = self.run_check("--header", "Authorization: " + SECRET, "--format", form,
+                                    "--show-all", "--cache", cache, "--user-agent", "ci/1",
+                                    "index.html")
+            self.assertEqual(result.returncode, 1, result.stderr)
+            with open(cache, "rb") as f:
+                kept = f.read()
+            for written in (result.stdout, result.stderr, kept):
+                self.assertNotIn(SECRET.encode(), written)
+                self.assertNotIn(b"s3cr3t", written)
+        self.assertEqual(self.servers.ask("header /status/500 Authorization"), SECRET)
+        self.assertEqual(self.servers.ask("header /status/500 User-Agent"), "ci/1")
+
+
+class ReportTest(ExternalTestCase):
+    def test_json_carries_status_final_url_reason_and_cached(self):
+        self.site()
+        cache = os.path.join(self.root, "answers")
+        args = ["--follow", "--show-ok", "--format", "json", "--cache", cache, "index.html"]
+        first = [json.loads(line) for line in self.run_check(*args).stdout.splitlines()]
+        external = [v for v in first if v.get("target", "").startswith("http")]
+        by_link = {(v["document"], v["line"]): v for v in external}
+        gone = by_link[("index.html", 2)]
+        self.assertEqual((gone["marker"], gone["status"], gone["reason"], gone["cached"]),
+                         ("!", 404, "HTTP 404 Not Found", False))
+        self.assertEqual(gone["finalUrl"], self.servers.url("/status/404"))
+        moved = by_link[("page.html", 3)]
+        self.assertEqual((moved["marker"], moved["status"], moved["cached"]), ("*", 200, False))
+        self.assertEqual(moved["finalUrl"], self.servers.url("/redirect"))
+        self.assertNotIn("reason", moved)
+        fragment = by_link[("page.html", 2)]
+        self.assertEqual((fragment["marker"], fragment["status"], fragment["reason"]),
+                         ("!", 200, "fragment"))
+        self.assertEqual(fragment["target"], self.servers.url("/page.html"))
+
+        # The second run takes the ok answers from the cache; the broken
+        # ones and the page (its fragments) are asked again.
+        second = [json.loads(line) for line in self.run_check(*args).stdout.splitlines()]
+        cached = {(v["document"], v["line"]): v["cached"] for v in second if "cached" in v}
+        self.assertEqual(cached, {("index.html", 2): False, ("index.html", 6): False,
+                                  ("index.html", 3): True, ("page.html", 1): True,
+                                  ("index.html", 5): False, ("page.html", 2): False,
+                                  ("page.html", 3): True})
+        self.assertEqual(self.servers.requests("/ok"), 1)
+        self.assertEqual(self.servers.requests("/redirect/301/308"), 1)
+        self.assertEqual(self.servers.requests("/status/404"), 2)
+
+    def test_sarif_log_is_valid_and_carries_the_answer(self):
+        self.site()
+        result = self.run_check("--follow", "--format", "sarif", "index.html")
+        log = json.loads(result.stdout)
+        broken = [r["properties"] for r in log["runs"][0]["results"]
+                  if r["properties"].get("target", "").startswith("http")]
+        self.assertEqual([(p["reason"], p.get("status")) for p in broken], [
+            ("HTTP 404 Not Found", 404), ("HTTP 404 Not Found", 404), ("fragment", 200)])
+        self.assertTrue(MULTITOOL and os.path.exists(MULTITOOL),
+                        "SARIF_MULTITOOL must name the installed validator")
+        path = os.path.join(self.root, "report.sarif")
+        with open(path, "wb") as f:
+            f.write(result.stdout)
+        env = dict(os.environ, DOTNET_CLI_TELEMETRY_OPTOUT="1",
+                   DOTNET_SYSTEM_GLOBALIZATION_INVARIANT="1")
+        done = subprocess.run([MULTITOOL, "validate", path, "--output", path + ".out", "--log",
+                               "ForceOverwrite"], stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, env=env, check=False, timeout=600)
+        self.assertEqual(done.returncode, 0, done.stdout.decode("utf-8", "replace"))
+        with open(path + ".out", encoding="utf-8-sig") as f:
+            results = json.load(f)["runs"][0].get("results", [])
+        self.assertEqual([r for r in results if r.get("level", "warning") == "error"], [])
+
+    def test_a_cache_that_cannot_be_used_is_named_and_the_check_goes_on(self):
+        self.write("index.html", '<a href="%s">' % self.servers.url("/ok"))
+        for cache, message in [
+                ("index.html", "index.html is not a cache of zarvinek-check's answers; it is "
+                               "neither used nor written"),
+                ("no/dir/answers", "cannot write the cache no/dir/answers: No such file or "
+                                   "directory")]:
+            result = self.run_check("--cache", cache, "index.html")
+            self.assertEqual(result.returncode, 0)
+            self.assertEqual(result.stderr.decode(), "zarvinek-check: " + message + "\n")
+        with open(os.path.join(self.root, "index.html"), encoding="utf-8") as f:
+            self.assertTrue(f.read().startswith("<a"))
+
+
+class OptionsTest(ExternalTestCase):
+    def test_usage_errors(self):
+        self.write("index.html", "")
+        cases = [
+            (["--max-per-host", "0"],
+             "--max-per-host takes a whole number from 1 to 10000, not '0'"),
+            (["--max-connections", "lots"],
+             "--max-connections takes a whole number from 1 to 10000, not 'lots'"),
+            (["--timeout", "0"], "--timeout: '0' is no number of seconds: write one greater "
+                                 "than 0 and at most a day, e.g. 20 or 0.5"),
+            (["--cache", "c", "--cache-max-age", "1y"],
+             "--cache-max-age: '1y' is no duration: write a whole number and its unit s, m, h, "
+             "d or w, e.g. 30s, 10m, 2h, 1d, 1h30m"),
+            (["--cache-max-age", "1d"], "--cache-max-age belongs to --cache: add --cache FILE"),
+            (["--include-external", "a("], "--include-external: 'a(' is not a pattern: "
+                                           "missing ): a("),
+            (["--header", "X-Token " + SECRET], "--header: a header is written 'Name: value'"),
+            (["--header", SECRET + ": x"], "--header: the header name holds a character that "
+                                           "a header name cannot; write 'Name: value'"),
+            (["--header", "X-Token: " + SECRET + "\r\nHost: elsewhere"],
+             "--header: the value of the header 'X-Token' holds a control character"),
+            (["--dump"], "--external cannot be used with --dump: --dump checks nothing"),
+        ]
+        for args, message in cases:
+            result = self.run_check(*(args + ["index.html"]))
+            self.assertEqual(result.returncode, 2, args)
+            self.assertIn(("zarvinek-check: " + message).encode(), result.stderr, args)
+            self.assertNotIn(b"s3cr3t", result.stderr)
+        for args, message in [
+                (["--external"], "--external belongs to web mode: add --web"),
+                (["--web", "--cache", "c"], "--cache belongs to --external: add --external")]:
+            result = subprocess.run([PROGRAM] + args + ["index.html"], cwd=self.root,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
+            self.assertEqual(result.returncode, 2, args)
+            self.assertIn(("zarvinek-check: " + message).encode(), result.stderr, args)
+
+
+class ProgressTest(ExternalTestCase):
+    def test_status_line_shows_the_external_urls(self):
+        links = "".join('<a href="%s">' % self.servers.url("/slow/100/%d" % i)
+                        for i in range(40))
+        self.write("index.html", links)
+        master, slave = pty.openpty()
+        process = subprocess.Popen([PROGRAM, "--web", "--external", "--max-per-host", "2",
+                                    "index.html"], cwd=self.root, stdout=subprocess.PIPE,
+                                   stderr=slave)
+        os.close(slave)
+        shown = b""
+        while True:
+            ready, _, _ = select.select([master], [], [], 1.0)
+            if not ready:
+                if process.poll() is not None:
+                    break
+                continue
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+        process.stdout.read()
+        process.stdout.close()
+        self.assertEqual(process.wait(), 0)
+        os.close(master)
+        drawings = re.findall(
+            rb"zarvinek-check: external (\d+)/40 URLs, (\d+) in flight, (\d+) failed", shown)
+        self.assertTrue(drawings, shown)
+        for done, in_flight, failed in drawings:
+            self.assertLessEqual(int(in_flight), 2)
+            self.assertEqual(failed, b"0")
+        self.assertTrue(shown.endswith(b"\r\x1b[K"), shown)
+
+
+if __name__ == "__main__":
+    suite = sys.argv.pop(1) if len(sys.argv) > 1 else None
+    unittest.main(defaultTest=suite)

@@ -1,0 +1,186 @@
+#include "cli/external_links.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "tests/local_web_servers.h"
+#include "tests/temp_dir.h"
+
+namespace zarvinek {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::LocalWebServers;
+using testing::ReadFileBytes;
+using testing::TempDir;
+
+std::unique_ptr<ExternalLinks> Make(const ExternalSettings& settings) {
+  std::string error;
+  std::unique_ptr<ExternalLinks> links = ExternalLinks::Make(settings, error);
+  EXPECT_NE(links, nullptr) << error;
+  return links;
+}
+
+TEST(ExternalLinksTest, OnlyHttpAndHttpsUrlsThatThePatternMatchesAreChecked) {
+  ExternalSettings settings;
+  struct Case {
+    std::string url;
+    std::string checked;
+  };
+  std::vector<Case> all = {
+      {"http://example.org/a", "http://example.org/a"},
+      {"HTTPS://Example.org/", "HTTPS://Example.org/"},
+      {"//cdn.example.org/x.js", "https://cdn.example.org/x.js"},
+      {"mailto:jana@example.cz", ""},
+      {"ftp://example.org/file", ""},
+      {"httpx://example.org/", ""},
+      {"javascript:void(0)", ""},
+  };
+  std::unique_ptr<ExternalLinks> links = Make(settings);
+  for (const Case& c : all)
+    EXPECT_EQ(links->UrlToCheck(c.url), c.checked) << c.url;
+
+  settings.includePattern = R"(^https://[^/]*\.example\.org/|docs)";
+  links = Make(settings);
+  EXPECT_EQ(links->UrlToCheck("https://www.example.org/a"), "https://www.example.org/a");
+  EXPECT_EQ(links->UrlToCheck("//cdn.example.org/x.js"), "https://cdn.example.org/x.js");
+  EXPECT_EQ(links->UrlToCheck("http://www.example.org/a"), "");
+  EXPECT_EQ(links->UrlToCheck("http://other.net/docs/"), "http://other.net/docs/");
+}
+
+TEST(ExternalLinksTest, AnIncludePatternThatDoesNotCompileIsNamed) {
+  ExternalSettings settings;
+  settings.includePattern = "(unclosed";
+  std::string error;
+  EXPECT_EQ(ExternalLinks::Make(settings, error), nullptr);
+  EXPECT_EQ(error, "--include-external: '(unclosed' is not a pattern: missing ): (unclosed");
+}
+
+class ExternalLinksCheckTest : public ::testing::Test {
+ protected:
+  ExternalLinksCheckTest() {
+    settings.check.retryBackoff = 10ms;
+    settings.check.timeout = 5s;
+  }
+
+  struct Reported {
+    std::size_t link;
+    bool ok;
+    bool fragmentMissing;
+    int status;
+    std::string reason;
+    bool fromCache;
+    bool operator==(const Reported&) const = default;
+  };
+
+  // Adds each of `urls` (with "#fragment" where it has one) as links 0,
+  // 1, ... and checks them.
+  std::vector<Reported> Check(const std::vector<std::string>& urls) {
+    std::unique_ptr<ExternalLinks> links = Make(settings);
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+      std::size_t hash = urls[i].find('#');
+      std::string url = links->UrlToCheck(urls[i].substr(0, hash));
+      EXPECT_FALSE(url.empty()) << urls[i];
+      links->Add(i, url, hash == std::string::npos ? "" : urls[i].substr(hash + 1),
+                 hash != std::string::npos);
+    }
+    std::vector<Reported> reported;
+    links->CheckAll(
+        {},
+        [&](const ExternalLinkVerdict& v) {
+          reported.push_back({v.link, v.ok, v.fragmentMissing, v.result->status, v.result->reason,
+                              v.result->fromCache});
+        },
+        [&](const std::string& warning) { warnings.push_back(warning); });
+    return reported;
+  }
+
+  LocalWebServers servers;
+  ExternalSettings settings;
+  std::vector<std::string> warnings;
+};
+
+TEST_F(ExternalLinksCheckTest, EachUrlOnceInTheOrderOfItsFirstLink) {
+  std::string ok = servers.Url("http", "/ok");
+  std::string gone = servers.Url("http", "/status/410");
+  std::string moved = servers.Url("http", "/redirect/301");
+  std::vector<Reported> reported = Check({gone, ok, gone, moved, ok, gone});
+  std::vector<Reported> expected = {
+      {0, false, false, 410, "HTTP 410 Gone", false},
+      {2, false, false, 410, "HTTP 410 Gone", false},
+      {5, false, false, 410, "HTTP 410 Gone", false},
+      {1, true, false, 200, "", false},
+      {4, true, false, 200, "", false},
+      {3, true, false, 200, "", false},
+  };
+  EXPECT_EQ(reported, expected);
+  EXPECT_EQ(servers.Requests("/ok"), 1);
+  EXPECT_EQ(servers.Requests("/status/410"), 1);
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(ExternalLinksCheckTest, FragmentsAreLookedUpInTheFetchedPage) {
+  std::string page = servers.Url("http", "/page.html");
+  std::vector<Reported> reported =
+      Check({page + "#here", page + "#there", page + "#nowhere", page + "#h%65re", page + "#TOP",
+             page + "#", servers.Url("http", "/status/404") + "#here"});
+  std::vector<Reported> expected = {
+      {0, true, false, 200, "", false},  // an id
+      {1, true, false, 200, "", false},  // the name of an a
+      {2, false, true, 200, "", false},
+      {3, true, false, 200, "", false},
+      {4, true, false, 200, "", false},
+      {5, true, false, 200, "", false},
+      {6, false, false, 404, "HTTP 404 Not Found", false},  // broken for its status
+  };
+  EXPECT_EQ(reported, expected);
+  EXPECT_EQ(servers.Ask("methods /page.html"), "GET");  // once, for all its fragments
+
+  // Without fragment checks HEAD is enough.
+  settings.checkFragments = false;
+  reported = Check({page + "#nowhere"});
+  EXPECT_TRUE(reported.at(0).ok);
+  EXPECT_EQ(servers.Ask("methods /page.html"), "GET HEAD");
+}
+
+TEST_F(ExternalLinksCheckTest, AFragmentBeyondTheEndOfAPageCutShortIsNotCalledMissing) {
+  settings.check.pageLimit = 10;  // the ids stand further in
+  std::vector<Reported> reported = Check({servers.Url("http", "/page.html#nowhere")});
+  EXPECT_TRUE(reported.at(0).ok);
+  EXPECT_FALSE(reported.at(0).fragmentMissing);
+}
+
+TEST_F(ExternalLinksCheckTest, TheCacheIsReadAndWrittenAroundTheCheck) {
+  TempDir dir;
+  settings.cachePath = dir.Path("answers");
+  std::string ok = servers.Url("http", "/ok");
+  Check({ok});
+  EXPECT_NE(ReadFileBytes(settings.cachePath).find("\t200\t" + ok + "\t"), std::string::npos);
+  std::vector<Reported> reported = Check({ok});
+  EXPECT_TRUE(reported.at(0).fromCache);
+  EXPECT_EQ(servers.Requests("/ok"), 1);
+  EXPECT_TRUE(warnings.empty());
+
+  // A file given by mistake is neither read nor overwritten.
+  settings.cachePath = dir.Write("index.html", "<p>a page</p>");
+  reported = Check({ok});
+  EXPECT_FALSE(reported.at(0).fromCache);
+  EXPECT_EQ(ReadFileBytes(settings.cachePath), "<p>a page</p>");
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0], settings.cachePath +
+                             " is not a cache of zarvinek-check's answers; it is neither used "
+                             "nor written");
+
+  warnings.clear();
+  settings.cachePath = dir.Path("no/such/directory/answers");
+  Check({ok});
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_EQ(warnings[0],
+            "cannot write the cache " + settings.cachePath + ": No such file or directory");
+}
+
+}  // namespace
+}  // namespace zarvinek
