@@ -101,7 +101,8 @@ screenshot: build
 
 # `make bench` builds and runs every benchmark (minutes: the peers are slow);
 # each also has a target of its own (bench/README.md says what each measures).
-bench: bench-scanner bench-tokenizer bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
+bench: bench-scanner bench-tokenizer bench-lookup bench-list bench-sites bench-sizes bench-growth bench-speed \
+       bench-window \
        bench-peers bench-external
 
 bench-build: build
@@ -128,6 +129,10 @@ bench-sizes: bench-build
 
 bench-growth: bench-build
 	BUILD=$(BUILD) bench/growth.sh
+
+# The table of the README's speed section: each site against the floor.
+bench-speed: bench-build
+	BUILD=$(BUILD) bench/speed.sh
 
 # Offscreen, as the tests run the window.
 bench-window: bench-build

@@ -1,5 +1,9 @@
 #include "cli/terminal_text.h"
 
+#include <cstdint>
+
+#include "engine/byte_search.h"
+
 namespace zarvinek {
 namespace {
 
@@ -21,18 +25,24 @@ std::size_t EscapeOf(unsigned char byte, char* out) {
 
 void WriteEscaped(std::ostream& out, std::string_view text) {
   // Stretches without such a byte, the whole text nearly always, go out as
-  // they are.
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    auto byte = static_cast<unsigned char>(text[i]);
-    if (!IsEscapedByte(byte))
+  // they are. The search runs sixteen bytes at a time and stops at every
+  // byte up to the space as well; the spaces and tabs among them go on.
+  const auto* const begin = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto* const end = begin + text.size();
+  const std::uint8_t* start = begin;
+  for (const std::uint8_t* from = begin;;) {
+    const std::uint8_t* found = FindFirstBelowSpaceOr<0x7F>(from, end);
+    if (found == end)
+      break;
+    from = found + 1;
+    if (!IsEscapedByte(*found))
       continue;
-    out.write(text.data() + start, static_cast<std::streamsize>(i - start));
+    out.write(reinterpret_cast<const char*>(start), static_cast<std::streamsize>(found - start));
     char escape[4];
-    out.write(escape, static_cast<std::streamsize>(EscapeOf(byte, escape)));
-    start = i + 1;
+    out.write(escape, static_cast<std::streamsize>(EscapeOf(*found, escape)));
+    start = from;
   }
-  out.write(text.data() + start, static_cast<std::streamsize>(text.size() - start));
+  out.write(reinterpret_cast<const char*>(start), static_cast<std::streamsize>(end - start));
 }
 
 std::string Escaped(std::string_view text) {

@@ -1,7 +1,8 @@
 #include "engine/link_check.h"
 
+#include <charconv>
+
 #include "engine/link_path.h"
-#include "engine/text_format.h"
 
 namespace zarvinek {
 namespace {
@@ -10,6 +11,14 @@ namespace {
 bool IsFollowable(LinkContext context) {
   TagCode tag = TagOfContext(context);
   return tag == kTagA || tag == kTagFrame || tag == kTagArea;
+}
+
+// Appends `number` in decimal, as "%d" writes it.
+void AppendNumber(std::string& out, std::int64_t number) {
+  char digits[24];
+  auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
+  (void)error;  // 24 bytes hold every 64-bit number
+  out.append(digits, end);
 }
 
 }  // namespace
@@ -82,15 +91,26 @@ void ReportLink(VerdictMarker marker, RunContext& run, std::string_view path, Li
       return;
   }
   if (listed) {
-    char markerByte = static_cast<char>(marker);
-    if (options.showDepth) {
-      FormatText(run.text, "%d%c %s (%d): %s", {depth, markerByte, path, line, link});
-    } else {
-      FormatText(run.text, "%c %s (%d): %s", {markerByte, path, line, link});
-    }
+    ComposeResultLine(run.text, options.showDepth, depth, marker, path, line, link);
     run.host.AddResultLine(run.text);
   }
   run.host.OnVerdict({marker, listed, path, depth, line, link, target}, tally);
+}
+
+void ComposeResultLine(std::string& out, bool withDepth, Depth depth, VerdictMarker marker,
+                       std::string_view path, LineNumber line, std::string_view link) {
+  // Put together piece by piece rather than through FormatText: this runs
+  // for every listed link, and a site lists millions.
+  out.clear();
+  if (withDepth)
+    AppendNumber(out, depth);
+  out.push_back(static_cast<char>(marker));
+  out.push_back(' ');
+  out.append(path);
+  out.append(" (");
+  AppendNumber(out, line);
+  out.append("): ");
+  out.append(link);
 }
 
 }  // namespace zarvinek

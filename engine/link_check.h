@@ -66,4 +66,10 @@ void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunC
 void ReportLink(VerdictMarker marker, RunContext& run, std::string_view path, LineNumber line,
                 std::string_view link, Depth depth, std::string_view target = {});
 
+/// Replaces `out` with the result line "DEPTH" "MARKER PATH (LINE): LINK",
+/// the depth only when `withDepth`: the formats "%d%c %s (%d): %s" and
+/// "%c %s (%d): %s".
+void ComposeResultLine(std::string& out, bool withDepth, Depth depth, VerdictMarker marker,
+                       std::string_view path, LineNumber line, std::string_view link);
+
 }  // namespace zarvinek

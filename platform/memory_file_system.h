@@ -26,7 +26,8 @@ namespace zarvinek {
 ///
 /// Every call of the `FileSystem` interface is appended to `calls`, and
 /// then `afterCall` (when set) runs, so that a test can change the files
-/// between two questions of a run. Single-threaded.
+/// between two questions of a run; `calls` grows with every question, so a
+/// benchmark that asks millions clears it now and then. Single-threaded.
 class MemoryFileSystem final : public FileSystem {
  public:
   /// The questions, as `calls` records them.

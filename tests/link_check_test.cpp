@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/text_format.h"
 #include "tests/memory_site.h"
 #include "tests/test_util.h"
 
@@ -229,6 +231,36 @@ TEST_F(CheckLinkTest, LineFormats) {
   EXPECT_EQ(host.resultLines,
             (Lines{"0* " + doc + " (12): exists.htm", "3* " + doc + " (12): exists.htm",
                    "! " + doc + " (12): " + longLink}));
+}
+
+// The result line is put together without the formatter, and must read
+// exactly as the formatter writes its two formats.
+TEST(ComposeResultLineTest, ReadsAsTheFormatsWrite) {
+  struct Case {
+    Depth depth;
+    LineNumber line;
+    std::string_view path;
+    std::string_view link;
+  };
+  const Case cases[] = {
+      {0, 1, "a.htm", "b.htm"},
+      {-32768, 0, "", ""},
+      {INT64_MAX, INT64_MIN, "dir/x (1): y", "%s %d"},
+      {12, 1234567890123, "p", std::string_view("z\0z", 3)},
+  };
+  std::string composed;
+  std::string formatted;
+  for (const Case& c : cases) {
+    for (VerdictMarker marker : {VerdictMarker::kOk, VerdictMarker::kBroken}) {
+      const char markerByte = static_cast<char>(marker);
+      ComposeResultLine(composed, true, c.depth, marker, c.path, c.line, c.link);
+      FormatText(formatted, "%d%c %s (%d): %s", {c.depth, markerByte, c.path, c.line, c.link});
+      EXPECT_EQ(composed, formatted);
+      ComposeResultLine(composed, false, c.depth, marker, c.path, c.line, c.link);
+      FormatText(formatted, "%c %s (%d): %s", {markerByte, c.path, c.line, c.link});
+      EXPECT_EQ(composed, formatted);
+    }
+  }
 }
 
 }  // namespace

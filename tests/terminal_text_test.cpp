@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace zarvinek {
 namespace {
@@ -29,6 +30,27 @@ TEST(TerminalTextTest, ControlBytesAreEscapedAndEveryOtherByteStays) {
     std::ostringstream out;
     WriteEscaped(out, c.text);
     EXPECT_EQ(out.str(), c.escaped) << c.text;
+  }
+}
+
+// The stream is written sixteen bytes at a time: every byte, at every place
+// in a block and across the end of one, comes out as the string form says.
+TEST(TerminalTextTest, WrittenAsTheStringFormAtEveryPlaceInABlock) {
+  std::string everyByte;
+  for (int byte = 0; byte < 256; ++byte)
+    everyByte.push_back(char(byte));
+  std::vector<std::string> texts = {everyByte, everyByte + everyByte.substr(0, 7)};
+  for (int byte : {0x00, 0x09, 0x0a, 0x1f, 0x20, 0x7f, 0x80}) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string text(40, 'a');
+      text[at] = char(byte);
+      texts.push_back(text);
+    }
+  }
+  for (const std::string& text : texts) {
+    std::ostringstream out;
+    WriteEscaped(out, text);
+    EXPECT_EQ(out.str(), Escaped(text));
   }
 }
 

@@ -248,9 +248,19 @@ void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& 
     link.remove_prefix(1);
   while (!link.empty() && IsC0ControlOrSpace(link.back()))
     link.remove_suffix(1);
-  // Most links hold no tab or line break: only the others are copied.
+  // One pass over the bytes finds what the rest would otherwise look for
+  // separately: most links hold no tab, line break or backslash.
+  bool tabOrNewline = false;
+  bool backslashInPath = false;
+  bool inPath = true;
+  for (char c : link) {
+    tabOrNewline |= IsTabOrNewline(c);
+    inPath &= c != '?' && c != '#';
+    backslashInPath |= inPath && c == '\\';
+  }
+  // Only the links with tabs or line breaks are copied.
   std::string cleaned;
-  if (link.find_first_of("\t\n\r") != std::string_view::npos) {
+  if (tabOrNewline) {
     for (char c : link) {
       if (!IsTabOrNewline(c))
         cleaned += c;
@@ -270,8 +280,8 @@ void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& 
   // A browser reads '\' as '/' in the path of a file: or web URL. Only the
   // path is changed (in a copy), never the query or fragment.
   std::string slashed;
-  std::size_t pathEnd = std::min(link.find_first_of("?#"), link.size());
-  if (link.substr(0, pathEnd).find('\\') != std::string_view::npos) {
+  if (backslashInPath) {
+    std::size_t pathEnd = std::min(link.find_first_of("?#"), link.size());
     slashed.assign(link);
     for (std::size_t i = 0; i < pathEnd; ++i) {
       if (slashed[i] == '\\')

@@ -1,0 +1,116 @@
+#!/bin/sh
+# How close a whole-site check comes to the cost of reading the site: one
+# table with, for each site, the floor (bench/read_floor: read every document
+# once and stat every distinct link target once, nothing else), the check
+#   zarvinek-check --follow --show-all --stats INDEX
+# with --jobs 1 and with --jobs 4 (when zarvinek-check has --jobs), and the
+# ratios of each to the floor. Sites: python3.11-doc, libstdc++-12-doc and a
+# generated site of 100,000 pages (bench/docs_site_generator, kept under
+# $BUILD/growth as bench/growth.sh keeps it); with MILLION=1 also one of
+# 1,000,000 pages (about 8 GB of disk, and as much page cache to be warm).
+#
+#   bench/speed.sh
+#
+# Environment: BUILD (build), RUNS (10), CORES (the cores the runs are
+# pinned to, 2-5: the first for --jobs 1 and the floor, all four for
+# --jobs 4), MILLION (0).
+set -eu
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "$here/${BUILD:-build}" && pwd)
+runs=${RUNS:-10}
+cores=${CORES:-2-5}
+one_core=${cores%%[-,]*}
+work="$build/speed"
+zarvinek="$build/cli/zarvinek-check"
+generator="$build/bench/docs_site_generator"
+floor="$build/bench/read_floor"
+python=/usr/bin/python3
+mkdir -p "$work" "$build/growth"
+
+"$here/tools/install-deps" time hyperfine python3.11-doc libstdc++-12-doc
+for program in "$zarvinek" "$generator" "$floor"; do
+  if [ ! -x "$program" ]; then
+    echo "speed.sh: $program is not built; run 'make bench-build' first" >&2
+    exit 1
+  fi
+done
+has_jobs=no
+"$zarvinek" --help 2>&1 | grep -q -- '--jobs' && has_jobs=yes
+
+set -- "python3.11-doc=/usr/share/doc/python3.11/html/index.html" \
+  "libstdc++-12-doc=/usr/share/doc/libstdc++-12-doc/libstdc++/index.html" \
+  "100,000 pages=$build/growth/site-100000/index.html"
+[ "${MILLION:-0}" = 1 ] && set -- "$@" "1,000,000 pages=$build/growth/site-1000000/index.html"
+
+# The median wall time in seconds of $runs warm runs of the command $1.
+median_wall() {
+  hyperfine --style none --warmup 2 --runs "$runs" -i --export-json "$work/run.json" "$1" \
+    >/dev/null 2>&1
+  "$python" -c 'import json, sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' \
+    "$work/run.json"
+}
+
+# The median peak memory in MiB of 3 runs of the command $1.
+median_rss() {
+  for i in 1 2 3; do
+    /usr/bin/time -f '%M' -o "$work/time.txt" sh -c "$1" >/dev/null 2>&1 || true
+    tail -n 1 "$work/time.txt"
+  done | sort -g | sed -n 2p | awk '{ printf "%.1f", $1 / 1024 }'
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+echo "| site | documents | links | floor | --jobs 1 | x floor | --jobs 4 | x floor | memory (--jobs 1) |"
+echo "|---|---|---|---|---|---|---|---|---|"
+for entry in "$@"; do
+  name=${entry%%=*}
+  index=${entry#*=}
+  case "$name" in
+    *pages)
+      pages=$(echo "$name" | tr -dc 0-9)
+      if [ ! -f "$index" ]; then
+        echo "speed.sh: writing a site of $pages pages" >&2
+        rm -rf "$(dirname "$index")"
+        "$generator" "$(dirname "$index")" "$pages"
+      fi
+      ;;
+  esac
+  lists="$work/$(echo "$name" | tr -dc 'a-z0-9.+-')"
+  mkdir -p "$lists"
+  # What the floor reads and asks: the documents the check reads, and the
+  # distinct targets of its links.
+  if [ ! -s "$lists/targets.txt" ] || [ "$lists/targets.txt" -ot "$index" ]; then
+    "$zarvinek" --follow --list-files "$index" 2>/dev/null | grep -av '^! ' >"$lists/documents.txt" || true
+    "$zarvinek" --follow --show-all --format json "$index" 2>/dev/null |
+      "$python" -c '
+import json, sys
+seen = set()
+for line in sys.stdin.buffer:
+    target = json.loads(line).get("target", "")
+    if target and target not in seen:
+        seen.add(target)
+        sys.stdout.buffer.write(target.encode("utf-8", "surrogateescape") + b"\n")
+' >"$lists/targets.txt"
+  fi
+  "$zarvinek" --follow --show-all --stats "$index" >"$lists/out.txt" 2>&1 || true
+  documents=$(grep -a 'prozkoumaných souborů' "$lists/out.txt" | grep -o '[0-9]*')
+  links=$(grep -a 'nalezených odkazů' "$lists/out.txt" | grep -o '[0-9]*')
+
+  check="$zarvinek --follow --show-all --stats $index"
+  floor_wall=$(median_wall "taskset -c $one_core $floor $lists/documents.txt $lists/targets.txt")
+  one_wall=$(median_wall "taskset -c $one_core $check")
+  rss=$(median_rss "$check")
+  if [ "$has_jobs" = yes ]; then
+    four_wall=$(median_wall "taskset -c $cores $zarvinek --jobs 4 --follow --show-all --stats $index")
+    four="$four_wall s | $(ratio "$four_wall" "$floor_wall")"
+  else
+    four="- | -"
+  fi
+  echo "| $name | $documents | $links | $floor_wall s | $one_wall s | $(ratio "$one_wall" "$floor_wall") | $four | $rss MiB |"
+done
+echo
+echo "Floor: every document read once and every distinct target stat'ed once, on one core."
+echo "Wall times: median of $runs warm runs (hyperfine), pinned with taskset (--jobs 1 and the"
+echo "floor to core $one_core, --jobs 4 to cores $cores); memory: median of 3; $(nproc) cores,"
+echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')."
