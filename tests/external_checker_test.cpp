@@ -159,6 +159,19 @@ TEST_F(ExternalCheckerTest, AWantedPageIsFetchedOnceWithGet) {
     EXPECT_FALSE(results[i].pageCut);
   }
   EXPECT_TRUE(results[1].page.empty());
+
+  // Handed over as it comes, and then not kept.
+  std::vector<std::pair<std::size_t, std::size_t>> read;  // request, bytes
+  results = CheckExternalUrls(requests, options, nullptr, {},
+                              [&](std::size_t request, const ExternalResult& result) {
+                                read.emplace_back(request, result.page.size());
+                              });
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].first, 0u);
+  EXPECT_GT(read[0].second, 0u);
+  EXPECT_TRUE(results[0].ok);
+  EXPECT_TRUE(results[0].page.empty());
+  EXPECT_TRUE(results[2].page.empty());
 }
 
 TEST_F(ExternalCheckerTest, ConnectionsToAHostStayWithinItsLimit) {
