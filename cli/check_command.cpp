@@ -9,6 +9,7 @@
 
 #include "cli/case_hint.h"
 #include "cli/command_line.h"
+#include "cli/config_file.h"
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
 #include "cli/progress_line.h"
@@ -86,8 +87,6 @@ class OutputFiles final {
   void Add(FileIdentity identity, std::string description) {
     outputs_.push_back({identity, std::move(description)});
   }
-  bool empty() const { return outputs_.empty(); }
-  const std::vector<Output>& outputs() const { return outputs_; }
 
   /// The output that `path` names, or null; asks nothing of the disk when
   /// there is none.
@@ -430,19 +429,35 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
                     const TerminalInfo& terminal, FileSystem& files) {
   CommandLine commandLine;
   std::string error;
-  if (!ParseCommandLine(args, commandLine, error)) {
+  auto usageError = [&] {
     err << kProgram;
     WriteEscaped(err, error);
     err << "\n"
         << "Try 'zarvinek-check --help' for more information.\n";
     return kExitTrouble;
-  }
+  };
+  if (!ParseArguments(args, commandLine, error))
+    return usageError();
   if (commandLine.help) {
     out << UsageText();
     return out.flush() ? kExitClean : kExitTrouble;
   }
   if (commandLine.version) {
     out << "zarvinek-check " ZARVINEK_VERSION "\n";
+    return out.flush() ? kExitClean : kExitTrouble;
+  }
+  std::string configRead;
+  if (!ApplyConfigFile(commandLine, files, configRead, error)) {
+    err << kProgram;
+    WriteEscaped(err, error);
+    err << "\n";
+    return kExitTrouble;
+  }
+  // After the file: its `web = true` lets the command line give --root-dir.
+  if (!CheckModeOptions(commandLine, error))
+    return usageError();
+  if (commandLine.printConfig) {
+    out << ConfigText(commandLine, configRead);
     return out.flush() ? kExitClean : kExitTrouble;
   }
   if (commandLine.web)

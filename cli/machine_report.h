@@ -69,9 +69,12 @@ std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out,
 /// `workingDirectory` is the base of the relative paths (empty: unknown).
 /// In web mode a broken link's result carries its "reason" among its
 /// properties, the run has the property "mode": "web", and each link found
-/// by --dump is a result of rule "found-link" at level "note".
+/// by --dump is a result of rule "found-link" at level "note". A link whose
+/// fragment names nothing in its page (reason "fragment") is a result of
+/// rule "broken-fragment", at level "warning", or "error" with
+/// `fragmentsAreErrors`.
 std::unique_ptr<MachineReport> MakeSarifReport(std::ostream& out, std::string workingDirectory,
-                                               bool withOrphans,
-                                               ReportMode mode = ReportMode::kOld);
+                                               bool withOrphans, ReportMode mode = ReportMode::kOld,
+                                               bool fragmentsAreErrors = false);
 
 }  // namespace zarvinek

@@ -42,6 +42,9 @@ web::WebCheckOptions OptionsOf(const CommandLine& commandLine) {
   options.showDepth = Has(commandLine, kBoxShowDepth);
   options.listProcessedFiles = Has(commandLine, kBoxProcessedFiles);
   options.dump = commandLine.dump;
+  options.checkFragments = !commandLine.noFragments;
+  options.excludeLinks = commandLine.excludeLinks;
+  options.excludePaths = commandLine.excludePaths;
   return options;
 }
 
@@ -260,7 +263,8 @@ std::unique_ptr<MachineReport> MakeWebReport(const CommandLine& commandLine, std
       return MakeJsonLinesReport(out, ReportMode::kWeb);
     case ReportFormat::kSarif:
       return MakeSarifReport(out, files.CanonicalPath(".").value_or(""),
-                             commandLine.orphansDirectory.has_value(), ReportMode::kWeb);
+                             commandLine.orphansDirectory.has_value(), ReportMode::kWeb,
+                             commandLine.fragmentsAreErrors);
   }
   return nullptr;
 }
@@ -286,6 +290,9 @@ std::vector<std::string> CollectOrphans(const CommandLine& commandLine,
       return IsSameFile(files, path, terminal.outFile->first, terminal.outFile->second);
     });
   }
+  // Documents left out of the run are no orphans of it either.
+  std::erase_if(orphans,
+                [&](const std::string& path) { return commandLine.excludePaths.Matches(path); });
   for (const std::string& error : errors)
     host.Message(error);
   return orphans;
