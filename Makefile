@@ -5,8 +5,8 @@
 # reports and validate its SARIF logs with a validator from npm.
 # Web mode reads patterns with RE2, zarvinek.toml with toml++ and external
 # links with libcurl; python3-html5lib is the tests' reference tokenizer,
-# openssl makes the certificates of the tests' HTTPS servers, and lintian
-# checks the packages.
+# openssl makes the certificates of the tests' HTTPS servers, nghttp2-server
+# (nghttpd) is their HTTP/2 server, and lintian checks the packages.
 # dpkg-dev (dpkg-shlibdeps) makes `make package` find the package's
 # dependencies; desktop-file-utils, man-db and groff-base check its desktop
 # entry and manual pages.
@@ -15,7 +15,8 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth fonts-dejavu-core qt6-translations-l10n \
             python3 nodejs npm \
-            libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl lintian
+            libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl \
+            nghttp2-server lintian
 
 # The benchmarks read the HTML of these documentation packages, and time
 # with these tools.
