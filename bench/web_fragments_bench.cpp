@@ -1,6 +1,7 @@
 // What checking fragments costs a web run: `--web --follow` over every
 // page of Debian's python3.11-doc (from its directory, files warm in the
-// page cache), with the fragment check and without it, on one core:
+// page cache; ZARVINEK_BENCH_SITE names another directory), with the
+// fragment check and without it, on one core:
 //
 //   BM_WebRun/0   no fragment check (--no-fragments)
 //   BM_WebRun/1   fragments checked
@@ -10,6 +11,7 @@
 // turn for their anchors, pages read for their anchors alone.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -19,7 +21,10 @@
 namespace zarvinek::web {
 namespace {
 
-constexpr const char* kSite = "/usr/share/doc/python3.11/html";
+std::string Site() {
+  const char* site = std::getenv("ZARVINEK_BENCH_SITE");
+  return site != nullptr && *site != '\0' ? site : "/usr/share/doc/python3.11/html";
+}
 
 class QuietHost final : public WebRunHost {
  public:
@@ -30,12 +35,13 @@ class QuietHost final : public WebRunHost {
 
 void BM_WebRun(benchmark::State& state) {
   PosixFileSystem files;
-  if (!files.IsDirectory(kSite)) {
-    state.SkipWithError("needs the HTML of python3.11-doc under /usr/share/doc/python3.11/html");
+  const std::string site = Site();
+  if (!files.IsDirectory(site)) {
+    state.SkipWithError(("needs the HTML of a site in " + site).c_str());
     return;
   }
   WebCheckOptions options;
-  options.files = {kSite};
+  options.files = {site};
   options.followLinks = true;
   options.checkFragments = state.range(0) != 0;
   WebRunResult result;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/memory_file_system.h"
 
 namespace zarvinek::web {
@@ -92,6 +94,21 @@ TEST(AnchorCacheTest, FragmentsMatchIdsInEveryQuotingAndEncoding) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(anchors.Holds(c.fragment), c.held) << c.fragment;
+}
+
+// A page of a source listing has an id for each of its lines.
+TEST(AnchorCacheTest, APageOfManyIdsKeepsEachOnce) {
+  std::string page;
+  for (int i = 0; i < 20000; ++i) {
+    std::string id = "l" + std::to_string(i);
+    page += "<a id=" + id + " name=" + id + "></a><span id=" + id + "></span>\n";
+  }
+  PageAnchors anchors = PageAnchors::Of(page);
+  EXPECT_EQ(anchors.size(), 20000u);
+  for (int i = 0; i < 20000; i += 997)
+    EXPECT_TRUE(anchors.Holds("l" + std::to_string(i))) << i;
+  EXPECT_FALSE(anchors.Holds("l20000"));
+  EXPECT_FALSE(anchors.Holds("l"));
 }
 
 }  // namespace

@@ -14,8 +14,9 @@ bool IsTop(std::string_view name) {
          (name[2] | 0x20) == 'p';
 }
 
-std::uint64_t HashOf(std::string_view name) {
-  return std::hash<std::string_view>()(name);
+std::uint32_t HashOf(std::string_view name) {
+  std::uint64_t hash = std::hash<std::string_view>()(name);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
 }
 
 class AnchorCollector final : public StartTagSink {
@@ -46,51 +47,48 @@ void PageAnchors::Add(const StartTag& tag) {
     std::string_view name = attribute.value;
     if (name.empty() || name.size() > UINT32_MAX || names_.size() > UINT32_MAX - name.size())
       continue;
-    {
-      added_.push_back({HashOf(name), static_cast<std::uint32_t>(names_.size()),
-                        static_cast<std::uint32_t>(name.size())});
-      names_ += name;
-      built_ = false;
+    if (4 * (count_ + 1) > 3 * table_.size())
+      Grow();
+    std::uint32_t hash = HashOf(name);
+    Slot& slot = table_[Find(name, hash)];
+    if (slot.size != 0)
+      continue;  // a repeated id, or an id that is also a name
+    slot = {hash, static_cast<std::uint32_t>(names_.size()),
+            static_cast<std::uint32_t>(name.size())};
+    names_ += name;
+    ++count_;
+  }
+}
+
+std::size_t PageAnchors::Find(std::string_view name, std::uint32_t hash) const {
+  std::size_t mask = table_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = table_[at];
+    if (slot.size == 0 ||
+        (slot.hash == hash && std::string_view(names_.data() + slot.offset, slot.size) == name)) {
+      return at;
     }
   }
 }
 
-void PageAnchors::BuildTable() const {
-  table_.assign(std::bit_ceil(2 * added_.size() + 1), Slot());
+void PageAnchors::Grow() {
+  std::vector<Slot> old = std::move(table_);
+  table_.assign(old.empty() ? 16 : 2 * old.size(), Slot());
   std::size_t mask = table_.size() - 1;
-  distinct_ = 0;
-  for (const Slot& slot : added_) {
-    std::string_view name(names_.data() + slot.offset, slot.size);
-    for (std::size_t at = slot.hash & mask;; at = (at + 1) & mask) {
-      Slot& place = table_[at];
-      if (place.size == 0) {
-        place = slot;
-        ++distinct_;
-        break;
-      }
-      if (place.hash == slot.hash &&
-          std::string_view(names_.data() + place.offset, place.size) == name) {
-        break;  // a repeated id
-      }
-    }
+  for (const Slot& slot : old) {
+    if (slot.size == 0)
+      continue;
+    std::size_t at = slot.hash & mask;
+    while (table_[at].size != 0)
+      at = (at + 1) & mask;
+    table_[at] = slot;
   }
-  built_ = true;
 }
 
 bool PageAnchors::Contains(std::string_view name) const {
-  if (!built_)
-    BuildTable();
-  if (table_.empty())
+  if (count_ == 0)
     return false;
-  std::uint64_t hash = HashOf(name);
-  std::size_t mask = table_.size() - 1;
-  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-    const Slot& place = table_[at];
-    if (place.size == 0)
-      return false;
-    if (place.hash == hash && std::string_view(names_.data() + place.offset, place.size) == name)
-      return true;
-  }
+  return table_[Find(name, HashOf(name))].size != 0;
 }
 
 bool PageAnchors::Holds(std::string_view fragment) const {
@@ -99,12 +97,6 @@ bool PageAnchors::Holds(std::string_view fragment) const {
   std::string name;
   AppendPercentDecoded(name, fragment);
   return name.empty() || IsTop(name) || Contains(name);
-}
-
-std::size_t PageAnchors::size() const {
-  if (!built_)
-    BuildTable();
-  return distinct_;
 }
 
 }  // namespace zarvinek::web

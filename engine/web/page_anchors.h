@@ -12,9 +12,7 @@
 namespace zarvinek::web {
 
 /// The id of every element and the name of every `a` element of one page,
-/// as a browser's tokenizer reads them. Copyable. Not safe to share between
-/// threads while it is still being filled (the first `Holds` after an
-/// `Add` builds its index).
+/// as a browser's tokenizer reads them. Copyable.
 class PageAnchors final {
  public:
   /// Reads `page`, a whole HTML document (or its beginning).
@@ -31,26 +29,28 @@ class PageAnchors final {
   bool Holds(std::string_view fragment) const;
 
   /// How many distinct ids and names the page has.
-  std::size_t size() const;
+  std::size_t size() const { return count_; }
 
  private:
-  // A run looks up a fragment for most of the links of a documentation
-  // site, each in another page: the names are packed into one text, and a
-  // table of open addressing over them costs about one cache miss a look.
+  // A run keeps the anchors of every page it reads and looks up a fragment
+  // for most links of a documentation site, each in another page: the
+  // names are packed into one text, and a table of open addressing over
+  // them (12 bytes a slot, at most three quarters full) costs about one
+  // cache miss a look.
   struct Slot {
-    std::uint64_t hash = 0;
+    std::uint32_t hash = 0;
     std::uint32_t offset = 0;
     std::uint32_t size = 0;  // 0: empty (the empty name is never stored)
   };
 
   bool Contains(std::string_view name) const;
-  void BuildTable() const;
+  // The slot of `name` (hash `hash`), or the empty one where it would go.
+  std::size_t Find(std::string_view name, std::uint32_t hash) const;
+  void Grow();
 
-  std::string names_;                // every name added, one after another
-  std::vector<Slot> added_;          // in the order added, repeats included
-  mutable std::vector<Slot> table_;  // a power of two long; empty until built
-  mutable std::size_t distinct_ = 0;
-  mutable bool built_ = true;
+  std::string names_;        // every distinct name, one after another
+  std::vector<Slot> table_;  // a power of two long, or empty
+  std::size_t count_ = 0;
 };
 
 }  // namespace zarvinek::web
