@@ -75,6 +75,19 @@ TEST_F(WebFragmentsCommandTest, ExclusionsFromTheCommandLineAndTheFile) {
             "* public/index.html (2): guide.html#usage\n");
 }
 
+TEST_F(WebFragmentsCommandTest, ExcludedDocumentsAreNoOrphans) {
+  dir.Write("public/api/old.html", "");
+  dir.Write("public/stray.html", "");
+  EXPECT_EQ(
+      Run({"--web", "--no-fragments", "--orphans=public", "--exclude-path=^public/api/", "public"}),
+      kExitClean);
+  EXPECT_EQ(out.str(), "\nFiles below 'public' that the run never met: 0\n");
+  EXPECT_EQ(Run({"--web", "--no-fragments", "--orphans=public", "--exclude-path=^public/api/",
+                 "public/index.html"}),
+            kExitClean);
+  EXPECT_EQ(out.str(), "\nFiles below 'public' that the run never met: 1\npublic/stray.html\n");
+}
+
 TEST_F(WebFragmentsCommandTest, ABadPatternIsAUsageError) {
   EXPECT_EQ(Run({"--web", "--exclude", "a(b", "public"}), kExitTrouble);
   EXPECT_EQ(err.str(),
