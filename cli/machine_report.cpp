@@ -1,5 +1,7 @@
 #include "cli/machine_report.h"
 
+#include <algorithm>
+
 #include "cli/json_text.h"
 #include "cli/version.h"
 #include "platform/codepage.h"
@@ -115,6 +117,7 @@ class JsonLinesReport final : public MachineReport {
   }
 
   void AddMessage(std::string_view) override {}  // standard error has it
+  void AddNote(std::string_view) override {}
 
   void AddUnopenedDocument(std::string_view path, std::string_view text) override {
     JsonWriter json;
@@ -261,7 +264,10 @@ class SarifReport final : public MachineReport {
     Flush();
   }
 
-  void AddMessage(std::string_view text) override { messages_.emplace_back(text); }
+  void AddMessage(std::string_view text) override {
+    messages_.push_back({"error", std::string(text)});
+  }
+  void AddNote(std::string_view text) override { messages_.push_back({"note", std::string(text)}); }
 
   void AddFoundLink(std::string_view document, std::int64_t line, std::string_view element,
                     std::string_view attribute, std::string_view value, std::string_view kind,
@@ -418,20 +424,18 @@ class SarifReport final : public MachineReport {
     json_.EndArray().EndObject().EndObject();
   }
 
-  // Whether the run went as asked: every document opened. The messages
-  // that went to standard error are kept as notifications, and so is the
-  // count of results left out.
+  // Whether the run went as asked: every document opened, no message but
+  // notes. The messages that went to standard error are kept as
+  // notifications, and so is the count of results left out.
   void WriteInvocation() {
-    json_.Key("invocations")
-        .BeginArray()
-        .BeginObject()
-        .Key("executionSuccessful")
-        .Bool(messages_.empty());
+    bool successful = std::none_of(messages_.begin(), messages_.end(),
+                                   [](const Message& message) { return message.level == "error"; });
+    json_.Key("invocations").BeginArray().BeginObject().Key("executionSuccessful").Bool(successful);
     if (!messages_.empty() || leftOut_ > 0) {
       json_.Key("toolExecutionNotifications").BeginArray();
-      for (const std::string& text : messages_) {
-        json_.BeginObject().Key("level").String("error");
-        WriteText("message", DisplayToUtf8(text));
+      for (const Message& message : messages_) {
+        json_.BeginObject().Key("level").String(message.level);
+        WriteText("message", DisplayToUtf8(message.text));
         json_.EndObject();
       }
       if (leftOut_ > 0)
@@ -547,7 +551,11 @@ class SarifReport final : public MachineReport {
   bool begun_ = false;
   std::int64_t written_ = 0;
   std::int64_t leftOut_ = 0;
-  std::vector<std::string> messages_;
+  struct Message {
+    std::string_view level;  // "error" or "note"
+    std::string text;
+  };
+  std::vector<Message> messages_;
 };
 
 }  // namespace

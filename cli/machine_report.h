@@ -34,6 +34,9 @@ class MachineReport {
   /// A message of the run that went to standard error (a document that
   /// cannot be opened), in code page 1250.
   virtual void AddMessage(std::string_view text) = 0;
+  /// A remark of the run that went to standard error but tells of nothing
+  /// that failed (the count of links from '/' that were not checked).
+  virtual void AddNote(std::string_view text) = 0;
   /// A document of the run that cannot be opened, with the message that
   /// says so (code page 1250); `AddMessage` gets the message as well.
   virtual void AddUnopenedDocument(std::string_view path, std::string_view text) = 0;

@@ -206,14 +206,19 @@ class WebTerminalHost final : public web::WebRunHost {
   }
 
   void OnMessage(std::string_view text) override { Message(text); }
+  void OnNote(std::string_view text) override { Message(text, true); }
 
   /// A message to standard error (the progress line erased first); the
-  /// SARIF log keeps it as well.
-  void Message(std::string_view text) {
+  /// SARIF log keeps it as well, as an error unless it is `onlyANote`.
+  void Message(std::string_view text, bool onlyANote = false) {
     if (progress_)
       progress_->Erase();
-    if (report_ != nullptr)
-      report_->AddMessage(text);
+    if (report_ != nullptr) {
+      if (onlyANote)
+        report_->AddNote(text);
+      else
+        report_->AddMessage(text);
+    }
     out_.flush();  // so that messages and result lines keep their order on a terminal
     err_ << kProgram;
     WriteEscaped(err_, DisplayToUtf8(text));

@@ -194,7 +194,7 @@ class WebRun {
       text += " with '/' and ";
       text += result_.rootRelativeLinks == 1 ? "was" : "were";
       text += " not checked: --root-dir DIR checks them against the site's root directory";
-      host_.OnMessage(text);
+      host_.OnNote(text);
     }
     return result_;
   }

@@ -114,9 +114,11 @@ class WebRunHost {
   /// A starting document (or a page that vanished since its link was
   /// tested) cannot be read; `text` says so in a sentence.
   virtual void OnDocumentNotOpened(std::string_view path, std::string_view text) = 0;
-  /// Any other message for the user (a directory that cannot be listed,
-  /// the count of links from '/' that were not checked).
+  /// Any other message for the user (a directory that cannot be listed).
   virtual void OnMessage(std::string_view text) = 0;
+  /// A remark for the user about what the run passed over, which is no
+  /// failure (the count of links from '/' that were not checked).
+  virtual void OnNote(std::string_view text) { OnMessage(text); }
 };
 
 /// The reasons of a '!' (and of a ':') in reports.
