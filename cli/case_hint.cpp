@@ -2,19 +2,10 @@
 
 #include <vector>
 
+#include "platform/ascii_case.h"
+
 namespace zarvinek {
-namespace {
-
-std::string FoldAscii(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  }
-  return folded;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 bool CaseHintFinder::Exists(const std::string& path) {
   return files_.KindOf(path.empty() ? "." : path) != FileKind::kMissing;
@@ -33,12 +24,12 @@ const std::string* CaseHintFinder::NameFoldingCase(const std::string& directory,
     std::string ignored;
     files_.ListDirectory(path, entries, ignored);
     for (DirectoryEntry& entry : entries) {
-      auto [slot, added] = names->second.try_emplace(FoldAscii(entry.name), entry.name);
+      auto [slot, added] = names->second.try_emplace(FoldedAscii(entry.name), entry.name);
       if (!added && entry.name < slot->second)
         slot->second = std::move(entry.name);
     }
   }
-  auto found = names->second.find(FoldAscii(name));
+  auto found = names->second.find(FoldedAscii(name));
   return found == names->second.end() ? nullptr : &found->second;
 }
 

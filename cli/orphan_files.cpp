@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/ascii_case.h"
+
 namespace zarvinek {
 namespace {
 
@@ -98,12 +100,8 @@ std::string WeaklyCanonicalPath(FileSystem& files, std::string_view path) {
 
 std::string MetPaths::Key(std::string_view path) const {
   std::string key = WeaklyCanonicalPath(files_, path);
-  if (!caseSensitive_) {
-    for (char& c : key) {
-      if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
-    }
-  }
+  if (!caseSensitive_)
+    FoldAsciiInPlace(key);
   return key;
 }
 

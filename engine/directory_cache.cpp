@@ -120,24 +120,19 @@ bool DirectoryCache::IsRealDirectory(std::string_view key) {
 }
 
 DirectoryCache::Slot& DirectoryCache::SlotOf(std::string_view key) {
-  if ((used_ + 1) * 2 > slots_.size())
-    Grow();
+  slots_.MakeRoomForOneMore();
   const auto hash = std::uint32_t(std::hash<std::string_view>()(key));
   const auto length = std::uint32_t(key.size());
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  for (; slots_[i].path != nullptr; i = (i + 1) & mask) {
-    Slot& slot = slots_[i];
-    if (slot.hash == hash && slot.length == length &&
-        std::memcmp(slot.path, key.data(), length) == 0) {
-      return slot;
-    }
+  Slot& slot = *slots_.Probe(hash, [&](const Slot& candidate) {
+    return candidate.hash == hash && candidate.length == length &&
+           std::memcmp(candidate.path, key.data(), length) == 0;
+  });
+  if (slot.IsFree()) {
+    slot.path = CopyIntoBlock(key);
+    slot.hash = hash;
+    slot.length = length;
+    slots_.CountFilled();
   }
-  Slot& slot = slots_[i];
-  slot.path = CopyIntoBlock(key);
-  slot.hash = hash;
-  slot.length = length;
-  ++used_;
   return slot;
 }
 
@@ -154,20 +149,6 @@ const char* DirectoryCache::CopyIntoBlock(std::string_view path) {
   blockEnd_ += path.size();
   blockLeft_ -= path.size();
   return copy;
-}
-
-void DirectoryCache::Grow() {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-  const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.path == nullptr)
-      continue;
-    std::size_t i = slot.hash & mask;
-    while (slots_[i].path != nullptr)
-      i = (i + 1) & mask;
-    slots_[i] = slot;
-  }
 }
 
 }  // namespace zarvinek

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/probing_table.h"
 #include "platform/file_system.h"
 
 namespace zarvinek {
@@ -79,6 +80,8 @@ class DirectoryCache final : public FileSystem {
     std::uint32_t length : 24 = 0;
     std::uint32_t flags : 4 = 0;
     std::uint32_t kind : 4 = 0;
+    bool IsFree() const { return path == nullptr; }
+    std::uint64_t Hash() const { return hash; }
   };
   static constexpr std::size_t kLongestKey = (1u << 24) - 1;
 
@@ -86,13 +89,11 @@ class DirectoryCache final : public FileSystem {
   bool IsRealDirectory(std::string_view key);
   Slot& SlotOf(std::string_view key);
   const char* CopyIntoBlock(std::string_view path);
-  void Grow();
 
   FileSystem& files_;
   std::string key_;          // the key being built; reused from path to path
   std::string dotQuestion_;  // "KEY/." for the question whether KEY is searchable
-  std::vector<Slot> slots_;  // a power of two in size, at most half used
-  std::size_t used_ = 0;
+  ProbingTable<Slot> slots_{1024};
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t blockLeft_ = 0;  // free bytes at the end of the last block
   char* blockEnd_ = nullptr;   // where the free bytes begin

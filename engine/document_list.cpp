@@ -42,42 +42,17 @@ std::uint64_t FoldedHash(std::string_view path) {
 
 DocumentEntry* DocumentList::Lookup(std::string_view path, bool caseSensitive,
                                     std::uint64_t foldedHash) const {
-  if (index_.empty())
-    return nullptr;
-  std::size_t mask = index_.size() - 1;
-  for (std::size_t i = foldedHash & mask;; i = (i + 1) & mask) {
-    const Slot& slot = index_[i];
-    if (slot.entry == nullptr)
-      return nullptr;
-    if (slot.hash == foldedHash && PathsEqual(slot.entry->path, path, caseSensitive)) {
-      return slot.entry;
-    }
-  }
+  const Slot* slot = index_.Probe(foldedHash, [&](const Slot& candidate) {
+    return candidate.hash == foldedHash && PathsEqual(candidate.entry->path, path, caseSensitive);
+  });
+  return slot ? slot->entry : nullptr;  // a free slot's entry is null
 }
 
 void DocumentList::Index(DocumentEntry* entry, std::uint64_t foldedHash) {
-  // Kept at most half full, so a probe ends soon at a free slot.
-  if ((entries_.size() + 1) * 2 > index_.size())
-    GrowIndex();
-  std::size_t mask = index_.size() - 1;
-  std::size_t i = foldedHash & mask;
-  while (index_[i].entry != nullptr)
-    i = (i + 1) & mask;
-  index_[i] = {foldedHash, entry};
-}
-
-void DocumentList::GrowIndex() {
-  std::vector<Slot> old = std::move(index_);
-  index_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
-  std::size_t mask = index_.size() - 1;
-  for (const Slot& slot : old) {
-    if (slot.entry == nullptr)
-      continue;
-    std::size_t i = slot.hash & mask;
-    while (index_[i].entry != nullptr)
-      i = (i + 1) & mask;
-    index_[i] = slot;
-  }
+  index_.MakeRoomForOneMore();
+  Slot* slot = index_.Probe(foldedHash, [](const Slot&) { return false; });
+  *slot = {foldedHash, entry};
+  index_.CountFilled();
 }
 
 namespace {
@@ -171,7 +146,7 @@ void PromoteDocument(DocumentList& list, DocumentEntry& entry, Depth depth, Chec
 
 bool EmptyDocumentList(DocumentList& list) {
   list.entries_.clear();
-  list.index_.clear();
+  list.index_.Clear();
   list.toBeScannedCount_ = 0;
   list.head = list.current = list.insertionPoint = nullptr;
   return true;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/check_options.h"
+#include "engine/probing_table.h"
 
 namespace zarvinek {
 
@@ -71,16 +72,17 @@ class DocumentList final {
 
   DocumentEntry* Lookup(std::string_view path, bool caseSensitive, std::uint64_t foldedHash) const;
   void Index(DocumentEntry* entry, std::uint64_t foldedHash);
-  void GrowIndex();
 
   struct Slot {
     std::uint64_t hash = 0;
     DocumentEntry* entry = nullptr;  // null: the slot is free
+    bool IsFree() const { return entry == nullptr; }
+    std::uint64_t Hash() const { return hash; }
   };
 
   std::deque<DocumentEntry> entries_;  // a deque keeps entries where they are
   std::size_t toBeScannedCount_ = 0;
-  std::vector<Slot> index_;  // open addressing; size a power of two
+  ProbingTable<Slot> index_{64};
 };
 
 /// Whether a document at `depth` may enter a list under `depthLimit`: -1
