@@ -82,9 +82,11 @@ int ScanDocument(RunContext& run) {
   }
   HtmlScanner scanner;
   CheckLinkSink sink(run);
+  run.readingItself = run.lookAhead != nullptr;
   for (auto chunk = run.reader.NextChunk(); !chunk.empty(); chunk = run.reader.NextChunk()) {
     scanner.Feed(chunk, sink);
   }
+  run.readingItself = false;
   run.reader.Close();
   return 0;
 }

@@ -78,7 +78,16 @@ void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line
   // the same target is reported '@'.
   if (AddDocument(run.list, target, run.options.caseSensitive, depth, run.options.depthLimit,
                   &run.tally, targetOpens && followed)) {
-    run.list.insertionPoint->opened = targetOpens;  // the entry just added
+    DocumentEntry& added = *run.list.insertionPoint;
+    added.opened = targetOpens;
+    // While the walk reads a document itself the workers know nothing of
+    // what it finds: they are given each new document at once, to scan it
+    // while the walk goes on with this one.
+    if (run.readingItself && added.toBeScanned) {
+      added.requestedAhead = true;
+      run.documentsAhead.assign(1, {added.path, added.depth});
+      run.lookAhead->Request(run.documentsAhead);
+    }
   }
 }
 

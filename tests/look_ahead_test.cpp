@@ -5,8 +5,12 @@
 // directories, '..', broken targets, documents that do not open).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/check_command.h"
@@ -169,6 +173,65 @@ TEST(LookAheadTest, RunStopsAtTheResultFileOnEveryJobCount) {
   dir.Write("site/d2/p3.html", "<a href=\"../../result.txt\">the result</a>");
   ExpectSameAsOneThread({"--follow", "--show-all", "--stats", "site/index.html"}, dir);
   EXPECT_EQ(RunWithJobs({"--follow", "site/index.html"}, "4", dir).status, kExitTrouble);
+}
+
+// Files that change while the run goes on, at the moment the walk writes
+// the last result line of hub.html: by then the workers have read b.html
+// and tested its targets, and the walk still sees
+// each file as it stands when it comes to it, as the run on one thread does.
+TEST(LookAheadTest, FilesThatChangeDuringTheRunAreSeenWhenTheWalkComesToThem) {
+  struct Case {
+    const char* name;
+    std::function<void(const testing::TempDir&)> change;
+  } cases[] = {
+      {"document rewritten",
+       [](const testing::TempDir& dir) { dir.Write("b.html", "<a href=\"rewritten.html\">"); }},
+      {"document removed", [](const testing::TempDir&) { std::filesystem::remove("b.html"); }},
+      {"document replaced",
+       [](const testing::TempDir& dir) {
+         dir.Write("new.html", "<a href=\"replaced.html\">");
+         std::filesystem::rename("new.html", "b.html");
+       }},
+      {"target removed", [](const testing::TempDir&) { std::filesystem::remove("c.png"); }},
+      {"target made", [](const testing::TempDir& dir) { dir.Write("late.html", "late"); }},
+      {"target became a directory",
+       [](const testing::TempDir& dir) {
+         std::filesystem::remove("e.html");
+         dir.MakeDirectory("e.html");
+       }},
+  };
+  for (const Case& c : cases) {
+    std::string first;
+    for (const char* jobs : {"1", "4"}) {
+      testing::TempDir dir;
+      testing::ScopedWorkingDirectory cwd(dir.path());
+      dir.Write("index.html", "<a href=\"hub.html\">");
+      dir.Write("hub.html", "<a href=\"a.html\">\n<a href=\"b.html\">\n<a href=\"d.html\">\n");
+      dir.Write("a.html", "<a href=\"index.html\">");
+      dir.Write("b.html", "<img src=\"c.png\"><a href=\"late.html\"><a href=\"e.html\">");
+      dir.Write("c.png", "PNG");
+      dir.Write("d.html", "<a href=\"gone.html\">");
+      dir.Write("e.html", "<a href=\"a.html\">");
+      testing::WatchedOutput watched;
+      watched.onLine = [&](const std::string& line) {
+        if (line != "* hub.html (3): d.html")
+          return;
+        // Time for the workers to get ahead; nothing is timed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        c.change(dir);
+      };
+      std::ostream watchedOut(&watched);
+      std::ostringstream err;
+      int status = RunCheckCommand(
+          std::vector<std::string>{"--jobs", jobs, "--follow", "--show-all", "index.html"},
+          watchedOut, err);
+      std::string run = std::to_string(status) + "\n" + watched.text + err.str();
+      if (first.empty())
+        first = run;
+      else
+        EXPECT_EQ(run, first) << c.name;
+    }
+  }
 }
 
 }  // namespace
