@@ -81,9 +81,11 @@ void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line
     DocumentEntry& added = *run.list.insertionPoint;
     added.opened = targetOpens;
     // While the walk reads a document itself the workers know nothing of
-    // what it finds: they are given each new document at once, to scan it
-    // while the walk goes on with this one.
+    // what it finds: they are given the first new document at once (the
+    // walk goes there next), to scan it while the walk goes on with this
+    // one, and to go on from it.
     if (run.readingItself && added.toBeScanned) {
+      run.readingItself = false;
       added.requestedAhead = true;
       run.documentsAhead.assign(1, {added.path, added.depth});
       run.lookAhead->Request(run.documentsAhead);

@@ -48,7 +48,8 @@ struct RunContext {
   std::string text;                // the result line or message being composed
   TextReader reader;               // the document being scanned
   LookAhead* lookAhead = nullptr;  // workers scanning ahead of the walk, if any
-  bool readingItself = false;      // the walk reads the current document itself
+  bool readingItself = false;      // the walk reads the current document itself, and has
+                                   // found no new document in it yet
   std::vector<std::pair<std::string_view, Depth>> documentsAhead;  // named to them
 };
 

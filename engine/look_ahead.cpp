@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t kLargestPreparedDocument = 16u << 20;
 // What the scans that wait for the walk may hold before the workers scan
 // only the documents that the walk requested.
-constexpr std::size_t kHeldBudget = 64u << 20;
+constexpr std::size_t kHeldBudget = 32u << 20;
 
 }  // namespace
 
