@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -492,6 +493,16 @@ TEST_F(Win16Test, MessageBoxesShowTheirButtonsAndAnswer) {
     EXPECT_TRUE(seam::IsEnabled(window));
   }
   SetCursor(before);
+}
+
+// The keys and clicks given to a box that a command opens are the box's:
+// the input that waits for the end of the command is the window's only.
+TEST_F(Win16Test, AMessageBoxTakesTheKeysGivenToIt) {
+  WhenModalOpens<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
+  EXPECT_EQ(MessageBox(window, "Konec?", "Zarvinek", MB_YESNO | MB_ICONQUESTION), IDNO);
+  WhenModalOpens<QMessageBox>(
+      [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
+  EXPECT_EQ(MessageBox(window, "Konec?", "Zarvinek", MB_YESNO | MB_ICONQUESTION), IDYES);
 }
 
 TEST_F(Win16Test, TheSeamSeesWhatAMessageBoxAsks) {

@@ -101,7 +101,7 @@ class InputHolder final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     MessageQueue& queue = Queue();
     if (queue.waiting || queue.replayingKey || !IsUserInput(event->type()) ||
-        !watched->isWidgetType() || !RecordIfLive(WindowOfWidget(watched))) {
+        !watched->isWidgetType() || !InProgramWindow(static_cast<QWidget*>(watched))) {
       return false;
     }
     queue.heldInput.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
@@ -109,6 +109,12 @@ class InputHolder final : public QObject {
   }
 
  private:
+  /// A widget of one of the program's own windows; a modal box or dialog
+  /// is a window of its own, whose input it takes at once.
+  static bool InProgramWindow(QWidget* widget) {
+    return Registry().byWidget.count(widget->window()) != 0;
+  }
+
   static bool IsUserInput(QEvent::Type type) {
     switch (type) {
       case QEvent::MouseButtonPress:
@@ -277,7 +283,11 @@ void WatchKeys(QWidget* widget) {
 }
 
 void HoldUserInput() {
-  if (!Queue().waiting)
+  if (Queue().waiting)
+    return;
+  // Twice: on X11 input reaches Qt in two steps (the server's events, then
+  // Qt's own), and what is left for the box's loop would be dropped there.
+  for (int round = 0; round < 2; ++round)
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
