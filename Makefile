@@ -5,8 +5,8 @@
 # reports and validate its SARIF logs with a validator from npm.
 # Web mode reads patterns with RE2, zarvinek.toml with toml++ and external
 # links with libcurl; python3-html5lib is the tests' reference tokenizer,
-# openssl makes the certificates of the tests' HTTPS servers, and lintian
-# checks the packages.
+# openssl makes the certificates of the tests' HTTPS servers, nghttp2-server
+# (nghttpd) is their HTTP/2 server, and lintian checks the packages.
 # dpkg-dev (dpkg-shlibdeps) makes `make package` find the package's
 # dependencies; desktop-file-utils, man-db and groff-base check its desktop
 # entry and manual pages.
@@ -15,7 +15,8 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             libgtest-dev libgmock-dev libbenchmark-dev \
             xvfb xauth fonts-dejavu-core qt6-translations-l10n \
             python3 nodejs npm \
-            libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl lintian
+            libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl \
+            nghttp2-server lintian
 
 # The benchmarks read the HTML of these documentation packages, and time
 # with these tools.
@@ -38,7 +39,7 @@ FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge run screenshot bench bench-build \
-        bench-scanner bench-tokenizer bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
+        bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
         bench-peers bench-external fuzz package clean
 
 all: build
@@ -101,7 +102,7 @@ screenshot: build
 
 # `make bench` builds and runs every benchmark (minutes: the peers are slow);
 # each also has a target of its own (bench/README.md says what each measures).
-bench: bench-scanner bench-tokenizer bench-lookup bench-list bench-sites bench-sizes bench-growth bench-speed \
+bench: bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes bench-growth bench-speed \
        bench-window \
        bench-peers bench-external
 
@@ -114,6 +115,15 @@ bench-scanner: bench-build
 
 bench-tokenizer: bench-build
 	$(BUILD)/bench/html_tokenizer_bench
+
+# The fragment check of web mode, on each installed documentation site.
+bench-fragments: bench-build
+	@for site in /usr/share/doc/python3.11/html /usr/share/doc/gcc-12-base/libstdc++ \
+	             /usr/share/doc/libboost1.81-doc /usr/share/doc/cmake-data/html; do \
+	  echo "$$site"; \
+	  ZARVINEK_BENCH_SITE=$$site $(BUILD)/bench/web_fragments_bench --benchmark_repetitions=5 \
+	    --benchmark_report_aggregates_only=true || exit 1; \
+	done
 
 bench-lookup: bench-build
 	$(BUILD)/bench/document_list_bench

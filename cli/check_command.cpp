@@ -9,8 +9,10 @@
 
 #include "cli/case_hint.h"
 #include "cli/command_line.h"
+#include "cli/config_file.h"
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
+#include "cli/output_files.h"
 #include "cli/progress_line.h"
 #include "cli/terminal_text.h"
 #include "cli/version.h"
@@ -71,53 +73,6 @@ std::string DirectoryGivenAsDocument(FileSystem& files, std::string_view path,
       "it with --web");
   return text;
 }
-
-// The files that a run writes to: the result file of -o (when it exists)
-// and the file that standard output goes to. Neither may be a document of
-// the run, however spelled: the result file would replace the document, and
-// a report written into a document would be read back by its own run.
-class OutputFiles final {
- public:
-  struct Output {
-    FileIdentity identity;
-    std::string description;  // "the result file 'out.txt'", "standard output"
-  };
-
-  void Add(FileIdentity identity, std::string description) {
-    outputs_.push_back({identity, std::move(description)});
-  }
-  bool empty() const { return outputs_.empty(); }
-  const std::vector<Output>& outputs() const { return outputs_; }
-
-  /// The output that `path` names, or null; asks nothing of the disk when
-  /// there is none.
-  const Output* Find(FileSystem& files, std::string_view path) const {
-    if (outputs_.empty())
-      return nullptr;
-    std::optional<FileIdentity> identity = files.IdentityOf(path);
-    for (const Output& output : outputs_) {
-      if (identity && *identity == output.identity)
-        return &output;
-    }
-    return nullptr;
-  }
-
- private:
-  std::vector<Output> outputs_;
-};
-
-std::string OutputIsDocument(const OutputFiles::Output& output, std::string_view document) {
-  std::string text = output.description;
-  text.append(" is the document '").append(document).append("' of the run");
-  return text;
-}
-
-// Thrown by the host when the run meets a document that is one of its
-// outputs: the run ends there, with its counters as they stood.
-struct DocumentIsAnOutput {
-  std::string message;
-  CheckTally tally;
-};
 
 // The window's boxes and message boxes, on the terminal: result lines (or
 // the report of --format) to `out`, every other message to `err`; the
@@ -185,7 +140,7 @@ class TerminalHost final : public CheckHost {
   void OnDocumentStarted(std::string_view path, const CheckTally& tally) override {
     // Asked before the document is read, and before anything of it is
     // written: a document reached by --follow may be an output too.
-    if (const OutputFiles::Output* output = outputs_.Find(files_, path))
+    if (const OutputFiles::Output* output = outputs_.Of(files_, path))
       throw DocumentIsAnOutput{OutputIsDocument(*output, path) + ": the run stopped there", tally};
     if (report_ != nullptr && commandLine_.checkedBoxes.count(kBoxProcessedFiles) != 0) {
       BeforeOutput();
@@ -322,40 +277,15 @@ void WriteOrphansAsText(std::ostream& out, std::string_view directory,
   }
 }
 
-// The outputs of the run (see OutputFiles), refused when one is also a
-// starting document, or when the result file is the file of standard
-// output (its lines would go to a file that the renaming takes away).
-// Returns false with `error` set when the run is refused.
-bool FindOutputs(const CommandLine& commandLine, const DocumentList& list,
-                 const TerminalInfo& terminal, FileSystem& files, OutputFiles& outputs,
-                 std::string& error) {
-  std::optional<FileIdentity> standardOutput;
-  if (terminal.outFile) {
-    standardOutput = FileIdentity{terminal.outFile->first, terminal.outFile->second};
-    outputs.Add(*standardOutput, "standard output");
-  }
-  if (commandLine.outputPath) {
-    if (std::optional<FileIdentity> identity = files.IdentityOf(*commandLine.outputPath)) {
-      std::string description = "the result file '" + *commandLine.outputPath + "'";
-      if (identity == standardOutput) {
-        error = description + " is the file of standard output: nothing was checked";
-        return false;
-      }
-      outputs.Add(*identity, std::move(description));
-    }
-  }
-  std::vector<std::string_view> starts;
-  for (const DocumentEntry* entry = list.head; entry != nullptr; entry = entry->next)
-    starts.push_back(entry->path);
-  if (starts.empty())
-    starts.push_back(commandLine.directoryFilePath);  // checked after --yes
-  for (std::string_view start : starts) {
-    if (const OutputFiles::Output* output = outputs.Find(files, start)) {
-      error = OutputIsDocument(*output, start) + ": nothing was checked or written";
-      return false;
-    }
-  }
-  return true;
+// After memory ran out: the result file of -o, if asked for, is not
+// written. Allocates nothing.
+void ResultFileNotWritten(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
+  if (!commandLine.outputPath)
+    return;
+  out.flush();
+  err << kProgram << "the result file '";
+  WriteEscaped(err, *commandLine.outputPath);
+  err << "' was not written, since the check could not finish\n";
 }
 
 // The run, its report and the result file, once the outputs are known to
@@ -430,13 +360,15 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
                     const TerminalInfo& terminal, FileSystem& files) {
   CommandLine commandLine;
   std::string error;
-  if (!ParseCommandLine(args, commandLine, error)) {
+  auto usageError = [&] {
     err << kProgram;
     WriteEscaped(err, error);
     err << "\n"
         << "Try 'zarvinek-check --help' for more information.\n";
     return kExitTrouble;
-  }
+  };
+  if (!ParseArguments(args, commandLine, error))
+    return usageError();
   if (commandLine.help) {
     out << UsageText();
     return out.flush() ? kExitClean : kExitTrouble;
@@ -445,8 +377,30 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     out << "zarvinek-check " ZARVINEK_VERSION "\n";
     return out.flush() ? kExitClean : kExitTrouble;
   }
-  if (commandLine.web)
-    return RunWebCheckCommand(commandLine, out, err, terminal, files);
+  std::string configRead;
+  if (!ApplyConfigFile(commandLine, files, configRead, error)) {
+    err << kProgram;
+    WriteEscaped(err, error);
+    err << "\n";
+    return kExitTrouble;
+  }
+  // After the file: its `web = true` lets the command line give --root-dir.
+  if (!CheckModeOptions(commandLine, error))
+    return usageError();
+  if (commandLine.printConfig) {
+    out << ConfigText(commandLine, configRead);
+    return out.flush() ? kExitClean : kExitTrouble;
+  }
+  if (commandLine.web) {
+    try {
+      return RunWebCheckCommand(commandLine, out, err, terminal, files);
+    } catch (const std::bad_alloc&) {
+      // The result file, a temporary one until the end, is gone with the
+      // unwinding. Nothing here may allocate.
+      ResultFileNotWritten(commandLine, out, err);
+      throw;
+    }
+  }
   if (commandLine.orphansDirectory && !files.IsDirectory(*commandLine.orphansDirectory)) {
     PrintMessage(out, err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
     return kExitTrouble;
@@ -473,8 +427,14 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     return kExitTrouble;
   }
 
+  // The starting documents; the directory file when it stands for them.
+  std::vector<std::string_view> starts;
+  for (const DocumentEntry* entry = list.head; entry != nullptr; entry = entry->next)
+    starts.push_back(entry->path);
+  if (starts.empty())
+    starts.push_back(commandLine.directoryFilePath);
   OutputFiles outputs;
-  if (!FindOutputs(commandLine, list, terminal, files, outputs, error)) {
+  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, error)) {
     PrintMessage(out, err, error);
     return kExitTrouble;
   }
@@ -491,12 +451,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     // as it was: a new one would be cut short, maybe inside a line. Nothing
     // here may allocate.
     resultFile.Discard();
-    if (commandLine.outputPath) {
-      out.flush();
-      err << kProgram << "the result file '";
-      WriteEscaped(err, *commandLine.outputPath);
-      err << "' was not written, since the check could not finish\n";
-    }
+    ResultFileNotWritten(commandLine, out, err);
     throw;
   }
 }

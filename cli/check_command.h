@@ -31,6 +31,13 @@ struct TerminalInfo {
   std::optional<std::pair<std::uint64_t, std::uint64_t>> outFile;
 };
 
+/// The regular file that standard output goes to, by its identity.
+inline std::optional<FileIdentity> StandardOutputFile(const TerminalInfo& terminal) {
+  if (!terminal.outFile)
+    return std::nullopt;
+  return FileIdentity{terminal.outFile->first, terminal.outFile->second};
+}
+
 /// Runs zarvinek-check with `args` (the program name not included): adds
 /// each FILE as the window's Add file command does, makes one check run,
 /// writes each result line as its bytes and a line feed to `out` (with

@@ -34,7 +34,14 @@ enum class Action {
   kCacheMaxAge,
   kRootDir,
   kIndexFile,
-  kDump
+  kDump,
+  kNoFragments,
+  kFragmentsAreErrors,
+  kExclude,
+  kExcludePath,
+  kConfig,
+  kNoConfig,
+  kPrintConfig,
 };
 
 /// One option of zarvinek-check. The options that stand for a box of the
@@ -108,6 +115,17 @@ constexpr CommandLineOption kOptions[] = {
     {"dump", 0, Action::kDump, {}, "",
      "with --web: list every link found (document, line, element, attribute, the value "
      "as written and as resolved) in the chosen --format, and check nothing"},
+    {"no-fragments", 0, Action::kNoFragments, {}, "",
+     "with --web: do not check that a link's #fragment names an id (or an <a name>) of "
+     "the page it leads to"},
+    {"fragments-are-errors", 0, Action::kFragmentsAreErrors, {}, "",
+     "with --web: a fragment that names nothing is an error in the SARIF log, not a warning"},
+    {"exclude", 0, Action::kExclude, {}, "REGEX",
+     "with --web: links whose value (as written) matches the RE2 pattern REGEX are not "
+     "checked (':', reason \"excluded\"); repeatable"},
+    {"exclude-path", 0, Action::kExcludePath, {}, "REGEX",
+     "with --web: documents whose path matches REGEX are neither read nor listed as "
+     "orphans; links to them are still tested; repeatable"},
     {"external", 0, Action::kExternal, {}, "",
      "with --web: check the http and https links over the network too, each URL once, "
      "after the local links (HEAD, or GET where needed; redirects followed)"},
@@ -129,6 +147,13 @@ constexpr CommandLineOption kOptions[] = {
      "--cache-max-age"},
     {"cache-max-age", 0, Action::kCacheMaxAge, {}, "DURATION",
      "with --cache: how old a kept answer may be, e.g. 30s, 10m, 2h, 1d (default 1d)"},
+    {"config", 0, Action::kConfig, {}, "FILE",
+     "read the options from FILE instead of ./zarvinek.toml (each long option a key: "
+     "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win"},
+    {"no-config", 0, Action::kNoConfig, {}, "", "read no configuration file"},
+    {"print-config", 0, Action::kPrintConfig, {}, "",
+     "print the settings of the run as a configuration file, each with where it came "
+     "from, and exit"},
     {"help", 'h', Action::kHelp, {}, "", "print this help and exit"},
     {"version", 0, Action::kVersion, {}, "", "print the version and exit"},
 };
@@ -239,6 +264,8 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
 // Returns false with `error` set when the argument is not one the option takes.
 bool Apply(const CommandLineOption& option, const std::string& argument, CommandLine& commandLine,
            std::string& error) {
+  commandLine.settings.push_back(
+      {std::string(option.longName), option.argument.empty() ? std::string() : argument, {}});
   commandLine.optionsGiven.insert(std::string(option.longName));
   for (int box : option.boxes) {
     if (box != 0)
@@ -277,6 +304,15 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kVersion:
       commandLine.version = true;
       break;
+    case Action::kConfig:
+      commandLine.configPath = argument;
+      break;
+    case Action::kNoConfig:
+      commandLine.noConfig = true;
+      break;
+    case Action::kPrintConfig:
+      commandLine.printConfig = true;
+      break;
     case Action::kWeb:
       commandLine.web = true;
       break;
@@ -294,6 +330,25 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kDump:
       commandLine.dump = true;
       break;
+    case Action::kNoFragments:
+      commandLine.noFragments = true;
+      commandLine.external.checkFragments = false;
+      break;
+    case Action::kFragmentsAreErrors:
+      commandLine.fragmentsAreErrors = true;
+      break;
+    case Action::kExclude:
+    case Action::kExcludePath: {
+      web::PatternSet& patterns =
+          option.action == Action::kExclude ? commandLine.excludeLinks : commandLine.excludePaths;
+      std::string refused;
+      if (!patterns.Add(argument, refused)) {
+        error.assign("invalid pattern '").append(argument).append("' for --");
+        error.append(option.longName).append(": ").append(refused);
+        return false;
+      }
+      break;
+    }
     case Action::kExternal:
     case Action::kMaxConnections:
     case Action::kMaxPerHost:
@@ -319,7 +374,8 @@ bool IsWholeNumber(std::string_view text) {
   return true;
 }
 
-// The options that belong to one mode only.
+}  // namespace
+
 bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   auto given = [&](std::string_view name) {
     return commandLine.optionsGiven.count(std::string(name)) != 0;
@@ -338,7 +394,8 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
     return false;
   }
   if (!commandLine.web) {
-    for (std::string_view name : {"root-dir", "index-file", "dump", "external"}) {
+    for (std::string_view name : {"root-dir", "index-file", "dump", "no-fragments",
+                                  "fragments-are-errors", "exclude", "exclude-path", "external"}) {
       if (given(name)) {
         error.assign("--").append(name).append(" belongs to web mode: add --web");
         return false;
@@ -373,6 +430,74 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
     return false;
   }
   return true;
+}
+
+namespace {
+
+// Whether a configuration file may set the option; every new action must
+// say so here (no default), and whether its arguments add up.
+bool IsConfigurable(Action action, bool& repeatable) {
+  repeatable = false;
+  switch (action) {
+    case Action::kBoxes:
+    case Action::kDepth:
+    case Action::kDirectoryFile:
+    case Action::kOutput:
+    case Action::kYes:
+    case Action::kFormat:
+    case Action::kOrphans:
+    case Action::kQuiet:
+    case Action::kWeb:
+    case Action::kRootDir:
+    case Action::kDump:
+    case Action::kNoFragments:
+    case Action::kFragmentsAreErrors:
+    case Action::kExternal:
+    case Action::kMaxConnections:
+    case Action::kMaxPerHost:
+    case Action::kTimeout:
+    case Action::kUserAgent:
+    case Action::kIncludeExternal:
+    case Action::kCache:
+    case Action::kCacheMaxAge:
+      return true;
+    case Action::kExclude:
+    case Action::kExcludePath:
+    case Action::kHeader:
+      repeatable = true;
+      return true;
+    case Action::kIndexFile:
+      repeatable = true;
+      return true;
+    case Action::kHelp:
+    case Action::kVersion:
+    case Action::kConfig:
+    case Action::kNoConfig:
+    case Action::kPrintConfig:
+      return false;
+  }
+  return false;
+}
+
+constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
+
+// The keys of a configuration file, made once from the table of options.
+struct OptionKeys {
+  std::array<OptionKey, kOptionCount> keys;
+  std::size_t count = 0;
+};
+
+const OptionKeys& Keys() {
+  static const OptionKeys table = [] {
+    OptionKeys made;
+    for (const CommandLineOption& option : kOptions) {
+      bool repeatable = false;
+      if (IsConfigurable(option.action, repeatable))
+        made.keys[made.count++] = {option.longName, option.argument, repeatable};
+    }
+    return made;
+  }();
+  return table;
 }
 
 std::string BoxNote(const CommandLineOption& option) {
@@ -421,8 +546,8 @@ void AppendWrapped(std::string& out, std::string_view text, std::size_t indent,
 
 }  // namespace
 
-bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
-                      std::string& error) {
+bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
+                    std::string& error) {
   commandLine.external.check.userAgent = "zarvinek-check/" ZARVINEK_VERSION;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -491,7 +616,31 @@ bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLin
       break;
     }
   }
-  return CheckModeOptions(commandLine, error);
+  return true;
+}
+
+bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
+                      std::string& error) {
+  return ParseArguments(args, commandLine, error) && CheckModeOptions(commandLine, error);
+}
+
+std::span<const OptionKey> ConfigurableOptions() {
+  const OptionKeys& table = Keys();
+  return std::span<const OptionKey>(table.keys.data(), table.count);
+}
+
+bool ApplyOption(std::string_view name, const std::string& argument, std::string source,
+                 CommandLine& commandLine, std::string& error) {
+  for (const CommandLineOption& option : kOptions) {
+    if (option.longName != name)
+      continue;
+    if (!Apply(option, argument, commandLine, error))
+      return false;
+    commandLine.settings.back().source = std::move(source);
+    return true;
+  }
+  error = "unknown option '--" + std::string(name) + "'";
+  return false;
 }
 
 std::string UsageText() {

@@ -9,11 +9,21 @@
 #include <vector>
 
 #include "cli/external_links.h"
+#include "engine/web/pattern_set.h"
 
 namespace zarvinek {
 
 /// The form of what zarvinek-check writes to standard output.
 enum class ReportFormat { kText, kJson, kSarif };
+
+/// One option as it was given: by its long name, with its argument (empty
+/// for an option that takes none), and where it was given.
+struct OptionSetting {
+  std::string name;
+  std::string argument;
+  /// Empty for the command line; "FILE:LINE" for a configuration file.
+  std::string source;
+};
 
 /// What the command line asks for.
 struct CommandLine {
@@ -35,6 +45,14 @@ struct CommandLine {
   std::optional<std::string> orphansDirectory;
   bool help = false;
   bool version = false;
+  /// --config FILE: the configuration file instead of ./zarvinek.toml;
+  /// --no-config: none; --print-config: show the settings and exit.
+  std::optional<std::string> configPath;
+  bool noConfig = false;
+  bool printConfig = false;
+  /// Every option applied, in the order applied: those of the command line,
+  /// then those that the configuration file added.
+  std::vector<OptionSetting> settings;
   /// --web: web mode, and its options --root-dir, --index-file (each in
   /// the order given) and --dump.
   bool web = false;
@@ -43,6 +61,12 @@ struct CommandLine {
   bool dump = false;
   /// --external and the options that go with it.
   ExternalSettings external;
+  /// --no-fragments, --fragments-are-errors; --exclude and --exclude-path,
+  /// their patterns compiled as they are given.
+  bool noFragments = false;
+  bool fragmentsAreErrors = false;
+  web::PatternSet excludeLinks;
+  web::PatternSet excludePaths;
   /// The long name of every option given, for the checks of each mode.
   std::set<std::string> optionsGiven;
   /// The documents to check, in the order given.
@@ -64,6 +88,35 @@ struct CommandLine {
 /// does not take (the error never quotes the value of a --header).
 bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
                       std::string& error);
+
+/// ParseCommandLine without its checks of the options of each mode, for a
+/// caller that adds the options of a configuration file first and then
+/// calls CheckModeOptions.
+bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
+                    std::string& error);
+bool CheckModeOptions(const CommandLine& commandLine, std::string& error);
+
+/// An option that a configuration file may set, under its long name.
+struct OptionKey {
+  std::string_view name;
+  /// What the option's argument stands for ("DIR"); empty when it takes none.
+  std::string_view argument;
+  /// Given more than once, each argument counts (--index-file); otherwise
+  /// the last one does.
+  bool repeatable;
+};
+
+/// The options that a configuration file may set, in the order of --help:
+/// every long option but those about the program itself rather than a run
+/// (--help, --version) and those about the configuration file.
+std::span<const OptionKey> ConfigurableOptions();
+
+/// Applies the option of long name `name` (one of ConfigurableOptions) as
+/// if given with `argument` (ignored for an option that takes none), and
+/// records it as given at `source`. False with `error` set when the
+/// argument is not one the option takes.
+bool ApplyOption(std::string_view name, const std::string& argument, std::string source,
+                 CommandLine& commandLine, std::string& error);
 
 /// The text of --help, in UTF-8: every option with its meaning and the box
 /// of the window that it stands for.

@@ -111,8 +111,15 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
   requests.reserve(urls_.size());
   for (const Url& url : urls_)
     requests.push_back({url.text, url.wantPage});
+  // The places of each page, read as the page comes, so that the pages
+  // themselves need not wait for the end of the check.
+  std::vector<std::optional<web::PageAnchors>> anchors(urls_.size());
   std::vector<web::ExternalResult> results =
-      web::CheckExternalUrls(requests, settings_.check, withCache ? &cache : nullptr, progress);
+      web::CheckExternalUrls(requests, settings_.check, withCache ? &cache : nullptr, progress,
+                             [&](std::size_t url, const web::ExternalResult& result) {
+                               if (IsHtml(result.contentType))
+                                 anchors[url] = web::PageAnchors::Of(result.page);
+                             });
 
   if (withCache) {
     std::string error;
@@ -122,17 +129,13 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
 
   for (std::size_t u = 0; u < urls_.size(); ++u) {
     const web::ExternalResult& result = results[u];
-    std::optional<web::PageAnchors> anchors;
     for (std::size_t index : urls_[u].links) {
       const Link& link = links_[index];
       ExternalLinkVerdict verdict{link.link, urls_[u].text, result.ok, false, &result};
-      if (result.ok && settings_.checkFragments && link.hasFragment &&
-          NeedsThePage(link.fragment) && IsHtml(result.contentType)) {
-        if (!anchors)
-          anchors = web::PageAnchors::Of(result.page);
+      if (result.ok && anchors[u] && link.hasFragment && NeedsThePage(link.fragment)) {
         // In a page cut short the place may lie beyond the cut: only a
         // whole page tells that a fragment is missing.
-        verdict.fragmentMissing = !result.pageCut && !anchors->Holds(link.fragment);
+        verdict.fragmentMissing = !result.pageCut && !anchors[u]->Holds(link.fragment);
         verdict.ok = !verdict.fragmentMissing;
       }
       report(verdict);

@@ -1,5 +1,7 @@
 #include "cli/machine_report.h"
 
+#include <algorithm>
+
 #include "cli/json_text.h"
 #include "cli/version.h"
 #include "platform/codepage.h"
@@ -20,6 +22,9 @@ constexpr std::string_view kBrokenLinkRule = "broken-link";
 constexpr std::string_view kOrphanFileRule = "orphan-file";
 constexpr std::string_view kUnopenedDocumentRule = "unopened-document";
 constexpr std::string_view kFoundLinkRule = "found-link";
+constexpr std::string_view kBrokenFragmentRule = "broken-fragment";
+// The reason of web mode's '!' whose target opens but has no such anchor.
+constexpr std::string_view kFragmentReason = "fragment";
 
 void WriteStatistics(JsonWriter& json, const CheckTally& tally,
                      const std::vector<std::string>* orphans, ReportMode mode) {
@@ -112,6 +117,7 @@ class JsonLinesReport final : public MachineReport {
   }
 
   void AddMessage(std::string_view) override {}  // standard error has it
+  void AddNote(std::string_view) override {}
 
   void AddUnopenedDocument(std::string_view path, std::string_view text) override {
     JsonWriter json;
@@ -195,6 +201,20 @@ constexpr SarifRule kFoundLink = {
     "Nothing to mend: --dump lists what a check would check.",
     "note"};
 
+constexpr SarifRule kBrokenFragment = {
+    kBrokenFragmentRule,
+    "BrokenFragment",
+    "A link whose page exists but has no place of the fragment's name.",
+    "A link with a fragment ('page.html#name', or '#name' alone for the page itself) whose "
+    "target page opens but holds neither an element with that id nor an <a> with that name, "
+    "the fragment percent-decoded and compared exactly. The empty fragment and 'top' always "
+    "exist. The usual cause is a heading that was renamed or removed.",
+    "Correct the fragment so that it names an id of the target page (properties.target), or "
+    "give the element it should lead to that id. The level is warning; with "
+    "--fragments-are-errors it is error. The exit status counts these links as broken either "
+    "way.",
+    "warning"};
+
 constexpr SarifRule kOrphanFile = {
     kOrphanFileRule,
     "OrphanFile",
@@ -226,11 +246,13 @@ constexpr std::int64_t kMaxSarifResults = 25000;
 // the end is each message of the run, for the notifications.
 class SarifReport final : public MachineReport {
  public:
-  SarifReport(std::ostream& out, std::string workingDirectory, bool withOrphans, ReportMode mode)
+  SarifReport(std::ostream& out, std::string workingDirectory, bool withOrphans, ReportMode mode,
+              bool fragmentsAreErrors)
       : out_(out),
         workingDirectory_(std::move(workingDirectory)),
         withOrphans_(withOrphans),
         mode_(mode),
+        fragmentsAreErrors_(fragmentsAreErrors),
         json_(true) {}
 
   void AddProcessedDocument(std::string_view) override {}
@@ -242,7 +264,10 @@ class SarifReport final : public MachineReport {
     Flush();
   }
 
-  void AddMessage(std::string_view text) override { messages_.emplace_back(text); }
+  void AddMessage(std::string_view text) override {
+    messages_.push_back({"error", std::string(text)});
+  }
+  void AddNote(std::string_view text) override { messages_.push_back({"note", std::string(text)}); }
 
   void AddFoundLink(std::string_view document, std::int64_t line, std::string_view element,
                     std::string_view attribute, std::string_view value, std::string_view kind,
@@ -389,25 +414,28 @@ class SarifReport final : public MachineReport {
     if (withOrphans_)
       WriteRule(kOrphanFile);
     WriteRule(kUnopenedDocument);
-    if (mode_ == ReportMode::kWeb)
+    if (mode_ == ReportMode::kWeb) {
       WriteRule(kFoundLink);
+      SarifRule fragment = kBrokenFragment;
+      if (fragmentsAreErrors_)
+        fragment.level = "error";
+      WriteRule(fragment);
+    }
     json_.EndArray().EndObject().EndObject();
   }
 
-  // Whether the run went as asked: every document opened. The messages
-  // that went to standard error are kept as notifications, and so is the
-  // count of results left out.
+  // Whether the run went as asked: every document opened, no message but
+  // notes. The messages that went to standard error are kept as
+  // notifications, and so is the count of results left out.
   void WriteInvocation() {
-    json_.Key("invocations")
-        .BeginArray()
-        .BeginObject()
-        .Key("executionSuccessful")
-        .Bool(messages_.empty());
+    bool successful = std::none_of(messages_.begin(), messages_.end(),
+                                   [](const Message& message) { return message.level == "error"; });
+    json_.Key("invocations").BeginArray().BeginObject().Key("executionSuccessful").Bool(successful);
     if (!messages_.empty() || leftOut_ > 0) {
       json_.Key("toolExecutionNotifications").BeginArray();
-      for (const std::string& text : messages_) {
-        json_.BeginObject().Key("level").String("error");
-        WriteText("message", DisplayToUtf8(text));
+      for (const Message& message : messages_) {
+        json_.BeginObject().Key("level").String(message.level);
+        WriteText("message", DisplayToUtf8(message.text));
         json_.EndObject();
       }
       if (leftOut_ > 0)
@@ -468,13 +496,19 @@ class SarifReport final : public MachineReport {
     }
     if (hint)
       text += " A file whose name differs only in case exists: '" + DisplayToUtf8(*hint) + "'.";
+    bool fragment = mode_ == ReportMode::kWeb && link.reason == kFragmentReason;
+    if (fragment) {
+      text.assign("The link '").append(DisplayToUtf8(link.link)).append("' leads to '");
+      text.append(DisplayToUtf8(link.target)).append("', which has no place of that fragment's ");
+      text.append("name (no such id, and no <a> of that name).");
+    }
     json_.BeginObject()
         .Key("ruleId")
-        .String(kBrokenLinkRule)
+        .String(fragment ? kBrokenFragmentRule : kBrokenLinkRule)
         .Key("ruleIndex")
-        .Number(0)
+        .Number(fragment ? (withOrphans_ ? 4 : 3) : 0)
         .Key("level")
-        .String("error");
+        .String(fragment && !fragmentsAreErrors_ ? "warning" : "error");
     WriteText("message", text);
     WriteLocation(link.document, link.line);
     // The exact bytes, for tools.
@@ -512,11 +546,16 @@ class SarifReport final : public MachineReport {
   std::string workingDirectory_;
   bool withOrphans_;
   ReportMode mode_;
+  bool fragmentsAreErrors_;
   JsonWriter json_;
   bool begun_ = false;
   std::int64_t written_ = 0;
   std::int64_t leftOut_ = 0;
-  std::vector<std::string> messages_;
+  struct Message {
+    std::string_view level;  // "error" or "note"
+    std::string text;
+  };
+  std::vector<Message> messages_;
 };
 
 }  // namespace
@@ -526,8 +565,10 @@ std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out, ReportMode
 }
 
 std::unique_ptr<MachineReport> MakeSarifReport(std::ostream& out, std::string workingDirectory,
-                                               bool withOrphans, ReportMode mode) {
-  return std::make_unique<SarifReport>(out, std::move(workingDirectory), withOrphans, mode);
+                                               bool withOrphans, ReportMode mode,
+                                               bool fragmentsAreErrors) {
+  return std::make_unique<SarifReport>(out, std::move(workingDirectory), withOrphans, mode,
+                                       fragmentsAreErrors);
 }
 
 }  // namespace zarvinek

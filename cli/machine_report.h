@@ -34,6 +34,9 @@ class MachineReport {
   /// A message of the run that went to standard error (a document that
   /// cannot be opened), in code page 1250.
   virtual void AddMessage(std::string_view text) = 0;
+  /// A remark of the run that went to standard error but tells of nothing
+  /// that failed (the count of links from '/' that were not checked).
+  virtual void AddNote(std::string_view text) = 0;
   /// A document of the run that cannot be opened, with the message that
   /// says so (code page 1250); `AddMessage` gets the message as well.
   virtual void AddUnopenedDocument(std::string_view path, std::string_view text) = 0;
@@ -69,9 +72,12 @@ std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out,
 /// `workingDirectory` is the base of the relative paths (empty: unknown).
 /// In web mode a broken link's result carries its "reason" among its
 /// properties, the run has the property "mode": "web", and each link found
-/// by --dump is a result of rule "found-link" at level "note".
+/// by --dump is a result of rule "found-link" at level "note". A link whose
+/// fragment names nothing in its page (reason "fragment") is a result of
+/// rule "broken-fragment", at level "warning", or "error" with
+/// `fragmentsAreErrors`.
 std::unique_ptr<MachineReport> MakeSarifReport(std::ostream& out, std::string workingDirectory,
-                                               bool withOrphans,
-                                               ReportMode mode = ReportMode::kOld);
+                                               bool withOrphans, ReportMode mode = ReportMode::kOld,
+                                               bool fragmentsAreErrors = false);
 
 }  // namespace zarvinek

@@ -5,12 +5,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "cli/case_hint.h"
 #include "cli/external_links.h"
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
+#include "cli/output_files.h"
 #include "cli/progress_line.h"
 #include "cli/terminal_text.h"
 #include "engine/option_boxes.h"
@@ -42,6 +44,9 @@ web::WebCheckOptions OptionsOf(const CommandLine& commandLine) {
   options.showDepth = Has(commandLine, kBoxShowDepth);
   options.listProcessedFiles = Has(commandLine, kBoxProcessedFiles);
   options.dump = commandLine.dump;
+  options.checkFragments = !commandLine.noFragments;
+  options.excludeLinks = commandLine.excludeLinks;
+  options.excludePaths = commandLine.excludePaths;
   return options;
 }
 
@@ -67,13 +72,15 @@ class WebTerminalHost final : public web::WebRunHost {
  public:
   WebTerminalHost(const CommandLine& commandLine, std::ostream& out, std::ostream& err,
                   const TerminalInfo& terminal, TextWriter* resultFile, MachineReport* report,
-                  FileSystem& files, ExternalLinks* external)
+                  FileSystem& files, ExternalLinks* external, const OutputFiles& outputs)
       : commandLine_(commandLine),
         out_(out),
         err_(err),
         terminal_(terminal),
         resultFile_(resultFile),
         report_(report),
+        files_(files),
+        outputs_(outputs),
         caseHints_(files),
         external_(external) {
     if (terminal.errIsTerminal && !commandLine.quiet)
@@ -94,6 +101,9 @@ class WebTerminalHost final : public web::WebRunHost {
 
   void OnDocumentStarted(std::string_view path, const CheckTally& tally,
                          Count documentsKnown) override {
+    // Before the document is read: a page of the site may be an output.
+    if (const OutputFiles::Output* output = outputs_.Of(files_, path))
+      throw DocumentIsAnOutput{OutputIsDocument(*output, path) + ": the run stopped there", tally};
     if (report_ != nullptr && Has(commandLine_, kBoxProcessedFiles)) {
       BeforeOutput();
       report_->AddProcessedDocument(path);
@@ -116,7 +126,9 @@ class WebTerminalHost final : public web::WebRunHost {
     }
     if (commandLine_.orphansDirectory && verdict.external == nullptr &&
         (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken)) {
-      testedTargets_.emplace_back(verdict.target);
+      targetKey_.assign(verdict.target);  // reused: no allocation for a target met before
+      if (testedTargets_.count(targetKey_) == 0)
+        testedTargets_.insert(targetKey_);
     }
     UpdateProgress(tally);
   }
@@ -194,14 +206,19 @@ class WebTerminalHost final : public web::WebRunHost {
   }
 
   void OnMessage(std::string_view text) override { Message(text); }
+  void OnNote(std::string_view text) override { Message(text, true); }
 
   /// A message to standard error (the progress line erased first); the
-  /// SARIF log keeps it as well.
-  void Message(std::string_view text) {
+  /// SARIF log keeps it as well, as an error unless it is `onlyANote`.
+  void Message(std::string_view text, bool onlyANote = false) {
     if (progress_)
       progress_->Erase();
-    if (report_ != nullptr)
-      report_->AddMessage(text);
+    if (report_ != nullptr) {
+      if (onlyANote)
+        report_->AddNote(text);
+      else
+        report_->AddMessage(text);
+    }
     out_.flush();  // so that messages and result lines keep their order on a terminal
     err_ << kProgram;
     WriteEscaped(err_, DisplayToUtf8(text));
@@ -214,7 +231,7 @@ class WebTerminalHost final : public web::WebRunHost {
     progress_.reset();
   }
 
-  const std::vector<std::string>& testedTargets() const { return testedTargets_; }
+  const std::unordered_set<std::string>& testedTargets() const { return testedTargets_; }
 
  private:
   void BeforeOutput() {
@@ -235,10 +252,14 @@ class WebTerminalHost final : public web::WebRunHost {
   const TerminalInfo& terminal_;
   TextWriter* resultFile_;
   MachineReport* report_;
+  FileSystem& files_;
+  const OutputFiles& outputs_;
   std::optional<ProgressLine> progress_;
   CaseHintFinder caseHints_;
   Count documentsKnown_ = 0;
-  std::vector<std::string> testedTargets_;
+  // Each distinct target once, however many links test it.
+  std::unordered_set<std::string> testedTargets_;
+  std::string targetKey_;
   // The external links taken over from the run, by the number that
   // ExternalLinks reports them with.
   struct PendingExternalLink {
@@ -260,7 +281,8 @@ std::unique_ptr<MachineReport> MakeWebReport(const CommandLine& commandLine, std
       return MakeJsonLinesReport(out, ReportMode::kWeb);
     case ReportFormat::kSarif:
       return MakeSarifReport(out, files.CanonicalPath(".").value_or(""),
-                             commandLine.orphansDirectory.has_value(), ReportMode::kWeb);
+                             commandLine.orphansDirectory.has_value(), ReportMode::kWeb,
+                             commandLine.fragmentsAreErrors);
   }
   return nullptr;
 }
@@ -270,10 +292,12 @@ std::unique_ptr<MachineReport> MakeWebReport(const CommandLine& commandLine, std
 std::vector<std::string> CollectOrphans(const CommandLine& commandLine,
                                         const TerminalInfo& terminal, WebTerminalHost& host,
                                         const std::vector<std::string>& documents,
-                                        FileSystem& files) {
+                                        FileSystem& files, const TextWriter& resultFile) {
   MetPaths met(files, true);
   if (commandLine.outputPath)
     met.Add(*commandLine.outputPath);
+  if (!resultFile.temporaryPath().empty())
+    met.Add(resultFile.temporaryPath());  // the result file, until the run ends
   for (const std::string& path : documents)
     met.Add(path);
   for (const std::string& target : host.testedTargets())
@@ -286,6 +310,9 @@ std::vector<std::string> CollectOrphans(const CommandLine& commandLine,
       return IsSameFile(files, path, terminal.outFile->first, terminal.outFile->second);
     });
   }
+  // Documents left out of the run are no orphans of it either.
+  std::erase_if(orphans,
+                [&](const std::string& path) { return commandLine.excludePaths.Matches(path); });
   for (const std::string& error : errors)
     host.Message(error);
   return orphans;
@@ -312,6 +339,17 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     return kExitTrouble;
   }
 
+  // A page given as FILE that is an output is refused before anything is
+  // written; the pages found below a directory, when each is met.
+  std::vector<std::string_view> starts(commandLine.files.begin(), commandLine.files.end());
+  OutputFiles outputs;
+  std::string refusal;
+  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, refusal)) {
+    err << kProgram;
+    WriteEscaped(err, refusal);
+    err << '\n';
+    return kExitTrouble;
+  }
   TextWriter resultFile;
   if (commandLine.outputPath && !resultFile.Create(*commandLine.outputPath)) {
     err << kProgram;
@@ -331,24 +369,28 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   std::unique_ptr<MachineReport> report = MakeWebReport(commandLine, out, files);
   WebTerminalHost host(commandLine, out, err, terminal,
                        commandLine.outputPath ? &resultFile : nullptr, report.get(), files,
-                       external.get());
+                       external.get(), outputs);
   const web::WebCheckOptions options = OptionsOf(commandLine);
   web::WebRunResult result;
   try {
     result = web::RunWebCheck(options, files, host);
     // The local links are all reported; now those that wait on servers.
     host.CheckExternalLinks(options, result.tally);
-  } catch (const std::bad_alloc&) {
-    // A result file would be cut short, maybe inside a line. Nothing here
-    // may allocate.
+  } catch (const DocumentIsAnOutput& refused) {
     host.EndProgress();
-    if (commandLine.outputPath) {
-      resultFile.Discard();
-      out.flush();
-      err << kProgram << "the result file '";
-      err.write(commandLine.outputPath->data(), std::streamsize(commandLine.outputPath->size()));
-      err << "' was removed, since the check could not finish\n";
-    }
+    resultFile.Discard();
+    std::string message = refused.message;
+    if (commandLine.outputPath)
+      message += "; the result file was not changed";
+    host.Message(message);
+    if (report != nullptr)
+      report->Finish(refused.tally, nullptr);
+    out.flush();
+    return kExitTrouble;
+  } catch (const std::bad_alloc&) {
+    // The result file goes with the unwinding (its temporary file is
+    // removed); the caller says so.
+    host.EndProgress();
     throw;
   }
   host.EndProgress();
@@ -361,7 +403,7 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   }
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
-    orphans = CollectOrphans(commandLine, terminal, host, result.documents, files);
+    orphans = CollectOrphans(commandLine, terminal, host, result.documents, files, resultFile);
 
   if (report != nullptr) {
     report->Finish(tally, orphans ? &*orphans : nullptr);

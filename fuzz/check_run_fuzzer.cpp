@@ -165,8 +165,11 @@ constexpr std::array<std::string_view, 14> kFlags = {
 // Each a depth limit: a run without one can grow past any memory (see
 // below).
 constexpr std::array<std::string_view, 8> kDepths = {"-2", "0", "1", "2", "3", "2", "1", "x"};
-// Inputs beyond this are passed over, to keep each run small.
-constexpr std::size_t kMaxInput = 1024;
+// Inputs beyond this are passed over, to keep each run small. As large as
+// libFuzzer's own limit (-max_len 4096), so that `make fuzz` (-len_control=0)
+// wastes none: enough pieces for a link beyond the system's 4096 bytes of
+// path.
+constexpr std::size_t kMaxInput = 4096;
 
 class Site {
  public:

@@ -113,6 +113,10 @@ bool TextWriter::Create(std::string_view path) {
   error_.clear();
   pending_.clear();
   target_.clear();
+  if (path_.empty()) {
+    Fail("cannot be created", ENOENT);
+    return false;
+  }
   struct stat file {};
   if (::stat(path_.c_str(), &file) == 0) {
     if (S_ISDIR(file.st_mode)) {

@@ -275,6 +275,25 @@ TEST_F(CheckCommandTest, ReportOfARunStoppedAtItsResultFileIsWhole) {
   EXPECT_TRUE(out.str().ends_with("\"alreadyCheckedCount\":0}}\n")) << out.str();
 }
 
+// The same in web mode, where the pages below a directory are met during
+// the run.
+TEST_F(CheckCommandTest, WebResultFileThatIsAPageIsRefused) {
+  const std::string page = testing::ReadFileBytes(dir.Path("page.html"));
+  EXPECT_EQ(Run({"--web", "-o", "./page.html", "page.html"}), kExitTrouble);
+  EXPECT_EQ(err.str(),
+            "zarvinek-check: the result file './page.html' is the document 'page.html' of the "
+            "run: nothing was checked or written\n");
+  EXPECT_EQ(Run({"--web", "-o", "page.html", "."}), kExitTrouble);
+  EXPECT_NE(err.str().find("the result file 'page.html' is the document"), std::string::npos)
+      << err.str();
+  EXPECT_NE(err.str().find("the run stopped there; the result file was not changed"),
+            std::string::npos)
+      << err.str();
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("page.html")), page);
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+}
+
 // Standard output redirected into a document would be read back by the
 // run; the result file that is the file of standard output would take the
 // lines away from it.

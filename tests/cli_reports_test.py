@@ -312,6 +312,15 @@ class ManualPageTest(SiteTestCase):
             fields |= keys_of(json.loads(line))
         self.assertEqual(sorted(fields - self.words_of_the_page()), [])
 
+    def test_every_json_field_of_web_mode_is_described(self):
+        fields = set()
+        for args in (["--web", "--follow", "--show-all", "--orphans", "site"], ["--web", "--dump"]):
+            result = run(args + ["--format", "json", "site/index.html", "site/gone.html"],
+                         self.root)
+            for line in result.stdout.decode("utf-8").splitlines():
+                fields |= keys_of(json.loads(line))
+        self.assertEqual(sorted(fields - self.words_of_the_page()), [])
+
     def test_every_sarif_field_of_our_own_is_described(self):
         (the_run,) = json.loads(self.check("--format", "sarif").decode("utf-8"))["runs"]
         fields = keys_of(the_run.get("properties", {}))

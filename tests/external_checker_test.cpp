@@ -105,6 +105,22 @@ TEST_F(ExternalCheckerTest, HttpsWithATrustedCertificate) {
   EXPECT_EQ(result.finalUrl, Url("/redirect", "https"));
 }
 
+TEST_F(ExternalCheckerTest, Http2RequestsToAServerShareOneConnection) {
+  options.caFile = servers.certificate();
+  std::vector<ExternalRequest> requests;
+  for (int i = 1; i <= 40; ++i)
+    requests.push_back({Url("/p" + std::to_string(i) + ".html", "h2"), i % 4 == 0});
+  std::int64_t mostInFlight = 0;
+  std::vector<ExternalResult> results =
+      CheckExternalUrls(requests, options, nullptr, [&](const ExternalProgress& progress) {
+        mostInFlight = std::max(mostInFlight, progress.inFlight);
+      });
+  for (const ExternalResult& result : results)
+    EXPECT_TRUE(result.ok) << result.reason;
+  EXPECT_EQ(mostInFlight, 4);  // still no more than --max-per-host at once
+  EXPECT_EQ(servers.Ask("sessions 40"), "1");
+}
+
 TEST_F(ExternalCheckerTest, RetryAfterIsWaitedForWhenShort) {
   auto start = std::chrono::steady_clock::now();
   ExternalResult result = CheckOne(Url("/retry-after/1/a"));
@@ -159,6 +175,19 @@ TEST_F(ExternalCheckerTest, AWantedPageIsFetchedOnceWithGet) {
     EXPECT_FALSE(results[i].pageCut);
   }
   EXPECT_TRUE(results[1].page.empty());
+
+  // Handed over as it comes, and then not kept.
+  std::vector<std::pair<std::size_t, std::size_t>> read;  // request, bytes
+  results = CheckExternalUrls(requests, options, nullptr, {},
+                              [&](std::size_t request, const ExternalResult& result) {
+                                read.emplace_back(request, result.page.size());
+                              });
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read[0].first, 0u);
+  EXPECT_GT(read[0].second, 0u);
+  EXPECT_TRUE(results[0].ok);
+  EXPECT_TRUE(results[0].page.empty());
+  EXPECT_TRUE(results[2].page.empty());
 }
 
 TEST_F(ExternalCheckerTest, ConnectionsToAHostStayWithinItsLimit) {

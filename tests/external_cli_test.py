@@ -5,11 +5,13 @@ fields, the cache, the options and their errors, the progress line.
 Run by ctest with ZARVINEK_CHECK naming the program and SARIF_MULTITOOL the
 validator; one test class per argument."""
 
+import ctypes
 import json
 import os
 import pty
 import re
 import select
+import signal
 import subprocess
 import sys
 import tempfile
@@ -22,12 +24,19 @@ SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "external_serv
 SECRET = "Bearer s3cr3t-t0ken"
 
 
+def end_with_parent():
+    """In a child: the kernel ends it when this test ends, even if killed."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
 class Servers:
     """external_server.py as a child, asked through its standard input."""
 
     def __init__(self, directory):
         self.process = subprocess.Popen([sys.executable, SERVER, directory],
-                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                        preexec_fn=end_with_parent)
         self.ports = {}
         for line in self.process.stdout:
             words = line.split()

@@ -10,7 +10,7 @@ answers commands on standard input, one a line, until that ends:
   header PATH NAME  the value of header NAME in the last request for PATH
   connections NAME  the most connections the listener NAME held at once
   sent PATH         the bytes of body sent for PATH
-  gaps PATH         the seconds between the requests for PATH
+  sessions N        the HTTP/2 sessions of "h2" once it has had N requests
 
 Paths of the web servers ("http", "http2", and "https" with the certificate):
   /ok, /page.html     200
@@ -24,10 +24,15 @@ Paths of the web servers ("http", "http2", and "https" with the certificate):
   /flaky/N/K          N the first time (for each K), 200 after
   /slow/MS/K          200 after MS milliseconds
   /huge               405 to HEAD; to GET an endless body
+The listener "h2" is nghttpd (Debian's nghttp2-server), HTTP/2 over TLS with
+the same certificate, serving /p1.html ... /p40.html.
 """
 
+import ctypes
 import http.server
 import os
+import re
+import signal
 import socket
 import socketserver
 import ssl
@@ -207,11 +212,57 @@ def make_certificate(directory):
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
-    return cert, context
+    return key, cert, context
+
+
+def end_with_parent():
+    """In a child: the kernel ends it when this script ends, however it ends."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None, use_errno=True).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def http2_server(directory, key, cert):
+    """nghttpd (HTTP/2 over TLS only) serving p1.html ... p40.html, its frames
+    logged, so that its sessions can be counted."""
+    pages = os.path.join(directory, "h2")
+    os.makedirs(pages, exist_ok=True)
+    for i in range(1, 41):
+        with open(os.path.join(pages, "p%d.html" % i), "w") as f:
+            f.write('<p id="here">%d</p>' % i)
+    probe = socket.socket()
+    probe.bind(("127.0.0.1", 0))
+    port = probe.getsockname()[1]
+    probe.close()
+    http2_server.log = os.path.join(directory, "nghttpd.log")
+    with open(http2_server.log, "w") as log:
+        http2_server.process = subprocess.Popen(
+            ["nghttpd", "--verbose", "--address=127.0.0.1", "--htdocs=" + pages, str(port), key,
+             cert], stdout=log, stderr=subprocess.STDOUT, preexec_fn=end_with_parent)
+    for _ in range(100):
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return port
+        except OSError:
+            time.sleep(0.05)
+    raise RuntimeError("nghttpd did not start")
+
+
+def http2_sessions(requests):
+    """The sessions nghttpd had once it has logged `requests` requests."""
+    for _ in range(100):
+        with open(http2_server.log) as f:
+            log = f.read()
+        if log.count("recv HEADERS frame") >= requests:
+            break
+        time.sleep(0.05)
+    # Only sessions with requests: the probe of http2_server has an id too.
+    return str(len(set(re.findall(r"^\[id=(\d+)\].*recv HEADERS frame", log, re.MULTILINE))))
 
 
 def command(words):
     name = words[0]
+    if name == "sessions":
+        return http2_sessions(int(words[1]))
     with LOCK:
         if name == "requests":
             return str(len(REQUESTS.get(words[1], [])))
@@ -224,14 +275,11 @@ def command(words):
             return str(CONNECTIONS.get(words[1], [0, 0])[1])
         if name == "sent":
             return str(SENT.get(words[1], 0))
-        if name == "gaps":
-            times = [at for _, at, _ in REQUESTS.get(words[1], [])]
-            return " ".join("%.3f" % (b - a) for a, b in zip(times, times[1:]))
     return "?"
 
 
 def main():
-    cert, context = make_certificate(sys.argv[1])
+    key, cert, context = make_certificate(sys.argv[1])
     ports = {
         "http": web_server("http"),
         "http2": web_server("http2"),
@@ -239,6 +287,7 @@ def main():
         "silent": silent_server(),
         "reset": resetting_server(),
         "refused": refused_port(),
+        "h2": http2_server(sys.argv[1], key, cert),
     }
     for name, port in ports.items():
         print(name, port)
@@ -248,6 +297,8 @@ def main():
         words = line.split()
         if words:
             print(command(words), flush=True)
+    http2_server.process.terminate()
+    http2_server.process.wait()
 
 
 if __name__ == "__main__":

@@ -38,6 +38,10 @@ TEST(TextWriterTest, FailuresNameTheFile) {
   EXPECT_NE(into_directory.error().find(dir.path().string()), std::string::npos);
   EXPECT_FALSE(into_directory.Close());
 
+  TextWriter no_name;
+  EXPECT_FALSE(no_name.Create(""));
+  EXPECT_EQ(no_name.error(), "'' cannot be created: No such file or directory");
+
   TextWriter missing_parent;
   EXPECT_FALSE(missing_parent.Create(dir.Path("no/such/dir/out.txt")));
   EXPECT_NE(missing_parent.error().find("out.txt"), std::string::npos);

@@ -76,7 +76,7 @@ LocalWebServers::~LocalWebServers() {
 }
 
 std::string LocalWebServers::Url(const std::string& listener, const std::string& path) const {
-  std::string scheme = listener == "https" ? "https" : "http";
+  std::string scheme = listener == "https" || listener == "h2" ? "https" : "http";
   return scheme + "://127.0.0.1:" + std::to_string(Port(listener)) + path;
 }
 

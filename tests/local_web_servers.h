@@ -13,7 +13,7 @@
 namespace zarvinek::testing {
 
 /// Runs the server script as a child process. Its listeners ("http",
-/// "http2", "https", "silent", "reset", "refused") and what it has seen are
+/// "http2", "https", "h2", "silent", "reset", "refused") and what it has seen are
 /// asked through its standard input and output. Not copyable;
 /// single-threaded.
 class LocalWebServers final {
@@ -24,7 +24,7 @@ class LocalWebServers final {
   LocalWebServers& operator=(const LocalWebServers&) = delete;
 
   int Port(const std::string& listener) const { return ports_.at(listener); }
-  /// "http://127.0.0.1:PORT" + `path`, or https:// for the listener "https".
+  /// "http://127.0.0.1:PORT" + `path`, or https:// for "https" and "h2".
   std::string Url(const std::string& listener, const std::string& path) const;
   /// The file of the certificate that the https listener shows.
   const std::string& certificate() const { return certificate_; }

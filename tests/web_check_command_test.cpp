@@ -75,6 +75,13 @@ TEST_F(WebCheckCommandTest, LinksFromTheRootWithoutARootAreCounted) {
             "them against the site's root directory\n");
   EXPECT_EQ(Run({"--web", "--follow", "--root-dir", "public", "public/index.html"}), kExitProblems);
   EXPECT_EQ(err.str(), "");
+  // Links passed over are no failure of the run: the SARIF log keeps the
+  // line as a note, and the run succeeded as its exit status says.
+  dir.Write("fine.html", "<a href=/anywhere.html>x</a>");
+  EXPECT_EQ(Run({"--web", "--format", "sarif", "fine.html"}), kExitClean);
+  EXPECT_NE(out.str().find("\"executionSuccessful\": true"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("\"level\": \"note\""), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("1 link begins with '/'"), std::string::npos) << out.str();
 }
 
 TEST_F(WebCheckCommandTest, FollowsWithinTheDepthAndWritesTheResultFile) {

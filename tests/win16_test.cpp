@@ -495,16 +495,6 @@ TEST_F(Win16Test, MessageBoxesShowTheirButtonsAndAnswer) {
   SetCursor(before);
 }
 
-// The keys and clicks given to a box that a command opens are the box's:
-// the input that waits for the end of the command is the window's only.
-TEST_F(Win16Test, AMessageBoxTakesTheKeysGivenToIt) {
-  WhenModalOpens<QMessageBox>([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); });
-  EXPECT_EQ(MessageBox(window, "Konec?", "Zarvinek", MB_YESNO | MB_ICONQUESTION), IDNO);
-  WhenModalOpens<QMessageBox>(
-      [](QMessageBox* box) { QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); });
-  EXPECT_EQ(MessageBox(window, "Konec?", "Zarvinek", MB_YESNO | MB_ICONQUESTION), IDYES);
-}
-
 TEST_F(Win16Test, TheSeamSeesWhatAMessageBoxAsks) {
   seam::MessageBoxRequest asked;
   seam::SetMessageBoxHandler([&](const seam::MessageBoxRequest& request) {
@@ -634,6 +624,61 @@ TEST_F(Win16Test, CancellingAFileDialogReturnsNothing) {
   WhenModalOpens<QFileDialog>([](QFileDialog* box) { box->reject(); });
   EXPECT_FALSE(GetOpenFileName(&dialog.record));
   EXPECT_STREQ(dialog.file, "");
+}
+
+// A box opened while the program is busy with a message (the quit
+// question of the Konec button, the file dialog of Přidat soubor…) runs a
+// loop of its own that waits for the user: the clicks and keys given to
+// the box are its own, not held until the program waits again.
+TEST_F(Win16Test, TheUserAnswersABoxThatACommandOpens) {
+  auto quitQuestion = [this] {
+    int answer = MessageBox(window, "Konec?", "Zarvinek", MB_YESNO | MB_ICONQUESTION);
+    return std::string(answer == IDYES ? "Yes" : answer == IDNO ? "No" : "neither");
+  };
+  auto fileDialog = [this] {
+    DialogRecord dialog(window, 0);
+    return GetOpenFileName(&dialog.record) ? std::string(dialog.file) : "nothing";
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string()> open;
+    std::function<void(QWidget*)> answer;
+    std::string expected;
+  } cases[] = {
+      {"the quit question, Escape", quitQuestion,
+       [](QWidget* box) { QTest::keyClick(box, Qt::Key_Escape); }, "No"},
+      {"the quit question, a click on Yes", quitQuestion,
+       [](QWidget* box) {
+         QTest::mouseClick(static_cast<QMessageBox*>(box)->button(QMessageBox::Yes),
+                           Qt::LeftButton);
+       },
+       "Yes"},
+      {"a file dialog, a name typed and Enter", fileDialog,
+       [](QWidget* box) {
+         QWidget* field = box->focusWidget();
+         ASSERT_NE(field, nullptr);
+         QTest::keyClicks(field, "typed.htm");
+         QTest::keyClick(field, Qt::Key_Return);
+       },
+       QDir::currentPath().toStdString() + "/typed.htm"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool leftOpen = false;
+    WhenModalOpens<QDialog>([&](QDialog* box) {
+      c.answer(box);
+      // Input held back would leave the box open: close it, so that the
+      // test ends and says so.
+      QTimer::singleShot(0, box, [&leftOpen, box] {
+        if (box->isVisible()) {
+          leftOpen = true;
+          box->done(QDialog::Rejected);
+        }
+      });
+    });
+    EXPECT_EQ(c.open(), c.expected);
+    EXPECT_FALSE(leftOpen);
+  }
 }
 
 TEST_F(Win16Test, TheSeamAnswersFileDialogsThroughTheSameChecks) {

@@ -228,6 +228,7 @@ bool HostOf(const std::string& url, std::string& host, std::string& reason) {
 // One distinct URL of the run.
 struct Job {
   std::string url;
+  std::size_t firstRequest = 0;
   bool wantPage = false;
   std::size_t host = 0;
   bool useGet = false;  // HEAD was refused, or the page is wanted
@@ -280,8 +281,8 @@ std::size_t KeepBody(char* data, std::size_t size, std::size_t count, void* user
 class Checker final {
  public:
   Checker(const ExternalCheckOptions& options, ExternalAnswerCache* cache,
-          const ExternalProgressCallback& progress)
-      : options_(options), cache_(cache), progress_(progress) {
+          const ExternalProgressCallback& progress, const ExternalPageCallback& pageReader)
+      : options_(options), cache_(cache), progress_(progress), pageReader_(pageReader) {
     InitCurlOnce();
     multi_ = curl_multi_init();
     if (multi_ == nullptr)
@@ -311,7 +312,7 @@ class Checker final {
   std::vector<ExternalResult> Run(std::span<const ExternalRequest> requests);
 
  private:
-  std::size_t AddJob(const ExternalRequest& request);
+  std::size_t AddJob(const ExternalRequest& request, std::size_t index);
   void MakeReady(std::size_t host);
   void Fill();
   void Start(std::size_t job);
@@ -333,6 +334,7 @@ class Checker final {
   const ExternalCheckOptions& options_;
   ExternalAnswerCache* cache_;
   const ExternalProgressCallback& progress_;
+  const ExternalPageCallback& pageReader_;
   CURLM* multi_ = nullptr;
   curl_slist* headers_ = nullptr;
 
@@ -348,7 +350,7 @@ class Checker final {
   ExternalProgress reported_;
 };
 
-std::size_t Checker::AddJob(const ExternalRequest& request) {
+std::size_t Checker::AddJob(const ExternalRequest& request, std::size_t index) {
   auto [found, added] = jobByUrl_.try_emplace(request.url, jobs_.size());
   if (!added) {
     jobs_[found->second].wantPage |= request.wantPage;
@@ -356,6 +358,7 @@ std::size_t Checker::AddJob(const ExternalRequest& request) {
   }
   Job& job = jobs_.emplace_back();
   job.url = request.url;
+  job.firstRequest = index;
   job.wantPage = request.wantPage;
   return found->second;
 }
@@ -363,8 +366,8 @@ std::size_t Checker::AddJob(const ExternalRequest& request) {
 std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> requests) {
   std::vector<std::size_t> jobOfRequest;
   jobOfRequest.reserve(requests.size());
-  for (const ExternalRequest& request : requests)
-    jobOfRequest.push_back(AddJob(request));
+  for (std::size_t index = 0; index < requests.size(); ++index)
+    jobOfRequest.push_back(AddJob(requests[index], index));
   figures_.total = static_cast<std::int64_t>(jobs_.size());
 
   std::int64_t now = UnixNow();
@@ -575,6 +578,10 @@ void Checker::Succeed(Job& job, int status, std::string finalUrl, Transfer& tran
   if (job.wantPage) {
     job.result.page = std::move(transfer.body);
     job.result.pageCut = transfer.cut;
+    if (pageReader_) {
+      pageReader_(job.firstRequest, job.result);
+      std::string().swap(job.result.page);
+    }
   }
   if (cache_ != nullptr)
     cache_->Store(job.url, {job.result.checkedAt, status, job.result.finalUrl});
@@ -634,10 +641,11 @@ void Checker::Report() {
 std::vector<ExternalResult> CheckExternalUrls(std::span<const ExternalRequest> requests,
                                               const ExternalCheckOptions& options,
                                               ExternalAnswerCache* cache,
-                                              const ExternalProgressCallback& progress) {
+                                              const ExternalProgressCallback& progress,
+                                              const ExternalPageCallback& pageReader) {
   if (requests.empty())
     return {};
-  Checker checker(options, cache, progress);
+  Checker checker(options, cache, progress, pageReader);
   return checker.Run(requests);
 }
 

@@ -103,20 +103,28 @@ struct ExternalProgress {
 
 using ExternalProgressCallback = std::function<void(const ExternalProgress&)>;
 
+/// Gets a wanted page as soon as it has come: the index of the first
+/// request for its URL, and its result with the page in it.
+using ExternalPageCallback = std::function<void(std::size_t request, const ExternalResult&)>;
+
 /// Checks every URL of `requests` and returns one result per request, in
 /// their order. A URL given more than once is asked once (with GET when any
 /// of its requests wants the page). When `cache` is given, an ok answer of
 /// it younger than `cacheMaxAge` is used for a request that does not want
 /// the page, and every new ok answer is stored in it; saving it is the
 /// caller's. `progress`, when given, is called on the calling thread
-/// whenever the figures change. Blocks until every URL has its result.
+/// whenever the figures change. `pageReader`, when given, gets each wanted
+/// page as it comes, and the page is then dropped (a check of many pages
+/// need not hold them all); otherwise the page stays in the result. Blocks
+/// until every URL has its result.
 ///
 /// Only a URL of the http or https scheme is asked, and a redirect is
 /// followed only to one of those; any other URL is broken at once.
 std::vector<ExternalResult> CheckExternalUrls(std::span<const ExternalRequest> requests,
                                               const ExternalCheckOptions& options,
                                               ExternalAnswerCache* cache = nullptr,
-                                              const ExternalProgressCallback& progress = {});
+                                              const ExternalProgressCallback& progress = {},
+                                              const ExternalPageCallback& pageReader = {});
 
 /// Whether `header` has the form that ExternalCheckOptions::headers take:
 /// a name of the characters HTTP allows in one, a colon, and a value

@@ -1,5 +1,8 @@
 #include "engine/web/page_anchors.h"
 
+#include <bit>
+#include <functional>
+
 #include "engine/web/html_tokenizer.h"
 #include "engine/web/link_target.h"
 
@@ -11,35 +14,89 @@ bool IsTop(std::string_view name) {
          (name[2] | 0x20) == 'p';
 }
 
+std::uint32_t HashOf(std::string_view name) {
+  std::uint64_t hash = std::hash<std::string_view>()(name);
+  return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
 class AnchorCollector final : public StartTagSink {
  public:
-  explicit AnchorCollector(std::unordered_set<std::string>& names) : names_(names) {}
-
-  void OnStartTag(const StartTag& tag) override {
-    bool anchor = tag.name == "a";
-    for (const TagAttribute& attribute : tag.attributes) {
-      if (attribute.name == "id" || (anchor && attribute.name == "name"))
-        names_.emplace(attribute.value);
-    }
-  }
+  explicit AnchorCollector(PageAnchors& anchors) : anchors_(anchors) {}
+  void OnStartTag(const StartTag& tag) override { anchors_.Add(tag); }
 
  private:
-  std::unordered_set<std::string>& names_;
+  PageAnchors& anchors_;
 };
 
 }  // namespace
 
 PageAnchors PageAnchors::Of(std::string_view page) {
   PageAnchors anchors;
-  AnchorCollector collector(anchors.names_);
+  AnchorCollector collector(anchors);
   TokenizeHtml(page, collector);
   return anchors;
 }
 
+void PageAnchors::Add(const StartTag& tag) {
+  bool anchor = tag.name == "a";
+  for (const TagAttribute& attribute : tag.attributes) {
+    if (attribute.name != "id" && (!anchor || attribute.name != "name"))
+      continue;
+    // The empty name is always there; names beyond 4 GiB in all are no
+    // anchors of any page a link checker reads.
+    std::string_view name = attribute.value;
+    if (name.empty() || name.size() > UINT32_MAX || names_.size() > UINT32_MAX - name.size())
+      continue;
+    if (4 * (count_ + 1) > 3 * table_.size())
+      Grow();
+    std::uint32_t hash = HashOf(name);
+    Slot& slot = table_[Find(name, hash)];
+    if (slot.size != 0)
+      continue;  // a repeated id, or an id that is also a name
+    slot = {hash, static_cast<std::uint32_t>(names_.size()),
+            static_cast<std::uint32_t>(name.size())};
+    names_ += name;
+    ++count_;
+  }
+}
+
+std::size_t PageAnchors::Find(std::string_view name, std::uint32_t hash) const {
+  std::size_t mask = table_.size() - 1;
+  for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+    const Slot& slot = table_[at];
+    if (slot.size == 0 ||
+        (slot.hash == hash && std::string_view(names_.data() + slot.offset, slot.size) == name)) {
+      return at;
+    }
+  }
+}
+
+void PageAnchors::Grow() {
+  std::vector<Slot> old = std::move(table_);
+  table_.assign(old.empty() ? 16 : 2 * old.size(), Slot());
+  std::size_t mask = table_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.size == 0)
+      continue;
+    std::size_t at = slot.hash & mask;
+    while (table_[at].size != 0)
+      at = (at + 1) & mask;
+    table_[at] = slot;
+  }
+}
+
+bool PageAnchors::Contains(std::string_view name) const {
+  if (count_ == 0)
+    return false;
+  return table_[Find(name, HashOf(name))].size != 0;
+}
+
 bool PageAnchors::Holds(std::string_view fragment) const {
+  if (fragment.find('%') == std::string_view::npos)
+    return fragment.empty() || IsTop(fragment) || Contains(fragment);
   std::string name;
   AppendPercentDecoded(name, fragment);
-  return name.empty() || IsTop(name) || names_.count(name) != 0;
+  return name.empty() || IsTop(name) || Contains(name);
 }
 
 }  // namespace zarvinek::web

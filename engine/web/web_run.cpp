@@ -7,6 +7,7 @@
 
 #include "engine/document_list.h"
 #include "engine/text_format.h"
+#include "engine/web/anchor_cache.h"
 #include "engine/web/link_attributes.h"
 #include "engine/web/meta_refresh.h"
 #include "engine/web/site_pages.h"
@@ -45,7 +46,17 @@ class LinkCollector final : public StartTagSink {
     hasBase_ = false;
   }
 
+  /// While set, the anchors of each start tag are added to `anchors`.
+  void CollectAnchors(PageAnchors* anchors) { anchors_ = anchors; }
+
+  /// About how many bytes the links of the page take.
+  std::size_t MemoryUse() const {
+    return arena_.capacity() + links_.capacity() * sizeof(CollectedLink) + baseHref_.capacity();
+  }
+
   void OnStartTag(const StartTag& tag) override {
+    if (anchors_ != nullptr)
+      anchors_->Add(tag);
     for (const TagAttribute& attribute : tag.attributes) {
       switch (RoleOfAttribute(tag.name, attribute.name)) {
         case AttributeRole::kNone:
@@ -117,6 +128,7 @@ class LinkCollector final : public StartTagSink {
   std::vector<std::string_view> candidates_;
   std::string baseHref_;
   bool hasBase_ = false;
+  PageAnchors* anchors_ = nullptr;
 };
 
 // The answer of the file system for one target path, kept for the run.
@@ -125,6 +137,11 @@ struct TargetAnswer {
   bool scheduled = false;   // its page has been put on the run's way
   std::string_view reason;  // for a target that is not ok
   std::string file;         // the file tested: the path, or its index file
+  // For an ok target, once a link with a fragment led to it: whether its
+  // fragments are checked (it is a page that can be read, not excluded),
+  // and the page's anchors.
+  bool fragmentsAsked = false;
+  const PageAnchors* anchors = nullptr;
 };
 
 struct IdentityHash {
@@ -136,12 +153,18 @@ struct IdentityHash {
 struct PendingDocument {
   std::string path;
   Depth depth;
+  std::optional<FileIdentity> identity;
 };
+
+// The links of the pages read ahead of their turn may take this much
+// memory; beyond it a page whose anchors are needed early is read twice
+// (once for its anchors alone) rather than kept.
+constexpr std::size_t kReadAheadBudget = std::size_t{256} << 20;
 
 class WebRun {
  public:
   WebRun(const WebCheckOptions& options, FileSystem& files, WebRunHost& host)
-      : options_(options), files_(files), host_(host) {}
+      : options_(options), files_(files), host_(host), anchors_(files) {}
 
   WebRunResult Run() {
     std::vector<std::string> starting = StartingDocuments();
@@ -150,8 +173,11 @@ class WebRun {
     // it: a stack, the first on top. A file given twice (or under two
     // names) is read once.
     for (std::string& path : starting) {
-      if (FirstVisit(path))
-        pending_.push_back({std::move(path), 0});
+      if (IsExcludedPath(path))
+        continue;
+      std::optional<FileIdentity> identity;
+      if (FirstVisit(path, identity))
+        pending_.push_back({std::move(path), 0, identity});
     }
     std::reverse(pending_.begin(), pending_.end());
     while (!pending_.empty()) {
@@ -168,7 +194,7 @@ class WebRun {
       text += " with '/' and ";
       text += result_.rootRelativeLinks == 1 ? "was" : "were";
       text += " not checked: --root-dir DIR checks them against the site's root directory";
-      host_.OnMessage(text);
+      host_.OnNote(text);
     }
     return result_;
   }
@@ -201,11 +227,18 @@ class WebRun {
 
   // Marks the file at `path` as known; false when it already was (or, for
   // a file that names nothing, when this very spelling was).
-  bool FirstVisit(const std::string& path) {
-    if (std::optional<FileIdentity> identity = files_.IdentityOf(path))
+  bool FirstVisit(const std::string& path, std::optional<FileIdentity>& identity) {
+    identity = files_.IdentityOf(path);
+    if (identity)
       return knownFiles_.insert(*identity).second;
     return unknownPaths_.insert(path).second;
   }
+
+  bool IsExcludedPath(std::string_view path) const {
+    return !options_.excludePaths.empty() && options_.excludePaths.Matches(path);
+  }
+
+  bool ChecksFragments() const { return options_.checkFragments && !options_.dump; }
 
   void ReadDocument(const PendingDocument& document) {
     result_.documents.push_back(document.path);
@@ -216,20 +249,38 @@ class WebRun {
       host_.AddResultLine(document.path);
     host_.OnDocumentStarted(document.path, result_.tally,
                             result_.tally.documentsProcessed + Count(pending_.size()));
-    std::size_t size = 0;
-    if (!ReadWholeFile(document.path, size)) {
-      ++result_.documentsNotOpened;
-      host_.OnDocumentNotOpened(document.path, NotOpenedText(document.path));
-      return;
+    // A page read ahead of its turn (for its anchors) is not read again.
+    std::unique_ptr<LinkCollector> readAhead;
+    if (document.identity) {
+      if (auto it = readAhead_.find(*document.identity); it != readAhead_.end()) {
+        readAhead = std::move(it->second);
+        readAhead_.erase(it);
+        readAheadBytes_ -= readAhead->MemoryUse();
+      }
     }
-    collector_.Clear();
-    TokenizeHtml(std::string_view(bytes_.data(), size), collector_);
+    if (readAhead == nullptr) {
+      std::size_t size = 0;
+      if (!ReadWholeFile(document.path, size)) {
+        ++result_.documentsNotOpened;
+        host_.OnDocumentNotOpened(document.path, NotOpenedText(document.path));
+        return;
+      }
+      collector_.Clear();
+      if (ChecksFragments() && document.identity)
+        collector_.CollectAnchors(anchors_.Remember(*document.identity));
+      TokenizeHtml(std::string_view(bytes_.data(), size), collector_);
+      collector_.CollectAnchors(nullptr);
+    }
+    const LinkCollector& page = readAhead != nullptr ? *readAhead : collector_;
+    documentAnchors_ = nullptr;  // looked up at its first link into the document itself
 
     LinkBase base = LinkBase::OfDocument(document.path, root_);
-    if (const std::string* href = collector_.baseHref())
+    if (const std::string* href = page.baseHref())
       base = base.WithBaseHref(*href, root_);
-    for (const CollectedLink& link : collector_.links())
-      CheckLink(document, base, link);
+    for (const CollectedLink& link : page.links())
+      CheckLink(document, base, page, link);
+    if (readAhead != nullptr)
+      spareCollectors_.push_back(std::move(readAhead));  // its memory serves the next one
   }
 
   // Reads the whole file at `path` into `bytes_`, its first `size` bytes.
@@ -274,17 +325,20 @@ class WebRun {
     return text;
   }
 
-  void CheckLink(const PendingDocument& document, const LinkBase& base, const CollectedLink& link) {
-    std::string_view value = collector_.Text(link.value, link.valueSize);
+  void CheckLink(const PendingDocument& document, const LinkBase& base, const LinkCollector& page,
+                 const CollectedLink& link) {
+    std::string_view value = page.Text(link.value, link.valueSize);
     base.Resolve(value, root_, target_);
     if (options_.dump) {
-      host_.OnLinkFound({document.path, link.line, collector_.Text(link.element, link.elementSize),
-                         collector_.Text(link.attribute, link.attributeSize), value, target_.kind,
+      host_.OnLinkFound({document.path, link.line, page.Text(link.element, link.elementSize),
+                         page.Text(link.attribute, link.attributeSize), value, target_.kind,
                          target_.text});
       if (target_.kind == LinkKind::kLocal && link.followed)
         Follow(document, Answer(target_.text));
       return;
     }
+    if (!options_.excludeLinks.empty() && options_.excludeLinks.Matches(value))
+      return Report(VerdictMarker::kUnchecked, document, link, value, {}, kReasonExcluded);
     switch (target_.kind) {
       case LinkKind::kExternal:
         if (host_.TakeExternalLink({document.path, document.depth, link.line, value, target_.text,
@@ -293,6 +347,9 @@ class WebRun {
         return Report(VerdictMarker::kUnchecked, document, link, value, target_.text,
                       kReasonExternal);
       case LinkKind::kSameDocument:
+        if (!SameDocumentFragmentHolds(document))
+          return Report(VerdictMarker::kBroken, document, link, value, document.path,
+                        kReasonFragment);
         return Report(VerdictMarker::kSameDocument, document, link, value, {}, {});
       case LinkKind::kRootRelative:
         ++result_.rootRelativeLinks;
@@ -306,10 +363,101 @@ class WebRun {
     Depth depth = document.depth + 1;
     if (WithinDepthLimit(depth, options_.depthLimit) && result_.tally.deepestDepth < depth)
       result_.tally.deepestDepth = depth;
-    Report(answer.ok ? VerdictMarker::kOk : VerdictMarker::kBroken, document, link, value,
-           answer.file, answer.reason);
+    if (answer.ok && !FragmentHolds(document, link, answer)) {
+      Report(VerdictMarker::kBroken, document, link, value, answer.file, kReasonFragment);
+    } else {
+      Report(answer.ok ? VerdictMarker::kOk : VerdictMarker::kBroken, document, link, value,
+             answer.file, answer.reason);
+    }
     if (link.followed)
       Follow(document, answer);
+  }
+
+  // Whether the fragment of `target_`, a link to the document itself, names
+  // a place of it (the run took its anchors as it read it).
+  bool SameDocumentFragmentHolds(const PendingDocument& document) {
+    if (!ChecksFragments() || !target_.hasFragment || !document.identity)
+      return true;
+    if (documentAnchors_ == nullptr)
+      documentAnchors_ = anchors_.Find(*document.identity);
+    if (documentAnchors_ == nullptr)
+      return true;
+    return CountFragment(documentAnchors_->Holds(target_.fragment));
+  }
+
+  // Whether the fragment of `target_` names a place of the page that
+  // `answer` (ok) found; true when there is nothing to check: no fragment,
+  // a target that is no page, or one that is excluded or cannot be read.
+  bool FragmentHolds(const PendingDocument& document, const CollectedLink& link,
+                     TargetAnswer& answer) {
+    if (!ChecksFragments() || !target_.hasFragment)
+      return true;
+    if (!answer.fragmentsAsked) {
+      answer.fragmentsAsked = true;
+      if (HasPageExtension(answer.file) && !IsExcludedPath(answer.file)) {
+        if (std::optional<FileIdentity> identity = files_.IdentityOf(answer.file))
+          answer.anchors = AnchorsOf(document, link, answer.file, *identity);
+      }
+    }
+    if (answer.anchors == nullptr)
+      return true;
+    return CountFragment(answer.anchors->Holds(target_.fragment));
+  }
+
+  bool CountFragment(bool holds) {
+    ++result_.fragmentLinks;
+    if (!holds)
+      ++result_.brokenFragments;
+    return holds;
+  }
+
+  // The anchors of the page of `answer`: known if the run has read it; a
+  // page that the run will read later is read now, links and anchors at
+  // once, and kept for its turn; any other page is read for its anchors.
+  const PageAnchors* AnchorsOf(const PendingDocument& document, const CollectedLink& link,
+                               const std::string& file, const FileIdentity& identity) {
+    if (const PageAnchors* known = anchors_.Find(identity))
+      return known;
+    if (WillRead(document, link, identity) && readAheadBytes_ < kReadAheadBudget) {
+      if (const PageAnchors* anchors = ReadAhead(file, identity))
+        return anchors;
+    }
+    const PageAnchors* anchors = anchors_.AnchorsOf(file);
+    ++result_.pagesReadForAnchors;
+    return anchors;
+  }
+
+  // Whether the page of `identity`, not read yet, is on the run's way: it
+  // waits for its turn, or this link will put it there (as Follow does).
+  bool WillRead(const PendingDocument& document, const CollectedLink& link,
+                const FileIdentity& identity) const {
+    if (knownFiles_.count(identity) != 0)
+      return true;
+    return link.followed && options_.followLinks &&
+           WithinDepthLimit(document.depth + 1, options_.depthLimit);
+  }
+
+  const PageAnchors* ReadAhead(const std::string& path, const FileIdentity& identity) {
+    std::size_t size = 0;
+    if (!ReadWholeFile(path, size))
+      return nullptr;
+    std::unique_ptr<LinkCollector> page;
+    if (spareCollectors_.empty()) {
+      page = std::make_unique<LinkCollector>();
+    } else {
+      page = std::move(spareCollectors_.back());
+      spareCollectors_.pop_back();
+      page->Clear();
+    }
+    PageAnchors* anchors = anchors_.Remember(identity);
+    page->CollectAnchors(anchors);
+    TokenizeHtml(std::string_view(bytes_.data(), size), *page);
+    page->CollectAnchors(nullptr);
+    readAheadBytes_ += page->MemoryUse();
+    result_.readAheadPeakBytes = std::max(result_.readAheadPeakBytes, readAheadBytes_);
+    readAhead_[identity] = std::move(page);
+    ++result_.pagesReadAhead;
+    return anchors;
   }
 
   // Puts the page of a followed link on the run's way, unless its file is
@@ -322,8 +470,11 @@ class WebRun {
       return;
     }
     answer.scheduled = true;
-    if (FirstVisit(answer.file))
-      pending_.push_back({answer.file, depth});
+    if (IsExcludedPath(answer.file))
+      return;
+    std::optional<FileIdentity> identity;
+    if (FirstVisit(answer.file, identity))
+      pending_.push_back({answer.file, depth, identity});
   }
 
   // The test of a target path, made once per run.
@@ -379,6 +530,12 @@ class WebRun {
   std::unordered_set<std::string> unknownPaths_;
   std::unordered_map<std::string, TargetAnswer> answers_;
   LinkCollector collector_;
+  AnchorCache anchors_;
+  // Pages read ahead of their turn, by identity, and the memory they take.
+  std::unordered_map<FileIdentity, std::unique_ptr<LinkCollector>, IdentityHash> readAhead_;
+  std::size_t readAheadBytes_ = 0;
+  std::vector<std::unique_ptr<LinkCollector>> spareCollectors_;
+  const PageAnchors* documentAnchors_ = nullptr;
   LinkTarget target_;
   std::string bytes_;
   std::string line_;

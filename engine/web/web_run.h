@@ -15,6 +15,7 @@
 #include "engine/check_options.h"
 #include "engine/web/html_tokenizer.h"
 #include "engine/web/link_target.h"
+#include "engine/web/pattern_set.h"
 #include "platform/file_system.h"
 
 namespace zarvinek::web {
@@ -42,6 +43,19 @@ struct WebCheckOptions {
   bool showDepth = false;
   /// A result line with the path of each document as it is read.
   bool listProcessedFiles = false;
+  /// A link's fragment (#name) must name a place in the page that it leads
+  /// to: the id of an element or the name of an `a`. Checked for targets
+  /// that are pages (.html, .htm, .xhtml, or a directory's index file) and
+  /// for links into the same document; the anchors of each page are read
+  /// once, also of pages that the run does not follow.
+  bool checkFragments = true;
+  /// Links whose value (as written, character references decoded)
+  /// matches are not checked: ':' with the reason "excluded".
+  PatternSet excludeLinks;
+  /// Documents whose path (as the run names it) matches are not read,
+  /// neither as starting documents nor when a link leads to them; links
+  /// to them are still tested, their fragments are not.
+  PatternSet excludePaths;
   /// Only report every link found (OnLinkFound), check nothing. With
   /// `followLinks`, the pages that links lead to are read as well.
   bool dump = false;
@@ -100,9 +114,11 @@ class WebRunHost {
   /// A starting document (or a page that vanished since its link was
   /// tested) cannot be read; `text` says so in a sentence.
   virtual void OnDocumentNotOpened(std::string_view path, std::string_view text) = 0;
-  /// Any other message for the user (a directory that cannot be listed,
-  /// the count of links from '/' that were not checked).
+  /// Any other message for the user (a directory that cannot be listed).
   virtual void OnMessage(std::string_view text) = 0;
+  /// A remark for the user about what the run passed over, which is no
+  /// failure (the count of links from '/' that were not checked).
+  virtual void OnNote(std::string_view text) { OnMessage(text); }
 };
 
 /// The reasons of a '!' (and of a ':') in reports.
@@ -113,12 +129,25 @@ inline constexpr std::string_view kReasonNoIndexFile = "directory without an ind
 inline constexpr std::string_view kReasonDecodedSeparator = "decoded separator";
 inline constexpr std::string_view kReasonExternal = "external";
 inline constexpr std::string_view kReasonRootUnknown = "no root directory";
+/// The target opens, but holds no id or name that the fragment names.
+inline constexpr std::string_view kReasonFragment = "fragment";
+inline constexpr std::string_view kReasonExcluded = "excluded";
 
 struct WebRunResult {
   CheckTally tally;
   Count documentsNotOpened = 0;
   /// Links from '/' that were not checked, for want of a root directory.
   Count rootRelativeLinks = 0;
+  /// Links whose fragment was looked up, and those whose fragment names no
+  /// place of the page.
+  Count fragmentLinks = 0;
+  Count brokenFragments = 0;
+  /// Pages read only for their anchors (beyond the run's reach), and pages
+  /// read ahead of their turn because a fragment needed their anchors.
+  Count pagesReadForAnchors = 0;
+  Count pagesReadAhead = 0;
+  /// The most memory that the links of pages read ahead took at once.
+  std::size_t readAheadPeakBytes = 0;
   /// The path of every document read (or tried), in the order read.
   std::vector<std::string> documents;
 };

@@ -101,7 +101,7 @@ class InputHolder final : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     MessageQueue& queue = Queue();
     if (queue.waiting || queue.replayingKey || !IsUserInput(event->type()) ||
-        !watched->isWidgetType() || !InProgramWindow(static_cast<QWidget*>(watched))) {
+        !watched->isWidgetType() || !InWindowOfTheProgram(static_cast<QWidget*>(watched))) {
       return false;
     }
     queue.heldInput.push_back({watched, std::unique_ptr<QEvent>(event->clone())});
@@ -109,10 +109,13 @@ class InputHolder final : public QObject {
   }
 
  private:
-  /// A widget of one of the program's own windows; a modal box or dialog
-  /// is a window of its own, whose input it takes at once.
-  static bool InProgramWindow(QWidget* widget) {
-    return Registry().byWidget.count(widget->window()) != 0;
+  // A box that a command opens (a message box, a file dialog) is owned by a
+  // window of the program but is a top-level window of Qt's own: its input
+  // is what the box's loop, and so the command, waits for.
+  static bool InWindowOfTheProgram(QWidget* widget) {
+    QWidget* topLevel = widget->window();
+    Win16Window* record = RecordIfLive(WindowOfWidget(topLevel));
+    return record != nullptr && record->widget.data() == topLevel;
   }
 
   static bool IsUserInput(QEvent::Type type) {

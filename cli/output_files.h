@@ -1,0 +1,56 @@
+// The files that a run of zarvinek-check writes to, and the rule that none
+// of them may be a document of the same run.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/check_options.h"
+#include "platform/file_system.h"
+
+namespace zarvinek {
+
+/// The result file of -o (when it exists) and the file that standard output
+/// goes to, by identity. Neither may be a document of the run, however its
+/// path is spelled: the result file would replace the document, and a
+/// report written into a document would be read back by its own run.
+class OutputFiles final {
+ public:
+  struct Output {
+    FileIdentity identity;
+    std::string description;  // "the result file 'out.txt'", "standard output"
+  };
+
+  /// Finds the outputs: `standardOutput`, the regular file that standard
+  /// output goes to (if any), and the file that `outputPath` names (if it
+  /// exists). Returns false with `error` set when the run is to be refused
+  /// at once: the result file is the file of standard output (its lines
+  /// would go to a file that the renaming takes away), or one of `starts`,
+  /// the documents that the run begins with, is an output.
+  bool Find(FileSystem& files, std::optional<FileIdentity> standardOutput,
+            const std::optional<std::string>& outputPath, std::span<const std::string_view> starts,
+            std::string& error);
+
+  /// The output that `path` names, or null; asks nothing of the disk when
+  /// there is none.
+  const Output* Of(FileSystem& files, std::string_view path) const;
+
+ private:
+  std::vector<Output> outputs_;
+};
+
+/// "the result file 'x' is the document 'y' of the run".
+std::string OutputIsDocument(const OutputFiles::Output& output, std::string_view document);
+
+/// Thrown by a host when the run meets a document that is one of its
+/// outputs, before the document is read: the run ends there, with its
+/// counters as they stood.
+struct DocumentIsAnOutput {
+  std::string message;
+  CheckTally tally;
+};
+
+}  // namespace zarvinek

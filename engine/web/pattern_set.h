@@ -1,0 +1,37 @@
+// Patterns that the user writes to leave links or documents out of a run.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace re2 {
+class RE2;
+}
+
+namespace zarvinek::web {
+
+/// Regular expressions in RE2's syntax, which matches in time linear in the
+/// text whatever the pattern, so that no pattern from a configuration file
+/// can stall a run. A text matches the set when any pattern matches
+/// anywhere in it (anchor with ^ and $ for the whole text). Copies share
+/// the compiled patterns, which are never changed; `Matches` may be called
+/// from several threads at once.
+class PatternSet final {
+ public:
+  /// Adds `pattern` (UTF-8). False with `error` set to RE2's message (for
+  /// example "missing ): (a") when it is not a valid pattern; the set is
+  /// then unchanged.
+  bool Add(std::string_view pattern, std::string& error);
+
+  /// Whether some pattern matches in `text`.
+  bool Matches(std::string_view text) const;
+
+  bool empty() const { return patterns_.empty(); }
+
+ private:
+  std::vector<std::shared_ptr<const re2::RE2>> patterns_;
+};
+
+}  // namespace zarvinek::web

@@ -1,0 +1,115 @@
+// zarvinek-check --web with fragments, exclusions and a configuration file.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/check_command_fixture.h"
+
+namespace zarvinek {
+namespace {
+
+class WebFragmentsCommandTest : public testing::CheckCommandFixture {
+ protected:
+  WebFragmentsCommandTest() {
+    dir.Write("public/index.html",
+              "<a href=guide.html#install>Install</a>\n"
+              "<a href=guide.html#usage>Usage</a>\n"
+              "<a href=#nowhere>?</a>\n"
+              "<a href=https://example.org/>out</a>\n");
+    dir.Write("public/guide.html", "<h2 id=install>Install</h2>");
+  }
+};
+
+// A broken fragment is a broken link: '!', and exit status 1, whatever its
+// level in the SARIF log.
+TEST_F(WebFragmentsCommandTest, ABrokenFragmentIsABrokenLink) {
+  EXPECT_EQ(Run({"--web", "public"}), kExitProblems);
+  EXPECT_EQ(out.str(),
+            "! public/index.html (2): guide.html#usage\n"
+            "! public/index.html (3): #nowhere\n");
+  EXPECT_EQ(Run({"--web", "--format=json", "public"}), kExitProblems);
+  EXPECT_NE(out.str().find("\"link\":\"guide.html#usage\",\"depth\":0,\"target\":"
+                           "\"public/guide.html\",\"reason\":\"fragment\""),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(Run({"--web", "--no-fragments", "public"}), kExitClean);
+  EXPECT_EQ(out.str(), "");
+}
+
+TEST_F(WebFragmentsCommandTest, SarifRuleAndLevel) {
+  for (bool errors : {false, true}) {
+    Args args = {"--web", "--format=sarif", "public"};
+    if (errors)
+      args.push_back("--fragments-are-errors");
+    EXPECT_EQ(Run(args), kExitProblems);
+    std::string log = out.str();
+    std::string level = errors ? "error" : "warning";
+    std::regex result(R"("ruleId": "broken-fragment",\s*"ruleIndex": 3,\s*"level": ")" + level);
+    EXPECT_TRUE(std::regex_search(log, result)) << log;
+    std::regex rule(R"("id": "broken-fragment",(\s|.)*?"level": ")" + level);
+    EXPECT_TRUE(std::regex_search(log, rule)) << log;
+    EXPECT_EQ(log.find("\"ruleId\": \"broken-link\""), std::string::npos) << log;
+  }
+}
+
+TEST_F(WebFragmentsCommandTest, ExclusionsFromTheCommandLineAndTheFile) {
+  EXPECT_EQ(Run({"--web", "--show-unchecked", "--exclude=#", "--exclude", "^https:", "public"}),
+            kExitClean);
+  EXPECT_EQ(out.str(),
+            ": public/index.html (1): guide.html#install\n"
+            ": public/index.html (2): guide.html#usage\n"
+            ": public/index.html (3): #nowhere\n"
+            ": public/index.html (4): https://example.org/\n");
+
+  dir.Write("zarvinek.toml",
+            "web = true\n"
+            "exclude = [\"#usage$\", \"#nowhere\"]\n"
+            "exclude-path = '^public/guide'\n");
+  EXPECT_EQ(Run({"public"}), kExitClean) << out.str() << err.str();
+  EXPECT_EQ(out.str(), "");
+  // Links into an excluded document are tested, not its fragments.
+  EXPECT_EQ(Run({"--exclude=nowhere", "--show-ok", "public"}), kExitClean);
+  EXPECT_EQ(out.str(),
+            "* public/index.html (1): guide.html#install\n"
+            "* public/index.html (2): guide.html#usage\n");
+}
+
+TEST_F(WebFragmentsCommandTest, ExcludedDocumentsAreNoOrphans) {
+  dir.Write("public/api/old.html", "");
+  dir.Write("public/stray.html", "");
+  EXPECT_EQ(
+      Run({"--web", "--no-fragments", "--orphans=public", "--exclude-path=^public/api/", "public"}),
+      kExitClean);
+  EXPECT_EQ(out.str(), "\nFiles below 'public' that the run never met: 0\n");
+  EXPECT_EQ(Run({"--web", "--no-fragments", "--orphans=public", "--exclude-path=^public/api/",
+                 "public/index.html"}),
+            kExitClean);
+  EXPECT_EQ(out.str(), "\nFiles below 'public' that the run never met: 1\npublic/stray.html\n");
+}
+
+TEST_F(WebFragmentsCommandTest, ABadPatternIsAUsageError) {
+  EXPECT_EQ(Run({"--web", "--exclude", "a(b", "public"}), kExitTrouble);
+  EXPECT_EQ(err.str(),
+            "zarvinek-check: invalid pattern 'a(b' for --exclude: missing ): a(b\n"
+            "Try 'zarvinek-check --help' for more information.\n");
+  dir.Write("zarvinek.toml", "web = true\n\nexclude-path = ['ok', '[z-a]']\n");
+  EXPECT_EQ(Run({"public"}), kExitTrouble);
+  EXPECT_EQ(err.str(),
+            "zarvinek-check: zarvinek.toml:3: key 'exclude-path': invalid pattern '[z-a]' for "
+            "--exclude-path: invalid character class range: z-a\n");
+}
+
+TEST_F(WebFragmentsCommandTest, WebOptionsBelongToWebModeWhereverGiven) {
+  EXPECT_EQ(Run({"--exclude=x", "public/index.html"}), kExitTrouble);
+  EXPECT_EQ(err.str(),
+            "zarvinek-check: --exclude belongs to web mode: add --web\n"
+            "Try 'zarvinek-check --help' for more information.\n");
+  // The file's `web = true` lets the command line give web mode's options.
+  dir.Write("zarvinek.toml", "web = true\n");
+  EXPECT_EQ(Run({"--no-fragments", "public"}), kExitClean) << err.str();
+  EXPECT_EQ(Run({"--no-config", "--no-fragments", "public"}), kExitTrouble);
+}
+
+}  // namespace
+}  // namespace zarvinek
