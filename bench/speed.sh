@@ -1,24 +1,27 @@
 #!/bin/sh
 # How close a whole-site check comes to the cost of reading the site: one
-# table with, for each site, the floor (bench/read_floor: read every document
-# once and stat every distinct link target once, nothing else), the check
-#   zarvinek-check --follow --show-all --stats INDEX
+# table with, for each site, the floor (bench/read_floor: read every
+# document once and stat every distinct link target once, nothing else),
+# the check
+#   zarvinek-check [--web] --follow --show-all --stats INDEX
 # with --jobs 1 and with --jobs 4 (when zarvinek-check has --jobs), and the
-# ratios of each to the floor. Sites: python3.11-doc, libstdc++-12-doc and a
+# ratio of each to the floor. Sites: python3.11-doc, libstdc++-12-doc and a
 # generated site of 100,000 pages (bench/docs_site_generator, kept under
 # $BUILD/growth as bench/growth.sh keeps it); with MILLION=1 also one of
-# 1,000,000 pages (about 8 GB of disk, and as much page cache to be warm).
+# 1,000,000 pages (about 8 GB of disk, and as much page cache to be warm),
+# and the growth from the one to the other.
 #
 #   bench/speed.sh
 #
-# Environment: BUILD (build), RUNS (10), CORES (the cores the runs are
-# pinned to, 2-5: the first for --jobs 1 and the floor, all four for
-# --jobs 4), MILLION (0).
+# Environment: BUILD (build), RUNS (10), LARGE_RUNS (3, for the generated
+# sites), CORES (2-5: the cores the runs are pinned to, the first for
+# --jobs 1 and the floor, all of them for --jobs 4), MILLION (0).
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$here/${BUILD:-build}" && pwd)
 runs=${RUNS:-10}
+large_runs=${LARGE_RUNS:-3}
 cores=${CORES:-2-5}
 one_core=${cores%%[-,]*}
 work="$build/speed"
@@ -43,9 +46,9 @@ set -- "python3.11-doc=/usr/share/doc/python3.11/html/index.html" \
   "100,000 pages=$build/growth/site-100000/index.html"
 [ "${MILLION:-0}" = 1 ] && set -- "$@" "1,000,000 pages=$build/growth/site-1000000/index.html"
 
-# The median wall time in seconds of $runs warm runs of the command $1.
+# The median wall time in seconds of $2 warm runs of the command $1.
 median_wall() {
-  hyperfine --style none --warmup 2 --runs "$runs" -i --export-json "$work/run.json" "$1" \
+  hyperfine --style none --warmup 1 --runs "$2" -i --export-json "$work/run.json" "$1" \
     >/dev/null 2>&1
   "$python" -c 'import json, sys; print("%.3f" % json.load(open(sys.argv[1]))["results"][0]["median"])' \
     "$work/run.json"
@@ -61,14 +64,17 @@ median_rss() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "| site | documents | links | floor | --jobs 1 | x floor | --jobs 4 | x floor | memory (--jobs 1) |"
-echo "|---|---|---|---|---|---|---|---|---|"
+echo "| site | mode | documents | links | floor | --jobs 1 | x floor | --jobs 4 | x floor | memory (--jobs 1) |"
+echo "|---|---|---|---|---|---|---|---|---|---|"
+: >"$work/growth.txt"
 for entry in "$@"; do
   name=${entry%%=*}
   index=${entry#*=}
+  count=$runs
   case "$name" in
     *pages)
       pages=$(echo "$name" | tr -dc 0-9)
+      count=$large_runs
       if [ ! -f "$index" ]; then
         echo "speed.sh: writing a site of $pages pages" >&2
         rm -rf "$(dirname "$index")"
@@ -93,24 +99,37 @@ for line in sys.stdin.buffer:
         sys.stdout.buffer.write(target.encode("utf-8", "surrogateescape") + b"\n")
 ' >"$lists/targets.txt"
   fi
-  "$zarvinek" --follow --show-all --stats "$index" >"$lists/out.txt" 2>&1 || true
-  documents=$(grep -a 'prozkoumaných souborů' "$lists/out.txt" | grep -o '[0-9]*')
-  links=$(grep -a 'nalezených odkazů' "$lists/out.txt" | grep -o '[0-9]*')
-
-  check="$zarvinek --follow --show-all --stats $index"
-  floor_wall=$(median_wall "taskset -c $one_core $floor $lists/documents.txt $lists/targets.txt")
-  one_wall=$(median_wall "taskset -c $one_core $check")
-  rss=$(median_rss "$check")
-  if [ "$has_jobs" = yes ]; then
-    four_wall=$(median_wall "taskset -c $cores $zarvinek --jobs 4 --follow --show-all --stats $index")
-    four="$four_wall s | $(ratio "$four_wall" "$floor_wall")"
-  else
-    four="- | -"
-  fi
-  echo "| $name | $documents | $links | $floor_wall s | $one_wall s | $(ratio "$one_wall" "$floor_wall") | $four | $rss MiB |"
+  floor_wall=$(median_wall "taskset -c $one_core $floor $lists/documents.txt $lists/targets.txt" "$count")
+  modes="default --web"
+  [ "$name" = "1,000,000 pages" ] && modes=default
+  for mode in $modes; do
+    flags="--follow --show-all --stats"
+    [ "$mode" = --web ] && flags="--web $flags"
+    "$zarvinek" $flags "$index" >"$lists/out.txt" 2>&1 || true
+    documents=$(grep -a 'prozkoumaných souborů' "$lists/out.txt" | grep -o '[0-9]*')
+    links=$(grep -a 'nalezených odkazů' "$lists/out.txt" | grep -o '[0-9]*')
+    check="$zarvinek $flags $index"
+    one_wall=$(median_wall "taskset -c $one_core $check" "$count")
+    rss=$(median_rss "$check")
+    if [ "$has_jobs" = yes ] && [ "$mode" = default ]; then
+      four_wall=$(median_wall "taskset -c $cores $zarvinek --jobs 4 $flags $index" "$count")
+      four="$four_wall s | $(ratio "$four_wall" "$floor_wall")"
+    else
+      four="- | -"
+    fi
+    echo "| $name | $mode | $documents | $links | $floor_wall s | $one_wall s | $(ratio "$one_wall" "$floor_wall") | $four | $rss MiB |"
+    case "$name" in
+      *pages) [ "$mode" = default ] && echo "$pages $one_wall" >>"$work/growth.txt" ;;
+    esac
+  done
 done
+if [ "$(wc -l <"$work/growth.txt")" -gt 1 ]; then
+  awk 'NR == 1 { p = $1; t = $2 } END { printf "\nGenerated sites, default mode: pages x %.0f, time x %.2f\n", $1 / p, $2 / t }' \
+    "$work/growth.txt"
+fi
 echo
-echo "Floor: every document read once and every distinct target stat'ed once, on one core."
-echo "Wall times: median of $runs warm runs (hyperfine), pinned with taskset (--jobs 1 and the"
+echo "Floor: every document read once and every distinct target stat'ed once (the default"
+echo "mode's documents and targets), on one core. Wall times: median of $runs warm runs"
+echo "($large_runs for the generated sites; hyperfine), pinned with taskset (--jobs 1 and the"
 echo "floor to core $one_core, --jobs 4 to cores $cores); memory: median of 3; $(nproc) cores,"
 echo "$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')."
