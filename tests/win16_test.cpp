@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 
 #include <functional>
 #include <new>
@@ -702,7 +704,7 @@ TEST_F(Win16Test, FileDialogsListAndChooseNamesThatAreNotUtf8) {
           EXPECT_TRUE(button->isEnabled());
           QTest::mouseClick(button, Qt::LeftButton);
           break;
-        case Pick::kDoubleClick:
+        case Pick::kDoubleClick:  // QTest's double click is the second click alone
           QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place.center());
           QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, place.center());
           break;
@@ -736,6 +738,78 @@ TEST_F(Win16Test, FileDialogsListAndChooseNamesThatAreNotUtf8) {
     }
     EXPECT_EQ(asked, c.replace);
   }
+}
+
+// The names that Qt leaves out keep their places as the user sorts the
+// details, chooses another filter, and goes into a directory and back.
+TEST_F(Win16Test, FileDialogsKeepNamesThatAreNotUtf8InPlace) {
+  testing::TempDir directory;
+  directory.Write("a.htm", "1");
+  directory.Write("caf\xE9.htm", std::string(30, 'x'));
+  directory.Write("d.htm", std::string(10, 'x'));
+  directory.Write("v\xFDsledky\xFF.txt", std::string(20, 'x'));
+  directory.Write("zadani/b.htm", std::string(5, 'x'));
+  directory.Write("zadani/\xE8l\xE1nek.htm", std::string(50, 'x'));
+  directory.Write("zadani/.skryt\xFD.htm", "hidden");
+  const QString kPage = u"caf\uFFFD.htm"_qs;
+  const QString kResult = u"v\uFFFDsledky\uFFFD.txt"_qs;
+  const QString kArticle = u"\uFFFDl\uFFFDnek.htm"_qs;
+  auto tree = [](QFileDialog* box) { return box->findChild<QTreeView*>("treeView"); };
+  auto doubleClick = [](QFileDialog* box, const QString& name) {
+    QAbstractItemView* view = ShownView(box);
+    QPoint place = view->visualRect(ShownRow(view, name)).center();
+    // QTest's double click is the second click alone.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, place);
+  };
+  struct Step {
+    const char* name;
+    std::function<void(QFileDialog*)> act;
+    QStringList shown;
+  } steps[] = {
+      {"listed", [](QFileDialog*) {}, {"zadani", "a.htm", kPage, "d.htm", kResult}},
+      {"details by size, largest first",
+       [&](QFileDialog* box) {
+         box->setViewMode(QFileDialog::Detail);
+         tree(box)->sortByColumn(1, Qt::DescendingOrder);
+       },
+       {kPage, kResult, "d.htm", "a.htm", "zadani"}},
+      {"by name again",
+       [&](QFileDialog* box) { tree(box)->sortByColumn(0, Qt::AscendingOrder); },
+       {"zadani", "a.htm", kPage, "d.htm", kResult}},
+      {"the HTML filter",
+       [](QFileDialog* box) { box->selectNameFilter(box->nameFilters().value(1)); },
+       {"zadani", "a.htm", kPage, "d.htm"}},
+      {"into the directory",
+       [&](QFileDialog* box) { doubleClick(box, "zadani"); },
+       {"b.htm", kArticle}},
+      {"back up",
+       [](QFileDialog* box) {
+         QTest::mouseClick(box->findChild<QToolButton*>("toParentButton"), Qt::LeftButton);
+       },
+       {"zadani", "a.htm", kPage, "d.htm"}},
+  };
+  DialogRecord dialog(window, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+  std::string initialDirectory = directory.path().string();
+  dialog.record.lpstrInitialDir = initialDirectory.c_str();
+  dialog.record.nFilterIndex = 1;
+  auto walk = [&](QFileDialog* box) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      step.act(box);
+      QAbstractItemView* view = ShownView(box);
+      ASSERT_NE(view, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return ShownNames(view) == step.shown; }, 5000))
+          << ShownNames(view).join(" | ").toStdString();
+      EXPECT_TRUE(RowsLeadBack(view));
+    }
+  };
+  WhenModalOpens<QFileDialog>([&](QFileDialog* box) {
+    walk(box);
+    box->setViewMode(QFileDialog::List);  // which the dialog remembers for the next
+    box->reject();
+  });
+  EXPECT_FALSE(GetOpenFileName(&dialog.record));
 }
 
 TEST_F(Win16Test, CancellingAFileDialogReturnsNothing) {
