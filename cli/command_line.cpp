@@ -1,5 +1,7 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
+
 #include <array>
 #include <string_view>
 
@@ -380,16 +382,25 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   auto given = [&](std::string_view name) {
     return commandLine.optionsGiven.count(std::string(name)) != 0;
   };
+  auto givenOnCommandLine = [&](std::string_view name) {
+    return std::any_of(commandLine.settings.begin(), commandLine.settings.end(),
+                       [&](const OptionSetting& setting) {
+                         return setting.name == name && setting.source.empty();
+                       });
+  };
+  // The settings of --external may wait in a configuration file for the runs
+  // that ask for it: one file serves the quick local check and the nightly
+  // one with external links. On the command line they are a mistake.
   if (!commandLine.external.enabled) {
     for (std::string_view name : {"max-connections", "max-per-host", "timeout", "user-agent",
                                   "header", "include-external", "cache", "cache-max-age"}) {
-      if (given(name)) {
+      if (givenOnCommandLine(name)) {
         error.assign("--").append(name).append(" belongs to --external: add --external");
         return false;
       }
     }
   }
-  if (given("cache-max-age") && !given("cache")) {
+  if (givenOnCommandLine("cache-max-age") && !given("cache")) {
     error = "--cache-max-age belongs to --cache: add --cache FILE";
     return false;
   }

@@ -180,6 +180,37 @@ TEST(ConfigFileTest, PrintConfigShowsEachSettingAndWhereItCameFrom) {
   }
 }
 
+// One file serves the runs with --external and those without it: its
+// settings of --external wait for the runs that ask for it. Given on the
+// command line without --external they are a mistake.
+TEST(ConfigFileTest, SettingsOfExternalWaitInTheFileForARunThatAsksForIt) {
+  MemoryFileSystem files;
+  files.AddFile("zarvinek.toml",
+                "web = true\ncache = '.links-cache'\ncache-max-age = '2h'\ntimeout = 5\n"
+                "header = ['Authorization: secret']\ninclude-external = '^https://'\n");
+  files.AddFile("a.html", "<a href=a.html>");
+  std::ostringstream out, err;
+  std::vector<std::string> args = {"a.html"};
+  EXPECT_EQ(RunCheckCommand(args, out, err, {}, files), kExitClean) << err.str();
+  EXPECT_EQ(err.str(), "");
+
+  Configured c = Configure(files, {"--web", "--external", "a.html"});
+  ASSERT_TRUE(c.ok) << c.error;
+  std::string error;
+  EXPECT_TRUE(CheckModeOptions(c.commandLine, error)) << error;
+  EXPECT_EQ(c.commandLine.external.cachePath, ".links-cache");
+
+  for (std::vector<std::string> line : {std::vector<std::string>{"--timeout", "3", "a.html"},
+                                        std::vector<std::string>{"--cache-max-age=1d", "a.html"}}) {
+    std::string name = line[0].substr(0, line[0].find('='));
+    out.str({});
+    err.str({});
+    EXPECT_EQ(RunCheckCommand(line, out, err, {}, files), kExitTrouble) << name;
+    EXPECT_NE(err.str().find(name + " belongs to --external: add --external"), std::string::npos)
+        << err.str();
+  }
+}
+
 TEST(ConfigFileTest, ABadFileStopsTheProgramWithStatusTwo) {
   MemoryFileSystem files;
   files.AddFile("zarvinek.toml", "follow = true\nshow-okk = true\n");
