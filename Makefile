@@ -39,8 +39,8 @@ FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge run screenshot bench bench-build \
-        bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes bench-growth bench-window \
-        bench-peers bench-external fuzz package clean
+        bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes \
+        bench-growth bench-speed bench-window bench-peers bench-external fuzz package clean
 
 all: build
 
@@ -102,9 +102,8 @@ screenshot: build
 
 # `make bench` builds and runs every benchmark (minutes: the peers are slow);
 # each also has a target of its own (bench/README.md says what each measures).
-bench: bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes bench-growth bench-speed \
-       bench-window \
-       bench-peers bench-external
+bench: bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes \
+       bench-growth bench-speed bench-window bench-peers bench-external
 
 bench-build: build
 	@tools/install-deps $(BENCH_PACKAGES)

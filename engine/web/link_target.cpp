@@ -1,5 +1,7 @@
 #include "engine/web/link_target.h"
 
+#include <vector>
+
 #include "engine/web/uri_reference.h"
 
 namespace zarvinek::web {
@@ -67,16 +69,18 @@ bool IsDoubleDot(std::string_view segment, bool decoded) {
 
 // A directory being walked by the segments of a path: `path` ends with '/'
 // or is empty, and '..' removes nothing before `floor` bytes; at the floor
-// it adds "../" when `climbs`.
+// it adds "../" when `climbs`, as long as the path stays within
+// `climbLimit` bytes.
 struct Walk {
   std::string* out;
   std::size_t floor;
   bool climbs;
+  std::size_t climbLimit = std::string::npos;
 
   void Up() {
     std::string& path = *out;
     if (path.size() <= floor) {
-      if (climbs) {
+      if (climbs && path.size() + 3 <= climbLimit) {
         path += "../";
         floor = path.size();
       }
@@ -178,6 +182,50 @@ SiteRoot::SiteRoot(std::string_view directory) : known_(true) {
   FoldDirectory(withSlash, prefix_);
 }
 
+void SiteRoot::SetOtherSpelling(std::string_view directory) {
+  otherPrefix_.clear();
+  hasOtherSpelling_ = true;
+  if (directory.empty())
+    return;  // the working directory
+  std::string withSlash(directory);
+  withSlash += '/';
+  FoldDirectory(withSlash, otherPrefix_);
+}
+
+const std::string& SiteRoot::PrefixFor(bool absolutePath) const {
+  bool absolutePrefix = !prefix_.empty() && prefix_.front() == '/';
+  return hasOtherSpelling_ && absolutePrefix != absolutePath ? otherPrefix_ : prefix_;
+}
+
+std::string RelativeDirectory(std::string_view from, std::string_view to) {
+  auto names = [](std::string_view path) {
+    std::vector<std::string_view> result;
+    while (!path.empty()) {
+      std::size_t slash = path.find('/');
+      std::string_view name = path.substr(0, slash);
+      if (!name.empty())
+        result.push_back(name);
+      path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+    }
+    return result;
+  };
+  std::vector<std::string_view> fromNames = names(from);
+  std::vector<std::string_view> toNames = names(to);
+  std::size_t shared = 0;
+  while (shared < fromNames.size() && shared < toNames.size() &&
+         fromNames[shared] == toNames[shared]) {
+    ++shared;
+  }
+  std::string path;
+  for (std::size_t i = shared; i < fromNames.size(); ++i)
+    path += "../";
+  for (std::size_t i = shared; i < toNames.size(); ++i) {
+    path += toNames[i];
+    path += '/';
+  }
+  return path;
+}
+
 bool LinkTarget::NamesDirectory() const {
   return kind == LinkKind::kLocal && (text.empty() || text.back() == '/');
 }
@@ -203,13 +251,20 @@ LinkBase LinkBase::OfDocument(std::string_view documentPath, const SiteRoot& roo
   LinkBase base;
   FoldDirectory(documentPath, base.text_);
   base.name_.assign(LastComponent(documentPath));
-  const std::string& prefix = root.prefix();
   bool absolute = !base.text_.empty() && base.text_.front() == '/';
+  const std::string& prefix = root.PrefixFor(absolute);
   bool insideRoot = root.known() && base.text_.starts_with(prefix) &&
                     (!prefix.empty() || !absolute) &&
                     !std::string_view(base.text_).substr(prefix.size()).starts_with("../");
+  // A root above the working directory ("../../"): a relative document
+  // that climbs less than the root is inside it, and '..' climbs no further.
+  bool rootAbove = root.known() && !prefix.empty() && LeadingClimbs(prefix) == prefix.size();
   if (insideRoot) {
     base.floor_ = prefix.size();
+  } else if (rootAbove && !absolute && LeadingClimbs(base.text_) <= prefix.size()) {
+    base.floor_ = LeadingClimbs(base.text_);
+    base.climbs_ = true;
+    base.climbLimit_ = prefix.size();
   } else if (absolute) {
     base.floor_ = 1;
   } else {
@@ -321,7 +376,7 @@ void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& 
 
   std::string_view segments = reference.substr(0, reference.find('?'));
   LinkKind kind = kind_ == LinkKind::kExternal ? LinkKind::kLocal : kind_;
-  Walk walk{&path, floor_, climbs_};
+  Walk walk{&path, floor_, climbs_, climbLimit_};
   if (fileScheme && (segments.starts_with('/') || kind_ != LinkKind::kLocal)) {
     // From the root of this disk; "file:name" too, but for a local base.
     kind = LinkKind::kLocal;

@@ -218,11 +218,23 @@ class WebRun {
   }
 
   SiteRoot RootDirectory() const {
-    if (options_.rootDirectory)
-      return SiteRoot(*options_.rootDirectory);
-    if (firstDirectory_)
-      return SiteRoot(*firstDirectory_);
-    return SiteRoot();
+    const std::optional<std::string>& directory =
+        options_.rootDirectory ? options_.rootDirectory : firstDirectory_;
+    if (!directory)
+      return SiteRoot();
+    SiteRoot root(*directory);
+    // Pages named the other way than the root (absolute or relative) are
+    // inside it as well: '..' must stop at the root for them too.
+    std::optional<std::string> canonical =
+        files_.CanonicalPath(directory->empty() ? "." : *directory);
+    if (canonical) {
+      if (!directory->starts_with('/')) {
+        root.SetOtherSpelling(*canonical);
+      } else if (std::optional<std::string> working = files_.CanonicalPath(".")) {
+        root.SetOtherSpelling(RelativeDirectory(*working, *canonical));
+      }
+    }
+    return root;
   }
 
   // Marks the file at `path` as known; false when it already was (or, for
