@@ -54,7 +54,8 @@ std::string WriteHugeDocument(const std::string& path) {
   link("beyond-31-bits.htm");
   out << "\n<A HREF=\"two\nlines.htm\">";
   line += 2;
-  expected += "! big.htm (" + std::to_string(line) + "): two\nlines.htm\n";
+  // Standard output shows the line feed of the link as "\n".
+  expected += "! big.htm (" + std::to_string(line) + "): two\\nlines.htm\n";
   out.close();
   if (!out)
     ADD_FAILURE() << "cannot write " << path;
