@@ -703,6 +703,19 @@ bool ApplyOption(std::string_view name, const std::string& argument, std::string
   return false;
 }
 
+std::vector<int> BoxesOfOption(std::string_view name) {
+  std::vector<int> boxes;
+  for (const CommandLineOption& option : kOptions) {
+    if (option.longName != name)
+      continue;
+    for (int box : option.boxes) {
+      if (box != 0)
+        boxes.push_back(box);
+    }
+  }
+  return boxes;
+}
+
 std::string UsageText() {
   std::string text =
       "Usage: zarvinek-check [OPTION]... FILE...\n"

@@ -124,6 +124,10 @@ std::span<const OptionKey> ConfigurableOptions();
 bool ApplyOption(std::string_view name, const std::string& argument, std::string source,
                  CommandLine& commandLine, std::string& error);
 
+/// The option boxes (100 to 111) that the option of long name `name`
+/// checks; empty for an option that checks none.
+std::vector<int> BoxesOfOption(std::string_view name);
+
 /// The text of --help, in UTF-8: every option with its meaning and the box
 /// of the window that it stands for.
 std::string UsageText();

@@ -180,6 +180,35 @@ TEST(ConfigFileTest, PrintConfigShowsEachSettingAndWhereItCameFrom) {
   }
 }
 
+// A box that another option checks is on, whatever its own key says:
+// --print-config shows it on, and which option turned it on.
+TEST(ConfigFileTest, PrintConfigShowsABoxThatAnotherOptionChecks) {
+  struct Case {
+    const char* toml;
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {"depth = 2\n", {}, "\nfollow = true  # implied by depth, zarvinek.toml:1\n"},
+      {"depth = 2\nfollow = false\n", {}, "\nfollow = true  # implied by depth, zarvinek.toml:1\n"},
+      {"", {"--depth", "2"}, "\nfollow = true  # implied by depth, command line\n"},
+      {"show-all = true\nshow-ok = false\n",
+       {},
+       "\nshow-ok = true  # implied by show-all, zarvinek.toml:1\n"},
+      {"", {"--show-all"}, "\nshow-same = true  # implied by show-all, command line\n"},
+      {"", {"--show-all"}, "\nshow-depth = false  # default\n"},
+      {"follow = true\n", {"--depth", "2"}, "\nfollow = true  # zarvinek.toml:1\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.AddFile("zarvinek.toml", c.toml);
+    std::ostringstream out, err;
+    std::vector<std::string> args = {"--print-config"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunCheckCommand(args, out, err, {}, files), kExitClean) << err.str();
+    EXPECT_NE(out.str().find(c.line), std::string::npos) << c.line << "in:\n" << out.str();
+  }
+}
+
 // One file serves the runs with --external and those without it: its
 // settings of --external wait for the runs that ask for it. Given on the
 // command line without --external they are a mistake.
