@@ -34,7 +34,7 @@ web::WebCheckOptions OptionsOf(const CommandLine& commandLine) {
   options.files = commandLine.files;
   options.followLinks = Has(commandLine, kBoxFollowLinks);
   if (Has(commandLine, kBoxDepthLimit))
-    options.depthLimit = std::stoll(commandLine.depthText);  // a whole number: checked
+    options.depthLimit = WebDepthLimit(commandLine.depthText);
   options.rootDirectory = commandLine.rootDirectory;
   if (!commandLine.indexFiles.empty())
     options.indexFiles = commandLine.indexFiles;

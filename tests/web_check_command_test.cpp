@@ -121,6 +121,16 @@ TEST_F(WebCheckCommandTest, FollowsWithinTheDepthAndWritesTheResultFile) {
             "! public/index.html (3): img/logo@2x.png\r\n");
   EXPECT_EQ(Run({"--web", "--follow", "--list-files", "public/index.html"}), kExitProblems);
   EXPECT_NE(out.str().find("public/docs/index.html\n"), std::string::npos);
+  for (const char* noLimit : {"-1", "65535"}) {
+    EXPECT_EQ(Run({"--web", "--depth", noLimit, "--list-files", "public/index.html"}),
+              kExitProblems)
+        << err.str();
+    EXPECT_NE(out.str().find("public/docs/index.html\n"), std::string::npos) << noLimit;
+  }
+  EXPECT_EQ(Run({"--web", "--depth", "40000", "public/index.html"}), kExitTrouble);
+  EXPECT_EQ(err.str(),
+            "zarvinek-check: --depth takes a number from 0 to 32767, or -1 for no limit, not "
+            "'40000'\nTry 'zarvinek-check --help' for more information.\n");
 }
 
 TEST_F(WebCheckCommandTest, DumpListsTheLinksAndChecksNothing) {

@@ -24,7 +24,7 @@ void Walk(FileSystem& files, const std::string& directory, std::vector<std::stri
   std::vector<DirectoryEntry> entries;
   std::string error;
   if (!files.ListDirectory(directory, entries, error))
-    errors.push_back(error);
+    errors.push_back("'" + directory + "' cannot be read: " + error);
   for (const DirectoryEntry& entry : entries) {
     std::string path = JoinPath(directory, entry.name);
     FileKind kind = entry.kind;

@@ -328,7 +328,15 @@ class WebRun {
         text += "': it is a directory";
         break;
       case FileKind::kRegular:
-        text += "': it is not readable";
+        // Such a file opens, but reading it may take what it holds away
+        // (/proc/kmsg drains the kernel log), so it is never read.
+        if (files_.IsOnPseudoFileSystem(path)) {
+          text +=
+              "': it lies on a file system that the kernel makes up as it is read (such as "
+              "/proc or /sys), so it is not read as a page";
+        } else {
+          text += "': it is not readable";
+        }
         break;
       default:
         text += "': it is not a regular file";
