@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeView>
 
+#include <cstdio>
 #include <functional>
 #include <new>
 #include <string>
@@ -788,6 +789,12 @@ TEST_F(Win16Test, FileDialogsKeepNamesThatAreNotUtf8InPlace) {
          QTest::mouseClick(box->findChild<QToolButton*>("toParentButton"), Qt::LeftButton);
        },
        {"zadani", "a.htm", kPage, "d.htm"}},
+      {"a file goes",
+       [&](QFileDialog*) { ASSERT_EQ(std::remove(directory.Path("d.htm").c_str()), 0); },
+       {"zadani", "a.htm", kPage}},
+      {"a file comes",
+       [&](QFileDialog*) { directory.Write("b.htm", "1"); },
+       {"zadani", "a.htm", "b.htm", kPage}},
   };
   DialogRecord dialog(window, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
   std::string initialDirectory = directory.path().string();
