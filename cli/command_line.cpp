@@ -1,6 +1,9 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
+
 #include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "cli/duration_text.h"
@@ -65,8 +68,8 @@ constexpr CommandLineOption kOptions[] = {
     {FlagOf(kBoxFollowLinks), 0, Action::kBoxes, {kBoxFollowLinks}, "",
      "also check the documents that links of A, FRAME and AREA lead to"},
     {FlagOf(kBoxDepthLimit), 0, Action::kDepth, {kBoxFollowLinks, kBoxDepthLimit}, "TEXT",
-     "follow links only down to depth TEXT (its leading number; 0 checks the FILEs "
-     "alone, -1 or 65535 sets no limit); implies --follow"},
+     "follow links only down to depth TEXT (its leading number, 0 to 32767; 0 checks "
+     "the FILEs alone, -1 or 65535 sets no limit); implies --follow"},
     {FlagOf(kBoxDirectoryFile), 0, Action::kDirectoryFile, {kBoxDirectoryFile}, "PATH",
      "a link that names a directory leads to the file of PATH's name in that "
      "directory; without FILE, offers to check PATH itself (see --yes)"},
@@ -377,36 +380,98 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
   return true;
 }
 
-// A depth of web mode: digits only, a whole number that fits.
-bool IsWholeNumber(std::string_view text) {
-  if (text.empty() || text.size() > 18)
-    return false;
-  for (char c : text) {
-    if (c < '0' || c > '9')
-      return false;
+// The depths that --depth takes in both modes: 0 to 32767 levels (the
+// window's depth field holds 16 bits), and -1, or 65535, which that field
+// reads as -1, for no limit.
+constexpr std::int64_t kDeepestLimit = 32767;
+constexpr std::int64_t kNoLimitIn16Bits = 65535;
+
+// The number at the start of a depth text, read as the window reads its
+// depth field: blanks, an optional sign, the digits up to the first other
+// character; no digits give 0. Its value saturates instead of wrapping, so
+// that 70000 stays out of range. `alone` tells whether the text is that
+// number and nothing else, written as digits with at most a minus sign.
+struct DepthNumber {
+  std::int64_t value = 0;
+  bool alone = false;
+};
+
+DepthNumber ReadDepthNumber(std::string_view text) {
+  auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  std::size_t i = 0;
+  while (i < text.size() && isBlank(text[i]))
+    ++i;
+  const std::size_t numberStart = i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    negative = text[i++] == '-';
+  const std::size_t digitsStart = i;
+  constexpr std::int64_t kSaturated = std::int64_t{1} << 40;
+  std::int64_t value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = std::min(kSaturated, value * 10 + (text[i] - '0'));
+  DepthNumber number;
+  number.value = negative ? -value : value;
+  number.alone =
+      numberStart == 0 && i == text.size() && i > digitsStart && (digitsStart == 0 || negative);
+  return number;
+}
+
+bool IsDepthInRange(std::int64_t depth) {
+  return (depth >= -1 && depth <= kDeepestLimit) || depth == kNoLimitIn16Bits;
+}
+
+// Whether the --depth text is one that the run's mode takes.
+bool CheckDepth(const CommandLine& commandLine, std::string& error) {
+  DepthNumber number = ReadDepthNumber(commandLine.depthText);
+  if (commandLine.web && !number.alone) {
+    error.assign(
+        "--depth with --web takes a whole number (0 checks the FILEs alone, -1 sets no limit), "
+        "not '");
+  } else if (!IsDepthInRange(number.value)) {
+    error.assign("--depth takes a number from 0 to 32767, or -1 for no limit, not '");
+  } else {
+    return true;
   }
-  return true;
+  error.append(commandLine.depthText).append("'");
+  return false;
 }
 
 }  // namespace
+
+std::int64_t WebDepthLimit(std::string_view depthText) {
+  std::int64_t depth = ReadDepthNumber(depthText).value;
+  return depth == kNoLimitIn16Bits ? -1 : depth;
+}
 
 bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   auto given = [&](std::string_view name) {
     return commandLine.optionsGiven.count(std::string(name)) != 0;
   };
+  auto givenOnCommandLine = [&](std::string_view name) {
+    return std::any_of(commandLine.settings.begin(), commandLine.settings.end(),
+                       [&](const OptionSetting& setting) {
+                         return setting.name == name && setting.source.empty();
+                       });
+  };
+  // The settings of --external may wait in a configuration file for the runs
+  // that ask for it: one file serves the quick local check and the nightly
+  // one with external links. On the command line they are a mistake.
   if (!commandLine.external.enabled) {
     for (std::string_view name : {"max-connections", "max-per-host", "timeout", "user-agent",
                                   "header", "include-external", "cache", "cache-max-age"}) {
-      if (given(name)) {
+      if (givenOnCommandLine(name)) {
         error.assign("--").append(name).append(" belongs to --external: add --external");
         return false;
       }
     }
   }
-  if (given("cache-max-age") && !given("cache")) {
+  if (givenOnCommandLine("cache-max-age") && !given("cache")) {
     error = "--cache-max-age belongs to --cache: add --cache FILE";
     return false;
   }
+  if (given("depth") && !CheckDepth(commandLine, error))
+    return false;
   if (!commandLine.web) {
     for (std::string_view name : {"root-dir", "index-file", "dump", "no-fragments",
                                   "fragments-are-errors", "exclude", "exclude-path", "external"}) {
@@ -436,11 +501,6 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   }
   if (commandLine.dump && commandLine.external.enabled) {
     error = "--external cannot be used with --dump: --dump checks nothing";
-    return false;
-  }
-  if (given("depth") && !IsWholeNumber(commandLine.depthText)) {
-    error.assign("--depth with --web takes a whole number (0 checks the FILEs alone), not '");
-    error.append(commandLine.depthText).append("'");
     return false;
   }
   return true;
@@ -656,6 +716,19 @@ bool ApplyOption(std::string_view name, const std::string& argument, std::string
   }
   error = "unknown option '--" + std::string(name) + "'";
   return false;
+}
+
+std::vector<int> BoxesOfOption(std::string_view name) {
+  std::vector<int> boxes;
+  for (const CommandLineOption& option : kOptions) {
+    if (option.longName != name)
+      continue;
+    for (int box : option.boxes) {
+      if (box != 0)
+        boxes.push_back(box);
+    }
+  }
+  return boxes;
 }
 
 std::string UsageText() {

@@ -2,10 +2,12 @@
 // of the window, and their parsing.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/external_links.h"
@@ -85,8 +87,8 @@ struct CommandLine {
 /// program's name) for an unknown or ambiguous option, a missing argument,
 /// an argument given to an option that takes none, or an unknown --format;
 /// also for an option of the other mode (--root-dir without --web,
-/// --show-already with it), with --web, a --depth that is not a whole
-/// number, and an option of --external without it or an argument that it
+/// --show-already with it), a --depth out of range (with --web, also one
+/// that is not a whole number), and an option of --external without it or an argument that it
 /// does not take (the error never quotes the value of a --header).
 bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLine,
                       std::string& error);
@@ -97,6 +99,10 @@ bool ParseCommandLine(std::span<const std::string> args, CommandLine& commandLin
 bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
                     std::string& error);
 bool CheckModeOptions(const CommandLine& commandLine, std::string& error);
+
+/// The depth limit of web mode for a --depth text that CheckModeOptions
+/// took: -1 (also for 65535) when there is none.
+std::int64_t WebDepthLimit(std::string_view depthText);
 
 /// An option that a configuration file may set, under its long name.
 struct OptionKey {
@@ -119,6 +125,10 @@ std::span<const OptionKey> ConfigurableOptions();
 /// argument is not one the option takes.
 bool ApplyOption(std::string_view name, const std::string& argument, std::string source,
                  CommandLine& commandLine, std::string& error);
+
+/// The option boxes (100 to 111) that the option of long name `name`
+/// checks; empty for an option that checks none.
+std::vector<int> BoxesOfOption(std::string_view name);
 
 /// The text of --help, in UTF-8: every option with its meaning and the box
 /// of the window that it stands for.

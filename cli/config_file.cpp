@@ -140,6 +140,37 @@ std::string SourceText(const std::string& source) {
   return source.empty() ? "command line" : source;
 }
 
+// A flag that a configuration file turned off (`follow = false`) checks
+// no box; an option with an argument may well be given "false".
+bool IsFlagTurnedOff(const OptionSetting& setting) {
+  if (setting.argument != "false")
+    return false;
+  for (const OptionKey& key : ConfigurableOptions()) {
+    if (key.name == setting.name)
+      return key.argument.empty();
+  }
+  return false;
+}
+
+// The setting of another option that checks the one box of the flag `name`
+// (--depth checks that of --follow, --show-all those of the four --show-
+// options), so that the flag is on whatever its own key says; the last
+// one given, or null.
+const OptionSetting* ImpliedBy(const CommandLine& commandLine, std::string_view name) {
+  std::vector<int> own = BoxesOfOption(name);
+  if (own.size() != 1 || commandLine.checkedBoxes.count(own[0]) == 0)
+    return nullptr;
+  const OptionSetting* implied = nullptr;
+  for (const OptionSetting& setting : commandLine.settings) {
+    if (setting.name == name || IsFlagTurnedOff(setting))
+      continue;
+    std::vector<int> boxes = BoxesOfOption(setting.name);
+    if (std::find(boxes.begin(), boxes.end(), own[0]) != boxes.end())
+      implied = &setting;
+  }
+  return implied;
+}
+
 }  // namespace
 
 bool ApplyConfigFile(CommandLine& commandLine, FileSystem& files, std::string& read,
@@ -207,6 +238,15 @@ std::string ConfigText(const CommandLine& commandLine, const std::string& read) 
     for (const OptionSetting& setting : commandLine.settings) {
       if (setting.name == key.name)
         settings.push_back(&setting);
+    }
+    if (key.argument.empty() &&
+        std::none_of(settings.begin(), settings.end(),
+                     [](const OptionSetting* s) { return s->argument != "false"; })) {
+      if (const OptionSetting* other = ImpliedBy(commandLine, key.name)) {
+        text.append(key.name).append(" = true  # implied by ").append(other->name);
+        text.append(", ").append(SourceText(other->source)).append("\n");
+        continue;
+      }
     }
     if (settings.empty()) {
       if (key.argument.empty())

@@ -162,9 +162,10 @@ constexpr std::array<std::string_view, 14> kFlags = {
     "--show-ok",  "--show-already", "--show-same",      "--stats",        "--list-files",
     "--show-all", "--yes",          "--format=json",    "--format=sarif",
 };
-// Each a depth limit: a run without one can grow past any memory (see
+// Each a depth limit that the command line takes (a negative one other than
+// -1 is a usage error): a run without one can grow past any memory (see
 // below).
-constexpr std::array<std::string_view, 8> kDepths = {"-2", "0", "1", "2", "3", "2", "1", "x"};
+constexpr std::array<std::string_view, 8> kDepths = {"1x", "0", "1", "2", "3", "2", "1", "x"};
 // Inputs beyond this are passed over, to keep each run small. As large as
 // libFuzzer's own limit (-max_len 4096), so that `make fuzz` (-len_control=0)
 // wastes none: enough pieces for a link beyond the system's 4096 bytes of

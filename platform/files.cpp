@@ -250,11 +250,11 @@ void TextWriter::Discard() {
   }
 }
 
-void TextWriter::Fail(const char* what, int error_number) {
+void TextWriter::Fail(const char* what, int errorNumber) {
   if (failed_)
     return;
   failed_ = true;
-  error_ = "'" + path_ + "' " + what + ": " + std::strerror(error_number);
+  error_ = "'" + path_ + "' " + what + ": " + std::strerror(errorNumber);
 }
 
 }  // namespace zarvinek

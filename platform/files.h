@@ -59,7 +59,7 @@ class TextWriter final {
   bool KeepModeOf(const struct stat& file);
   bool SetMode(unsigned mode);
   void Flush();
-  void Fail(const char* what, int error_number);
+  void Fail(const char* what, int errorNumber);
 
   int fd_ = -1;
   bool failed_ = false;

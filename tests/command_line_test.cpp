@@ -189,18 +189,60 @@ TEST(CommandLineTest, OptionsOfTheOtherMode) {
   }
 }
 
-TEST(CommandLineTest, WebModeDepthIsAWholeNumber) {
-  for (const char* depth : {"0", "3", "007", "999999999999999999"}) {
-    CommandLine commandLine;
-    std::string error;
-    EXPECT_TRUE(ParseCommandLine(Args{"--web", "--depth", depth}, commandLine, error)) << depth;
-  }
-  for (const char* depth : {"", "-1", "+2", "2x", " 2", "1.5", "65535x", "9999999999999999999"}) {
-    CommandLine commandLine;
-    std::string error;
-    EXPECT_FALSE(ParseCommandLine(Args{"--web", "--depth", depth}, commandLine, error)) << depth;
-    EXPECT_EQ(error, "--depth with --web takes a whole number (0 checks the FILEs alone), not '" +
-                         std::string(depth) + "'");
+// Both modes take the same depths: 0 to 32767 levels, and -1 (or 65535,
+// which the window's 16-bit depth field reads as -1) for no limit. Web
+// mode takes the number alone; the other mode reads the text's leading
+// number, as the window reads its field.
+TEST(CommandLineTest, BothModesTakeTheSameDepths) {
+  const std::string range = "--depth takes a number from 0 to 32767, or -1 for no limit, not '";
+  const std::string notWhole =
+      "--depth with --web takes a whole number (0 checks the FILEs alone, -1 sets no "
+      "limit), not '";
+  struct Case {
+    const char* depth;
+    const char* webError;    // nullptr: taken
+    const char* otherError;  // nullptr: taken
+  } cases[] = {
+      {"0", nullptr, nullptr},
+      {"3", nullptr, nullptr},
+      {"007", nullptr, nullptr},
+      {"32767", nullptr, nullptr},
+      {"-1", nullptr, nullptr},
+      {"65535", nullptr, nullptr},
+      {"32768", "range", "range"},
+      {"65534", "range", "range"},
+      {"65536", "range", "range"},
+      {"70000", "range", "range"},
+      {"999999999999999999", "range", "range"},
+      {"99999999999999999999999999", "range", "range"},
+      {"-2", "range", "range"},
+      {"-32768", "range", "range"},
+      {"-99999999999999999999", "range", "range"},
+      {"", "whole", nullptr},
+      {"+2", "whole", nullptr},
+      {"2x", "whole", nullptr},
+      {" 2", "whole", nullptr},
+      {"1.5", "whole", nullptr},
+      {"abc", "whole", nullptr},
+      {"65535x", "whole", nullptr},
+      {"70000x", "whole", "range"},
+      {" -2 levels", "whole", "range"},
+  };
+  for (const Case& c : cases) {
+    for (bool web : {true, false}) {
+      const char* expected = web ? c.webError : c.otherError;
+      Args args{"--depth", c.depth, "a.html"};
+      if (web)
+        args.insert(args.begin(), "--web");
+      CommandLine commandLine;
+      std::string error;
+      EXPECT_EQ(ParseCommandLine(args, commandLine, error), expected == nullptr)
+          << "web " << web << " '" << c.depth << "': " << error;
+      if (expected != nullptr) {
+        EXPECT_EQ(error, (std::string(expected) == "range" ? range : notWhole) + c.depth + "'")
+            << "web " << web;
+      }
+    }
   }
 }
 

@@ -180,6 +180,66 @@ TEST(ConfigFileTest, PrintConfigShowsEachSettingAndWhereItCameFrom) {
   }
 }
 
+// A box that another option checks is on, whatever its own key says:
+// --print-config shows it on, and which option turned it on.
+TEST(ConfigFileTest, PrintConfigShowsABoxThatAnotherOptionChecks) {
+  struct Case {
+    const char* toml;
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {"depth = 2\n", {}, "\nfollow = true  # implied by depth, zarvinek.toml:1\n"},
+      {"depth = 2\nfollow = false\n", {}, "\nfollow = true  # implied by depth, zarvinek.toml:1\n"},
+      {"", {"--depth", "2"}, "\nfollow = true  # implied by depth, command line\n"},
+      {"show-all = true\nshow-ok = false\n",
+       {},
+       "\nshow-ok = true  # implied by show-all, zarvinek.toml:1\n"},
+      {"", {"--show-all"}, "\nshow-same = true  # implied by show-all, command line\n"},
+      {"", {"--show-all"}, "\nshow-depth = false  # default\n"},
+      {"follow = true\n", {"--depth", "2"}, "\nfollow = true  # zarvinek.toml:1\n"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.AddFile("zarvinek.toml", c.toml);
+    std::ostringstream out, err;
+    std::vector<std::string> args = {"--print-config"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunCheckCommand(args, out, err, {}, files), kExitClean) << err.str();
+    EXPECT_NE(out.str().find(c.line), std::string::npos) << c.line << "in:\n" << out.str();
+  }
+}
+
+// One file serves the runs with --external and those without it: its
+// settings of --external wait for the runs that ask for it. Given on the
+// command line without --external they are a mistake.
+TEST(ConfigFileTest, SettingsOfExternalWaitInTheFileForARunThatAsksForIt) {
+  MemoryFileSystem files;
+  files.AddFile("zarvinek.toml",
+                "web = true\ncache = '.links-cache'\ncache-max-age = '2h'\ntimeout = 5\n"
+                "header = ['Authorization: secret']\ninclude-external = '^https://'\n");
+  files.AddFile("a.html", "<a href=a.html>");
+  std::ostringstream out, err;
+  std::vector<std::string> args = {"a.html"};
+  EXPECT_EQ(RunCheckCommand(args, out, err, {}, files), kExitClean) << err.str();
+  EXPECT_EQ(err.str(), "");
+
+  Configured c = Configure(files, {"--web", "--external", "a.html"});
+  ASSERT_TRUE(c.ok) << c.error;
+  std::string error;
+  EXPECT_TRUE(CheckModeOptions(c.commandLine, error)) << error;
+  EXPECT_EQ(c.commandLine.external.cachePath, ".links-cache");
+
+  for (std::vector<std::string> line : {std::vector<std::string>{"--timeout", "3", "a.html"},
+                                        std::vector<std::string>{"--cache-max-age=1d", "a.html"}}) {
+    std::string name = line[0].substr(0, line[0].find('='));
+    out.str({});
+    err.str({});
+    EXPECT_EQ(RunCheckCommand(line, out, err, {}, files), kExitTrouble) << name;
+    EXPECT_NE(err.str().find(name + " belongs to --external: add --external"), std::string::npos)
+        << err.str();
+  }
+}
+
 TEST(ConfigFileTest, ABadFileStopsTheProgramWithStatusTwo) {
   MemoryFileSystem files;
   files.AddFile("zarvinek.toml", "follow = true\nshow-okk = true\n");

@@ -4,11 +4,14 @@
 // disk, so it runs only when asked: make test-huge (ZARVINEK_HUGE_TESTS=1).
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/child_process.h"
 #include "tests/test_util.h"
@@ -54,7 +57,8 @@ std::string WriteHugeDocument(const std::string& path) {
   link("beyond-31-bits.htm");
   out << "\n<A HREF=\"two\nlines.htm\">";
   line += 2;
-  expected += "! big.htm (" + std::to_string(line) + "): two\nlines.htm\n";
+  // Standard output shows the line feed of the link as "\n".
+  expected += "! big.htm (" + std::to_string(line) + "): two\\nlines.htm\n";
   out.close();
   if (!out)
     ADD_FAILURE() << "cannot write " << path;
@@ -92,6 +96,48 @@ TEST(HugeDocumentTest, TwoGigabytesInFlatMemoryWithSixtyFourBitLines) {
   RecordProperty("peak_resident_kb_small", std::to_string(small.peakResidentKb));
   // Flat: the reader's buffer and nothing that grows with the document.
   EXPECT_LT(huge.peakResidentKb, small.peakResidentKb + 8 * 1024);
+}
+
+// Web mode reads a page whole: the same document beyond 2 GB is read, its
+// lines numbered beyond 2^31, in memory of up to twice its size (the
+// buffer that holds it; its few links take next to nothing).
+TEST(HugeDocumentTest, WebModeReadsAPageBeyondTwoGigabytesInTwiceItsSize) {
+  if (std::getenv("ZARVINEK_HUGE_TESTS") == nullptr)
+    GTEST_SKIP() << "the 2 GB document runs only with ZARVINEK_HUGE_TESTS=1 (make test-huge)";
+  testing::TempDir dir;
+  struct statvfs disk {};
+  if (::statvfs(dir.path().c_str(), &disk) != 0 ||
+      std::uint64_t(disk.f_bavail) * disk.f_frsize < (std::uint64_t(5) << 29)) {
+    GTEST_SKIP() << "needs 2.5 GB free in " << dir.path() << " for the 2 GB document";
+  }
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  const long freePages = ::sysconf(_SC_AVPHYS_PAGES);
+  if (pageSize <= 0 || freePages <= 0 ||
+      std::uint64_t(freePages) * std::uint64_t(pageSize) < (std::uint64_t(5) << 30)) {
+    GTEST_SKIP() << "needs 5 GB of free memory for the 2 GB page in web mode";
+  }
+  WriteHugeDocument(dir.Path("big.htm"));
+  const std::uint64_t size = std::filesystem::file_size(dir.Path("big.htm"));
+
+  testing::ChildOptions options;
+  options.workingDirectory = dir.path().string();
+  options.arguments = {ZARVINEK_CHECK_PROGRAM, "--web", "big.htm"};
+  options.timeout = std::chrono::minutes(30);
+  const testing::ChildResult huge = testing::RunChild(options);
+  ASSERT_TRUE(huge.exited) << huge.Describe();
+  EXPECT_EQ(huge.status, 1);
+  const std::vector<std::string> lines = {
+      "! big.htm (1): first.htm\n",
+      "! big.htm (32768): beyond-16-bits.htm\n",
+      "! big.htm (" + std::to_string(kLinesBeyond + 5) + "): beyond-31-bits.htm\n",
+  };
+  for (const std::string& line : lines)
+    EXPECT_NE(huge.out.find(line), std::string::npos) << line;
+  EXPECT_EQ(huge.err, "");
+  std::printf("peak resident memory in web mode: %lld kB for the %llu-byte page\n",
+              static_cast<long long>(huge.peakResidentKb), static_cast<unsigned long long>(size));
+  RecordProperty("peak_resident_kb_web", std::to_string(huge.peakResidentKb));
+  EXPECT_LT(std::uint64_t(huge.peakResidentKb) * 1024, 2 * size + (std::uint64_t(64) << 20));
 }
 
 }  // namespace

@@ -133,6 +133,56 @@ TEST(LinkTargetTest, DotDotNeverClimbsAboveTheRoot) {
                   });
 }
 
+TEST(LinkTargetTest, RootSpelledTheOtherWayHoldsDotDotBackToo) {
+  SiteRoot relative("public");
+  relative.SetOtherSpelling("/work/site/public");
+  SiteRoot absolute("/work/site/public");
+  absolute.SetOtherSpelling("public");
+  SiteRoot workingDirectory("/work/site/public");
+  workingDirectory.SetOtherSpelling("");
+  for (const SiteRoot& root : {relative, absolute}) {
+    ExpectAll(root,
+              {
+                  {"public/docs/a.html", "../../../x", kLocal, "public/x"},
+                  {"/work/site/public/docs/a.html", "../../../x", kLocal, "/work/site/public/x"},
+                  {"/work/site/other/a.html", "../../x", kLocal, "/work/x"},
+              });
+  }
+  SiteRoot above("../..");
+  ExpectAll(above, {
+                       {"a.html", "../../../../x", kLocal, "../../x"},
+                       {"../b/a.html", "../../../../x", kLocal, "../../x"},
+                       {"../../c/a.html", "/x", kLocal, "../../x"},
+                       // Above the root, the root does not hold '..' back.
+                       {"../../../a.html", "../x", kLocal, "../../../../x"},
+                   });
+  ExpectAll(workingDirectory,
+            {
+                {"docs/a.html", "../../x", kLocal, "x"},
+                {"/work/site/public/a.html", "../x", kLocal, "/work/site/public/x"},
+            });
+}
+
+TEST(LinkTargetTest, RelativeDirectory) {
+  struct Case {
+    const char* from;
+    const char* to;
+    const char* path;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"/work/site", "/work/site/public", "public/"},
+           {"/work/site", "/work/site", ""},
+           {"/work/site/public/docs", "/work/site/public", "../"},
+           {"/work/a", "/work/b/c", "../b/c/"},
+           {"/", "/srv/www", "srv/www/"},
+           {"/work", "/", "../"},
+           // Names are compared whole: "/work/site2" is not below "/work/site".
+           {"/work/site", "/work/site2", "../site2/"},
+       }) {
+    EXPECT_EQ(RelativeDirectory(c.from, c.to), c.path) << c.from << " -> " << c.to;
+  }
+}
+
 TEST(LinkTargetTest, PathsFromTheRoot) {
   ExpectAll(SiteRoot(),
             {

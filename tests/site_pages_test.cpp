@@ -39,7 +39,9 @@ TEST(SitePagesTest, ADirectoryThatCannotBeListedIsAnError) {
   std::vector<std::string> pages, errors;
   ListSitePages(fs, "nowhere", pages, errors);
   EXPECT_TRUE(pages.empty());
-  EXPECT_EQ(errors.size(), 1u);
+  ASSERT_EQ(errors.size(), 1u);
+  // The reason alone would not say which directory of the site it was.
+  EXPECT_TRUE(errors[0].starts_with("'nowhere' cannot be read: ")) << errors[0];
 }
 
 }  // namespace

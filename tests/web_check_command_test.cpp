@@ -51,6 +51,30 @@ TEST_F(WebCheckCommandTest, ChecksEveryPageOfADirectory) {
   EXPECT_EQ(err.str(), "");
 }
 
+// A root given as an absolute path and pages given as relative ones (or
+// the other way round) are the same directory: '..' stops at the root.
+TEST_F(WebCheckCommandTest, RootHoldsDotDotBackHoweverItIsSpelled) {
+  dir.Write("site/public/deep/page.html", "<a href=../../../secret.html>");
+  dir.Write("secret.html", "");  // where '..' would lead, were it not held back
+  const std::string absoluteRoot = dir.Path("site/public");
+  const std::string absolutePage = dir.Path("site/public/deep/page.html");
+  for (const Args& args : {Args{"--root-dir", "site/public", "site/public/deep/page.html"},
+                           Args{"--root-dir", absoluteRoot, "site/public/deep/page.html"},
+                           Args{"--root-dir", "site/public", absolutePage},
+                           Args{"--root-dir", absoluteRoot, absolutePage}}) {
+    Args command{"--web", "--format", "json"};
+    command.insert(command.end(), args.begin(), args.end());
+    EXPECT_EQ(Run(command), kExitProblems) << args[1] << " " << args[2];
+    EXPECT_NE(out.str().find("site/public/secret.html\""), std::string::npos) << out.str();
+  }
+  // The working directory inside the root.
+  testing::ScopedWorkingDirectory inside(dir.Path("site/public/deep"));
+  for (const std::string& root : {absoluteRoot, std::string("..")}) {
+    EXPECT_EQ(Run({"--web", "--format", "json", "--root-dir", root, "page.html"}), kExitProblems);
+    EXPECT_NE(out.str().find("\"target\":\"../secret.html\""), std::string::npos) << out.str();
+  }
+}
+
 TEST_F(WebCheckCommandTest, ExitStatuses) {
   EXPECT_EQ(Run({"--web", "clean.html"}), kExitClean);
   EXPECT_EQ(out.str(), "");
@@ -97,6 +121,16 @@ TEST_F(WebCheckCommandTest, FollowsWithinTheDepthAndWritesTheResultFile) {
             "! public/index.html (3): img/logo@2x.png\r\n");
   EXPECT_EQ(Run({"--web", "--follow", "--list-files", "public/index.html"}), kExitProblems);
   EXPECT_NE(out.str().find("public/docs/index.html\n"), std::string::npos);
+  for (const char* noLimit : {"-1", "65535"}) {
+    EXPECT_EQ(Run({"--web", "--depth", noLimit, "--list-files", "public/index.html"}),
+              kExitProblems)
+        << err.str();
+    EXPECT_NE(out.str().find("public/docs/index.html\n"), std::string::npos) << noLimit;
+  }
+  EXPECT_EQ(Run({"--web", "--depth", "40000", "public/index.html"}), kExitTrouble);
+  EXPECT_EQ(err.str(),
+            "zarvinek-check: --depth takes a number from 0 to 32767, or -1 for no limit, not "
+            "'40000'\nTry 'zarvinek-check --help' for more information.\n");
 }
 
 TEST_F(WebCheckCommandTest, DumpListsTheLinksAndChecksNothing) {

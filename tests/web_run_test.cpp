@@ -296,6 +296,36 @@ TEST_F(WebRunTest, ADocumentThatCannotBeReadIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(result.tally.brokenCount, 1);
 }
 
+// A file that the kernel makes up as it is read (/proc/kmsg drains the
+// kernel log) is never read as a page, but a link to it keeps the verdict
+// of its open test, as in the window; the message says why it was not read.
+TEST_F(WebRunTest, APageOnAPseudoFileSystemIsNotReadAndTheMessageSaysWhy) {
+  fs.AddPseudoFile("/proc/kmsg", "<a href=drained.html>");
+  fs.AddSymbolicLink("site/log.html", "/proc/kmsg");
+  fs.AddFile("site/index.html", "<a href=log.html>");
+  options.followLinks = true;
+  options.showOk = true;
+  const std::string why =
+      "': it lies on a file system that the kernel makes up as it is read (such as /proc or "
+      "/sys), so it is not read as a page";
+  struct Case {
+    const char* start;
+    const char* notOpened;
+  } cases[] = {
+      {"/proc/kmsg", "/proc/kmsg"},
+      {"site/index.html", "site/log.html"},
+  };
+  for (const Case& c : cases) {
+    host = FakeWebHost();
+    WebRunResult result = Run({c.start});
+    EXPECT_EQ(result.documentsNotOpened, 1) << c.start;
+    EXPECT_EQ(host.notOpened, (Lines{c.notOpened}));
+    EXPECT_EQ(host.messages, (Lines{"cannot read '" + std::string(c.notOpened) + why}));
+  }
+  EXPECT_EQ(host.lines, (Lines{"* site/index.html (1): log.html"}));
+  EXPECT_EQ(fs.CountOf(Call::kOpenForReading, "drained.html"), 0u);
+}
+
 TEST_F(WebRunTest, APageThatVanishesAfterItsTestIsReported) {
   fs.AddFile("a.html", "<a href=b.html>");
   fs.AddFile("b.html", "");

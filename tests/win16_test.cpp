@@ -5,16 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCursor>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 
+#include <cstdio>
 #include <functional>
 #include <new>
 #include <string>
@@ -580,43 +587,236 @@ TEST_F(Win16Test, FileDialogsShowTheFilterAndReturnPathAndName) {
 // Names that are not valid UTF-8 show in the dialog with a mark for each
 // byte that is not; choosing one gives its bytes back as they are on the
 // disk.
-TEST_F(Win16Test, FileDialogsChooseNamesThatAreNotUtf8) {
+/// The view of a file dialog that the user sees: the list, or the details.
+QAbstractItemView* ShownView(QFileDialog* box) {
+  return box->findChild<QAbstractItemView*>(box->viewMode() == QFileDialog::List ? "listView"
+                                                                                 : "treeView");
+}
+
+/// The names that a view of a file dialog shows, top to bottom.
+QStringList ShownNames(QAbstractItemView* view) {
+  QStringList names;
+  const QModelIndex root = view->rootIndex();
+  for (int row = 0; row < view->model()->rowCount(root); ++row)
+    names << view->model()->index(row, 0, root).data().toString();
+  return names;
+}
+
+/// The row of a view of a file dialog that shows `name`.
+QModelIndex ShownRow(QAbstractItemView* view, const QString& name) {
+  const QModelIndex root = view->rootIndex();
+  for (int row = 0; row < view->model()->rowCount(root); ++row) {
+    QModelIndex index = view->model()->index(row, 0, root);
+    if (index.data().toString() == name)
+      return index;
+  }
+  return {};
+}
+
+/// Whether each row that a view of a file dialog shows leads back to the
+/// directory shown, through the dialog's model, as Qt's views expect.
+bool RowsLeadBack(QAbstractItemView* view) {
+  const QModelIndex root = view->rootIndex();
+  const QAbstractItemModel* model = view->model();
+  for (int row = 0; row < model->rowCount(root); ++row) {
+    for (int column = 0; column < model->columnCount(root); ++column) {
+      QModelIndex index = model->index(row, column, root);
+      if (index.parent() != root || index.row() != row || index.column() != column ||
+          index.sibling(row, 0) != model->index(row, 0, root)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// Qt's listing of a directory leaves out the names that are not valid
+// UTF-8; the dialogs list them, marked with U+FFFD where a byte does not
+// decode, among the others, and the one the user picks comes back as it is
+// on the disk.
+TEST_F(Win16Test, FileDialogsListAndChooseNamesThatAreNotUtf8) {
   testing::TempDir directory;
   std::string page = directory.Write("caf\xE9.htm", "<p>");            // code page 1250
   std::string result = directory.Write("v\xFDsledky\xFF.txt", "old");  // not UTF-8 either
+  directory.Write("a.htm", "<p>");
+  directory.Write("d.htm", "<p>");
+  directory.Write("zadani/index.htm", "<p>");
+  const QString kPage = u"caf\uFFFD.htm"_qs;
+  const QString kResult = u"v\uFFFDsledky\uFFFD.txt"_qs;
+  const QStringList kPages = {"zadani", "a.htm", kPage, "d.htm"};
+  const QStringList kEverything = {"zadani", "a.htm", kPage, "d.htm", kResult};
+  enum class Pick { kClickAndButton, kDoubleClick, kTypedName };
   struct Case {
     const char* name;
     bool save;
     DWORD flags;
-    std::string choose;
-    bool replace;  // the answer to the question before an existing file is replaced
+    DWORD filterIndex;
+    QStringList shown;
+    QString pick;
+    Pick how;
+    std::optional<bool> replace;  // the answer to the question before a file is replaced
+    std::string chosen;           // empty: nothing
   } cases[] = {
-      {"open", false, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, page, false},
-      {"save over a file, asked first", true, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, result, true},
+      {"open, a click and Open", false, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, 2, kPages, kPage,
+       Pick::kClickAndButton, std::nullopt, page},
+      {"open, a double click", false, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, 2, kPages, kPage,
+       Pick::kDoubleClick, std::nullopt, page},
+      {"open, the name typed", false, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, 2, kPages, kPage,
+       Pick::kTypedName, std::nullopt, page},
+      {"save over a file, Yes", true, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, 1, kEverything,
+       kResult, Pick::kClickAndButton, true, result},
+      {"save over a file, No", true, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, 1, kEverything,
+       kResult, Pick::kClickAndButton, false, ""},
+      {"save, a double click, Yes", true, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, 1, kEverything,
+       kResult, Pick::kDoubleClick, true, result},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     DialogRecord dialog(window, c.flags);
-    bool asked = false;
-    WhenModalOpens<QFileDialog>([&](QFileDialog* box) {
-      box->selectFile(QFile::decodeName(QByteArray::fromStdString(c.choose)));
-      // A dialog that cannot find the file says so in a box of its own, or
-      // asks before replacing it: answer, and give up if it stays open.
-      QTimer::singleShot(0, box, [&, box] {
-        if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-          asked = true;
-          question->done(c.replace ? QMessageBox::Yes : QMessageBox::No);
+    std::string initialDirectory = directory.path().string();
+    dialog.record.lpstrInitialDir = initialDirectory.c_str();
+    dialog.record.nFilterIndex = c.filterIndex;
+    std::optional<bool> asked;
+    auto choose = [&](QFileDialog* box) {
+      QAbstractItemView* view = ShownView(box);
+      ASSERT_NE(view, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return ShownNames(view) == c.shown; }, 5000))
+          << ShownNames(view).join(" | ").toStdString();
+      EXPECT_TRUE(RowsLeadBack(view));
+      QModelIndex row = ShownRow(view, c.pick);
+      QRect place = view->visualRect(row);
+      ASSERT_FALSE(place.isEmpty());
+      // The question before a file is replaced, answered as it opens.
+      QTimer question;
+      question.callOnTimeout([&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+          asked = c.replace.value_or(false);
+          QTest::mouseClick(box->button(*asked ? QMessageBox::Yes : QMessageBox::No),
+                            Qt::LeftButton);
         }
-        QTimer::singleShot(0, box, [box] { box->reject(); });
       });
-      QMetaObject::invokeMethod(box, "accept");
+      question.start(10);
+      QPushButton* button = box->findChild<QDialogButtonBox*>("buttonBox")
+                                ->button(c.save ? QDialogButtonBox::Save : QDialogButtonBox::Open);
+      switch (c.how) {
+        case Pick::kClickAndButton:
+          QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place.center());
+          EXPECT_EQ(box->findChild<QLineEdit*>("fileNameEdit")->text(), c.pick);
+          EXPECT_TRUE(button->isEnabled());
+          QTest::mouseClick(button, Qt::LeftButton);
+          break;
+        case Pick::kDoubleClick:  // QTest's double click is the second click alone
+          QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place.center());
+          QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, place.center());
+          break;
+        case Pick::kTypedName: {
+          QLineEdit* field = box->findChild<QLineEdit*>("fileNameEdit");
+          field->setFocus();
+          field->clear();
+          // Typed key by key: QTest's own typing knows only ASCII.
+          for (QChar typed : c.pick) {
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(typed),
+                                Qt::NoModifier);
+          }
+          EXPECT_EQ(field->text(), c.pick);
+          EXPECT_TRUE(button->isEnabled());
+          QTest::keyClick(field, Qt::Key_Return);
+          break;
+        }
+      }
+      EXPECT_EQ(box->isVisible(), c.chosen.empty());
+    };
+    WhenModalOpens<QFileDialog>([&](QFileDialog* box) {
+      choose(box);
+      if (box->isVisible())
+        box->reject();
     });
     BOOL chosen = c.save ? GetSaveFileName(&dialog.record) : GetOpenFileName(&dialog.record);
-    ASSERT_TRUE(chosen);
-    EXPECT_EQ(std::string(dialog.file), c.choose);
-    EXPECT_EQ(std::string(dialog.title), c.choose.substr(c.choose.rfind('/') + 1));
+    EXPECT_EQ(chosen, !c.chosen.empty());
+    EXPECT_EQ(std::string(dialog.file), c.chosen);
+    if (!c.chosen.empty()) {
+      EXPECT_EQ(std::string(dialog.title), c.chosen.substr(c.chosen.rfind('/') + 1));
+    }
     EXPECT_EQ(asked, c.replace);
   }
+}
+
+// The names that Qt leaves out keep their places as the user sorts the
+// details, chooses another filter, and goes into a directory and back.
+TEST_F(Win16Test, FileDialogsKeepNamesThatAreNotUtf8InPlace) {
+  testing::TempDir directory;
+  directory.Write("a.htm", "1");
+  directory.Write("caf\xE9.htm", std::string(30, 'x'));
+  directory.Write("d.htm", std::string(10, 'x'));
+  directory.Write("v\xFDsledky\xFF.txt", std::string(20, 'x'));
+  directory.Write("zadani/b.htm", std::string(5, 'x'));
+  directory.Write("zadani/\xE8l\xE1nek.htm", std::string(50, 'x'));
+  directory.Write("zadani/.skryt\xFD.htm", "hidden");
+  const QString kPage = u"caf\uFFFD.htm"_qs;
+  const QString kResult = u"v\uFFFDsledky\uFFFD.txt"_qs;
+  const QString kArticle = u"\uFFFDl\uFFFDnek.htm"_qs;
+  auto tree = [](QFileDialog* box) { return box->findChild<QTreeView*>("treeView"); };
+  auto doubleClick = [](QFileDialog* box, const QString& name) {
+    QAbstractItemView* view = ShownView(box);
+    QPoint place = view->visualRect(ShownRow(view, name)).center();
+    // QTest's double click is the second click alone.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, place);
+  };
+  struct Step {
+    const char* name;
+    std::function<void(QFileDialog*)> act;
+    QStringList shown;
+  } steps[] = {
+      {"listed", [](QFileDialog*) {}, {"zadani", "a.htm", kPage, "d.htm", kResult}},
+      {"details by size, largest first",
+       [&](QFileDialog* box) {
+         box->setViewMode(QFileDialog::Detail);
+         tree(box)->sortByColumn(1, Qt::DescendingOrder);
+       },
+       {kPage, kResult, "d.htm", "a.htm", "zadani"}},
+      {"by name again",
+       [&](QFileDialog* box) { tree(box)->sortByColumn(0, Qt::AscendingOrder); },
+       {"zadani", "a.htm", kPage, "d.htm", kResult}},
+      {"the HTML filter",
+       [](QFileDialog* box) { box->selectNameFilter(box->nameFilters().value(1)); },
+       {"zadani", "a.htm", kPage, "d.htm"}},
+      {"into the directory",
+       [&](QFileDialog* box) { doubleClick(box, "zadani"); },
+       {"b.htm", kArticle}},
+      {"back up",
+       [](QFileDialog* box) {
+         QTest::mouseClick(box->findChild<QToolButton*>("toParentButton"), Qt::LeftButton);
+       },
+       {"zadani", "a.htm", kPage, "d.htm"}},
+      {"a file goes",
+       [&](QFileDialog*) { ASSERT_EQ(std::remove(directory.Path("d.htm").c_str()), 0); },
+       {"zadani", "a.htm", kPage}},
+      {"a file comes",
+       [&](QFileDialog*) { directory.Write("b.htm", "1"); },
+       {"zadani", "a.htm", "b.htm", kPage}},
+  };
+  DialogRecord dialog(window, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY);
+  std::string initialDirectory = directory.path().string();
+  dialog.record.lpstrInitialDir = initialDirectory.c_str();
+  dialog.record.nFilterIndex = 1;
+  auto walk = [&](QFileDialog* box) {
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      step.act(box);
+      QAbstractItemView* view = ShownView(box);
+      ASSERT_NE(view, nullptr);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return ShownNames(view) == step.shown; }, 5000))
+          << ShownNames(view).join(" | ").toStdString();
+      EXPECT_TRUE(RowsLeadBack(view));
+    }
+  };
+  WhenModalOpens<QFileDialog>([&](QFileDialog* box) {
+    walk(box);
+    box->setViewMode(QFileDialog::List);  // which the dialog remembers for the next
+    box->reject();
+  });
+  EXPECT_FALSE(GetOpenFileName(&dialog.record));
 }
 
 TEST_F(Win16Test, CancellingAFileDialogReturnsNothing) {

@@ -1,6 +1,9 @@
 #include "engine/web/link_target.h"
 
+#include <vector>
+
 #include "engine/web/uri_reference.h"
+#include "platform/ascii_case.h"
 
 namespace zarvinek::web {
 namespace {
@@ -14,24 +17,10 @@ bool IsTabOrNewline(char c) {
   return c == '\t' || c == '\n' || c == '\r';
 }
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-bool EqualsAsciiCaseless(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size())
-    return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (AsciiLower(text[i]) != lower[i])
-      return false;
-  }
-  return true;
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';
-  c = AsciiLower(c);
+  c = LowerAsciiLetter(c);
   if (c >= 'a' && c <= 'f')
     return c - 'a' + 10;
   return -1;
@@ -39,10 +28,10 @@ int HexValue(char c) {
 
 // The length of the scheme at the start of `link` (without the ':'), or 0.
 std::size_t SchemeLength(std::string_view link) {
-  if (link.empty() || AsciiLower(link[0]) < 'a' || AsciiLower(link[0]) > 'z')
+  if (link.empty() || LowerAsciiLetter(link[0]) < 'a' || LowerAsciiLetter(link[0]) > 'z')
     return 0;
   for (std::size_t i = 1; i < link.size(); ++i) {
-    char c = AsciiLower(link[i]);
+    char c = LowerAsciiLetter(link[i]);
     if (c == ':')
       return i;
     bool schemeByte =
@@ -56,27 +45,29 @@ std::size_t SchemeLength(std::string_view link) {
 // The URL parser's "single-dot" and "double-dot" segments; `decoded` is
 // false for the bytes of a file-system path, where "%2e" is a name.
 bool IsSingleDot(std::string_view segment, bool decoded) {
-  return segment == "." || (decoded && EqualsAsciiCaseless(segment, "%2e"));
+  return segment == "." || (decoded && EqualFoldingAscii(segment, "%2e"));
 }
 bool IsDoubleDot(std::string_view segment, bool decoded) {
   if (segment == "..")
     return true;
-  return decoded && (EqualsAsciiCaseless(segment, ".%2e") || EqualsAsciiCaseless(segment, "%2e.") ||
-                     EqualsAsciiCaseless(segment, "%2e%2e"));
+  return decoded && (EqualFoldingAscii(segment, ".%2e") || EqualFoldingAscii(segment, "%2e.") ||
+                     EqualFoldingAscii(segment, "%2e%2e"));
 }
 
 // A directory being walked by the segments of a path: `path` ends with '/'
 // or is empty, and '..' removes nothing before `floor` bytes; at the floor
-// it adds "../" when `climbs`.
+// it adds "../" when `climbs`, as long as the path stays within
+// `climbLimit` bytes.
 struct Walk {
   std::string* out;
   std::size_t floor;
   bool climbs;
+  std::size_t climbLimit = std::string::npos;
 
   void Up() {
     std::string& path = *out;
     if (path.size() <= floor) {
-      if (climbs) {
+      if (climbs && path.size() + 3 <= climbLimit) {
         path += "../";
         floor = path.size();
       }
@@ -178,6 +169,50 @@ SiteRoot::SiteRoot(std::string_view directory) : known_(true) {
   FoldDirectory(withSlash, prefix_);
 }
 
+void SiteRoot::SetOtherSpelling(std::string_view directory) {
+  otherPrefix_.clear();
+  hasOtherSpelling_ = true;
+  if (directory.empty())
+    return;  // the working directory
+  std::string withSlash(directory);
+  withSlash += '/';
+  FoldDirectory(withSlash, otherPrefix_);
+}
+
+const std::string& SiteRoot::PrefixFor(bool absolutePath) const {
+  bool absolutePrefix = !prefix_.empty() && prefix_.front() == '/';
+  return hasOtherSpelling_ && absolutePrefix != absolutePath ? otherPrefix_ : prefix_;
+}
+
+std::string RelativeDirectory(std::string_view from, std::string_view to) {
+  auto names = [](std::string_view path) {
+    std::vector<std::string_view> result;
+    while (!path.empty()) {
+      std::size_t slash = path.find('/');
+      std::string_view name = path.substr(0, slash);
+      if (!name.empty())
+        result.push_back(name);
+      path.remove_prefix(slash == std::string_view::npos ? path.size() : slash + 1);
+    }
+    return result;
+  };
+  std::vector<std::string_view> fromNames = names(from);
+  std::vector<std::string_view> toNames = names(to);
+  std::size_t shared = 0;
+  while (shared < fromNames.size() && shared < toNames.size() &&
+         fromNames[shared] == toNames[shared]) {
+    ++shared;
+  }
+  std::string path;
+  for (std::size_t i = shared; i < fromNames.size(); ++i)
+    path += "../";
+  for (std::size_t i = shared; i < toNames.size(); ++i) {
+    path += toNames[i];
+    path += '/';
+  }
+  return path;
+}
+
 bool LinkTarget::NamesDirectory() const {
   return kind == LinkKind::kLocal && (text.empty() || text.back() == '/');
 }
@@ -203,13 +238,20 @@ LinkBase LinkBase::OfDocument(std::string_view documentPath, const SiteRoot& roo
   LinkBase base;
   FoldDirectory(documentPath, base.text_);
   base.name_.assign(LastComponent(documentPath));
-  const std::string& prefix = root.prefix();
   bool absolute = !base.text_.empty() && base.text_.front() == '/';
+  const std::string& prefix = root.PrefixFor(absolute);
   bool insideRoot = root.known() && base.text_.starts_with(prefix) &&
                     (!prefix.empty() || !absolute) &&
                     !std::string_view(base.text_).substr(prefix.size()).starts_with("../");
+  // A root above the working directory ("../../"): a relative document
+  // that climbs less than the root is inside it, and '..' climbs no further.
+  bool rootAbove = root.known() && !prefix.empty() && LeadingClimbs(prefix) == prefix.size();
   if (insideRoot) {
     base.floor_ = prefix.size();
+  } else if (rootAbove && !absolute && LeadingClimbs(base.text_) <= prefix.size()) {
+    base.floor_ = LeadingClimbs(base.text_);
+    base.climbs_ = true;
+    base.climbLimit_ = prefix.size();
   } else if (absolute) {
     base.floor_ = 1;
   } else {
@@ -270,7 +312,7 @@ void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& 
   std::string& path = target.text;
 
   std::size_t scheme = SchemeLength(link);
-  bool fileScheme = scheme != 0 && EqualsAsciiCaseless(link.substr(0, scheme), "file");
+  bool fileScheme = scheme != 0 && EqualFoldingAscii(link.substr(0, scheme), "file");
   if (scheme != 0 && !fileScheme) {
     target.kind = LinkKind::kExternal;
     path.assign(CutFragment(link, target));
@@ -294,7 +336,7 @@ void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& 
   if (fileScheme && reference.starts_with("//")) {
     std::size_t hostEnd = std::min(reference.find_first_of("/?", 2), reference.size());
     std::string_view host = reference.substr(2, hostEnd - 2);
-    if (!host.empty() && !EqualsAsciiCaseless(host, "localhost")) {
+    if (!host.empty() && !EqualFoldingAscii(host, "localhost")) {
       target.kind = LinkKind::kExternal;
       path.assign(CutFragment(link, target));
       return;
@@ -321,7 +363,7 @@ void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& 
 
   std::string_view segments = reference.substr(0, reference.find('?'));
   LinkKind kind = kind_ == LinkKind::kExternal ? LinkKind::kLocal : kind_;
-  Walk walk{&path, floor_, climbs_};
+  Walk walk{&path, floor_, climbs_, climbLimit_};
   if (fileScheme && (segments.starts_with('/') || kind_ != LinkKind::kLocal)) {
     // From the root of this disk; "file:name" too, but for a local base.
     kind = LinkKind::kLocal;

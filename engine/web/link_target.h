@@ -17,15 +17,32 @@ class SiteRoot final {
   /// `directory` as the user gave it; "." and "" are the working directory.
   explicit SiteRoot(std::string_view directory);
 
+  /// Gives the root's path spelled the other way: absolute when the user
+  /// gave a relative one, relative to the working directory when an
+  /// absolute one. Documents named the other way are then still known to
+  /// lie inside the root ("--root-dir $PWD/public public/").
+  void SetOtherSpelling(std::string_view directory);
+
   bool known() const { return known_; }
   /// The root's path ready to have a path inside the root appended: ends
   /// with '/', or is empty for the working directory.
   const std::string& prefix() const { return prefix_; }
+  /// The prefix spelled as a document path is (absolute or relative), when
+  /// the root has such a spelling; otherwise prefix().
+  const std::string& PrefixFor(bool absolutePath) const;
 
  private:
   bool known_ = false;
   std::string prefix_;
+  bool hasOtherSpelling_ = false;
+  std::string otherPrefix_;
 };
+
+/// The path that leads from directory `from` to directory `to`, both
+/// absolute and canonical: "../" for each name of `from` below what the two
+/// share, then the rest of `to`, ending with '/' (empty when they are the
+/// same directory).
+std::string RelativeDirectory(std::string_view from, std::string_view to);
 
 enum class LinkKind {
   /// A scheme other than file:, or a network path ('//host/...'): not a
@@ -109,6 +126,8 @@ class LinkBase final {
   std::size_t floor_ = 0;
   // At the floor, '..' adds "../" (a relative path outside any root).
   bool climbs_ = false;
+  // ... up to this many bytes of "../" (a root above the working directory).
+  std::size_t climbLimit_ = std::string::npos;
 };
 
 /// Percent-decodes `text` onto the end of `out`: each '%' and two hex

@@ -218,11 +218,23 @@ class WebRun {
   }
 
   SiteRoot RootDirectory() const {
-    if (options_.rootDirectory)
-      return SiteRoot(*options_.rootDirectory);
-    if (firstDirectory_)
-      return SiteRoot(*firstDirectory_);
-    return SiteRoot();
+    const std::optional<std::string>& directory =
+        options_.rootDirectory ? options_.rootDirectory : firstDirectory_;
+    if (!directory)
+      return SiteRoot();
+    SiteRoot root(*directory);
+    // Pages named the other way than the root (absolute or relative) are
+    // inside it as well: '..' must stop at the root for them too.
+    std::optional<std::string> canonical =
+        files_.CanonicalPath(directory->empty() ? "." : *directory);
+    if (canonical) {
+      if (!directory->starts_with('/')) {
+        root.SetOtherSpelling(*canonical);
+      } else if (std::optional<std::string> working = files_.CanonicalPath(".")) {
+        root.SetOtherSpelling(RelativeDirectory(*working, *canonical));
+      }
+    }
+    return root;
   }
 
   // Marks the file at `path` as known; false when it already was (or, for
@@ -316,7 +328,15 @@ class WebRun {
         text += "': it is a directory";
         break;
       case FileKind::kRegular:
-        text += "': it is not readable";
+        // Such a file opens, but reading it may take what it holds away
+        // (/proc/kmsg drains the kernel log), so it is never read.
+        if (files_.IsOnPseudoFileSystem(path)) {
+          text +=
+              "': it lies on a file system that the kernel makes up as it is read (such as "
+              "/proc or /sys), so it is not read as a page";
+        } else {
+          text += "': it is not readable";
+        }
         break;
       default:
         text += "': it is not a regular file";

@@ -1,10 +1,17 @@
 // MessageBox and the two file dialogs.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTreeView>
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -12,8 +19,10 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/win16/internal.h"
+#include "platform/win16/undecoded_names_model.h"
 
 namespace zarvinek::win16 {
 namespace {
@@ -210,13 +219,19 @@ std::string FileSystemPath(const QString& shown) {
   return path;
 }
 
-/// Qt's file dialog, whose choice may be a file whose name is not valid
-/// UTF-8: Qt's own checks would not find it (it does not exist as Qt
-/// spells it), so such a choice is checked here, on the bytes.
+/// Qt's file dialog, which also lists and chooses the files whose names are
+/// not valid UTF-8 (UndecodedNamesModel adds them to its listing). Qt's own
+/// checks would not find such a file (it does not exist as Qt spells it), so
+/// such a choice is checked here, on the bytes.
 class FileDialog final : public QFileDialog {
  public:
   FileDialog(QWidget* owner, bool save, bool askBeforeReplacing)
-      : QFileDialog(owner), save_(save), askBeforeReplacing_(askBeforeReplacing) {}
+      : QFileDialog(owner), save_(save), askBeforeReplacing_(askBeforeReplacing) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    listing_ = new UndecodedNamesModel(this);
+    setProxyModel(listing_);
+    WatchTheWidgets();
+  }
 
   /// The chosen path as the file system spells it.
   std::string ChosenPath() const {
@@ -225,21 +240,117 @@ class FileDialog final : public QFileDialog {
 
  protected:
   void accept() override {
-    QStringList files = selectedFiles();
-    if (files.size() == 1) {
-      std::string path = FileSystemPath(files.front());
-      struct stat info;
-      if (path != QFile::encodeName(files.front()).toStdString() && Exists(path, &info) &&
-          !S_ISDIR(info.st_mode) && (!save_ || !askBeforeReplacing_ || MayReplace(files.front()))) {
-        chosen_ = path;
+    if (std::optional<std::string> path = ChoiceQtCannotSpell()) {
+      if (!save_ || !askBeforeReplacing_ || MayReplace(selectedFiles().value(0))) {
+        chosen_ = std::move(path);
         QDialog::accept();
-        return;
       }
+      return;
     }
     QFileDialog::accept();
   }
 
+  /// Qt's dialog takes a double click (or Enter) on an entry that its own
+  /// model does not know for one on the list of drives; on an added entry
+  /// it chooses the file, as it does on any other file.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    for (QAbstractItemView* view : views_) {
+      QModelIndex target;
+      bool clickActivates =
+          style()->styleHint(QStyle::SH_ItemView_ActivateItemOnSingleClick, nullptr, view);
+      if (watched == view->viewport() &&
+          (event->type() == QEvent::MouseButtonDblClick ||
+           (clickActivates && event->type() == QEvent::MouseButtonRelease))) {
+        target = view->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+      } else if (watched == view && event->type() == QEvent::KeyPress) {
+        int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+          target = view->currentIndex();
+      }
+      if (target.isValid() && listing_->IsAdded(target)) {
+        view->selectionModel()->select(
+            target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        ShowChosenName();
+        accept();
+        return true;
+      }
+    }
+    return QFileDialog::eventFilter(watched, event);
+  }
+
  private:
+  /// Connects, after Qt's own connections, to the widgets that Qt's dialog
+  /// builds by these names; a dialog built otherwise lists the added
+  /// entries all the same.
+  void WatchTheWidgets() {
+    auto* list = findChild<QListView*>("listView");
+    auto* tree = findChild<QTreeView*>("treeView");
+    fileName_ = findChild<QLineEdit*>("fileNameEdit");
+    buttons_ = findChild<QDialogButtonBox*>("buttonBox");
+    if (!list || !tree || !fileName_ || !buttons_)
+      return;
+    views_ = {list, tree};
+    for (QAbstractItemView* view : views_) {
+      view->installEventFilter(this);
+      view->viewport()->installEventFilter(this);
+    }
+    QItemSelectionModel* selection = list->selectionModel();
+    connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { ShowChosenName(); });
+    connect(selection, &QItemSelectionModel::currentChanged, this, [this] { EnableChoice(); });
+    connect(fileName_, &QLineEdit::textChanged, this, [this] { EnableChoice(); });
+  }
+
+  /// The one selected row, if it is an added entry.
+  QModelIndex SelectedAddedEntry() const {
+    if (views_.empty())
+      return {};
+    QModelIndexList rows = views_.front()->selectionModel()->selectedRows();
+    return rows.size() == 1 && listing_->IsAdded(rows.front()) ? rows.front() : QModelIndex();
+  }
+
+  /// Qt puts the name of a file selected in the list into the name field,
+  /// but not of one that its own model does not know.
+  void ShowChosenName() {
+    QModelIndex entry = SelectedAddedEntry();
+    if (entry.isValid() && fileName_ && !fileName_->hasFocus())
+      fileName_->setText(entry.data().toString());
+    EnableChoice();
+  }
+
+  /// Qt enables Open only for a file that its model knows.
+  void EnableChoice() {
+    if (!buttons_ || !ChoiceQtCannotSpell())
+      return;
+    if (QPushButton* button =
+            buttons_->button(acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open
+                                                                     : QDialogButtonBox::Save)) {
+      button->setEnabled(true);
+    }
+  }
+
+  /// The existing file, as the file system spells it, that the dialog has
+  /// chosen where Qt cannot spell it: the added entry selected in the list
+  /// (while the name field shows its name), or the one file that the name
+  /// field names with U+FFFD for what does not decode.
+  std::optional<std::string> ChoiceQtCannotSpell() const {
+    std::optional<std::string> path;
+    QModelIndex entry = SelectedAddedEntry();
+    if (entry.isValid() && (!fileName_ || fileName_->text() == entry.data().toString())) {
+      path = listing_->AddedPath(entry);
+    } else {
+      QStringList files = selectedFiles();
+      if (files.size() != 1)
+        return std::nullopt;
+      path = FileSystemPath(files.front());
+      if (*path == QFile::encodeName(files.front()).toStdString())
+        return std::nullopt;
+    }
+    struct stat info;
+    if (!path || !Exists(*path, &info) || S_ISDIR(info.st_mode))
+      return std::nullopt;
+    return path;
+  }
+
   /// The question that Qt's dialog asks before it replaces a file, in its
   /// own words (and translation).
   bool MayReplace(const QString& shown) {
@@ -254,6 +365,10 @@ class FileDialog final : public QFileDialog {
 
   bool save_;
   bool askBeforeReplacing_;
+  UndecodedNamesModel* listing_ = nullptr;  // owned by the dialog
+  std::vector<QAbstractItemView*> views_;
+  QLineEdit* fileName_ = nullptr;
+  QDialogButtonBox* buttons_ = nullptr;
   std::optional<std::string> chosen_;
 };
 
@@ -280,7 +395,6 @@ BOOL RunFileDialog(OPENFILENAME* dialog, bool save) {
   FileDialog box(OwnerWidget(dialog->hwndOwner), save, (dialog->Flags & OFN_OVERWRITEPROMPT) != 0);
   if (dialog->lpstrTitle)
     box.setWindowTitle(ScreenText(dialog->lpstrTitle));
-  box.setOption(QFileDialog::DontUseNativeDialog);
   box.setOption(QFileDialog::HideNameFilterDetails);
   box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   box.setFileMode(!save && (dialog->Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile

@@ -286,7 +286,11 @@ void WatchKeys(QWidget* widget) {
 }
 
 void HoldUserInput() {
-  if (!Queue().waiting)
+  if (Queue().waiting)
+    return;
+  // Twice: on X11 input reaches Qt in two steps (the server's events, then
+  // Qt's own), and what is left for the box's loop would be dropped there.
+  for (int round = 0; round < 2; ++round)
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
