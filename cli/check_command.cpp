@@ -4,7 +4,6 @@
 #include <new>
 #include <optional>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "cli/case_hint.h"
@@ -14,6 +13,7 @@
 #include "cli/orphan_files.h"
 #include "cli/output_files.h"
 #include "cli/progress_line.h"
+#include "cli/run_output.h"
 #include "cli/terminal_text.h"
 #include "cli/version.h"
 #include "cli/web_check_command.h"
@@ -85,38 +85,19 @@ class TerminalHost final : public CheckHost {
                const TerminalInfo& terminal, const DocumentList& list, TextWriter* resultFile,
                MachineReport* report, FileSystem& files, const OutputFiles& outputs)
       : commandLine_(commandLine),
-        out_(out),
-        err_(err),
-        terminal_(terminal),
         list_(list),
-        resultFile_(resultFile),
-        report_(report),
         files_(files),
-        outputs_(outputs),
-        caseHints_(files) {
-    if (terminal.errIsTerminal && !commandLine.quiet) {
-      progress_.emplace(err, terminal.columns, terminal.outIsTerminal ? &out : nullptr);
-    }
-  }
+        output_(commandLine, out, err, terminal, resultFile, report, files, outputs),
+        caseHints_(files) {}
 
   bool IsBoxChecked(int id) override { return commandLine_.checkedBoxes.count(id) != 0; }
   std::string DepthText() override { return commandLine_.depthText.substr(0, kDepthTextLimit); }
 
-  void AddResultLine(std::string_view line) override {
-    if (report_ == nullptr) {
-      BeforeOutput();
-      WriteEscaped(out_, line);
-      out_.put('\n');
-    }
-    if (resultFile_ != nullptr) {
-      resultFile_->Write(line);
-      resultFile_->Write("\n");
-    }
-  }
+  void AddResultLine(std::string_view line) override { output_.AddResultLine(line); }
 
-  void ShowInformation(std::string_view text) override { Message(text); }
+  void ShowInformation(std::string_view text) override { output_.Message(text); }
   bool AskYesNo(std::string_view text) override {
-    Message(text);
+    output_.Message(text);
     return commandLine_.yes;
   }
   // The only Retry/Cancel box of a run: the document being scanned cannot
@@ -129,152 +110,65 @@ class TerminalHost final : public CheckHost {
           DirectoryGivenAsDocument(files_, path, LastComponent(commandLine_.directoryFilePath));
       text = directoryMessage;
     }
-    if (report_ != nullptr)
-      report_->AddUnopenedDocument(path, text);
-    Message(text);
+    if (output_.report() != nullptr)
+      output_.report()->AddUnopenedDocument(path, text);
+    output_.Message(text);
     ++documentsNotOpened_;
     return false;
   }
   void ShowStatistics(std::string_view text) override { statistics_ = DisplayToUtf8(text); }
 
   void OnDocumentStarted(std::string_view path, const CheckTally& tally) override {
-    // Asked before the document is read, and before anything of it is
-    // written: a document reached by --follow may be an output too.
-    if (const OutputFiles::Output* output = outputs_.Of(files_, path))
-      throw DocumentIsAnOutput{OutputIsDocument(*output, path) + ": the run stopped there", tally};
-    if (report_ != nullptr && commandLine_.checkedBoxes.count(kBoxProcessedFiles) != 0) {
-      BeforeOutput();
-      report_->AddProcessedDocument(path);
-    }
+    output_.DocumentStarted(path, tally);
     UpdateProgress(tally);
   }
 
   void OnVerdict(const LinkVerdict& verdict, const CheckTally& tally) override {
-    if (report_ != nullptr && verdict.listed) {
+    if (output_.report() != nullptr && verdict.listed) {
       std::optional<std::string> hint;
       if (verdict.marker == VerdictMarker::kBroken)
         hint = caseHints_.Find(verdict.target);
-      BeforeOutput();
-      report_->AddVerdict(verdict, hint);
+      output_.BeforeOutput();
+      output_.report()->AddVerdict(verdict, hint);
     }
     // Targets beyond the depth limit are tested but not recorded in the
-    // list; they were met all the same.
+    // list (with --depth 0 nothing is); they were met all the same.
     if (commandLine_.orphansDirectory &&
-        (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken)) {
-      targetKey_.assign(verdict.target);  // reused: no allocation for a target met before
-      if (testedTargets_.count(targetKey_) == 0)
-        testedTargets_.insert(targetKey_);
-    }
+        (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken))
+      output_.AddTestedTarget(verdict.target);
     UpdateProgress(tally);
   }
 
-  /// Removes the progress line for good; the run is over.
-  void EndProgress() {
-    if (progress_)
-      progress_->Erase();
-    progress_.reset();
-  }
-
-  /// A message to standard error, during the run or after it (the progress
-  /// line is erased first); the SARIF log keeps it as well.
-  void Message(std::string_view text) {
-    if (progress_)
-      progress_->Erase();
-    if (report_ != nullptr)
-      report_->AddMessage(text);
-    PrintMessage(out_, err_, text);
-  }
-
+  RunOutput& output() { return output_; }
   int documentsNotOpened() const { return documentsNotOpened_; }
   const std::string& statistics() const { return statistics_; }
-  const std::unordered_set<std::string>& testedTargets() const { return testedTargets_; }
 
  private:
-  // Standard output and the progress line share the terminal: the line goes
-  // before anything is written there, and comes back at its next drawing.
-  void BeforeOutput() {
-    if (progress_ && terminal_.outIsTerminal)
-      progress_->Erase();
-  }
-
   void UpdateProgress(const CheckTally& tally) {
-    if (!progress_ || !progress_->Due())
-      return;
-    progress_->Draw({tally.documentsProcessed, Count(list_.toBeScannedCount()), tally.LinksFound(),
-                     tally.brokenCount});
+    if (ProgressLine* progress = output_.DueProgress()) {
+      progress->Draw({tally.documentsProcessed, Count(list_.toBeScannedCount()), tally.LinksFound(),
+                      tally.brokenCount});
+    }
   }
 
   const CommandLine& commandLine_;
-  std::ostream& out_;
-  std::ostream& err_;
-  const TerminalInfo& terminal_;
   const DocumentList& list_;
-  TextWriter* resultFile_;
-  MachineReport* report_;
   FileSystem& files_;
-  const OutputFiles& outputs_;
-  std::optional<ProgressLine> progress_;
+  RunOutput output_;
   CaseHintFinder caseHints_;
   int documentsNotOpened_ = 0;
   std::string statistics_;
-  // Each distinct target once: with --depth 0 nothing is recorded in the
-  // list, and the same target may be tested at every link.
-  std::unordered_set<std::string> testedTargets_;
-  std::string targetKey_;
 };
-
-std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out,
-                                          FileSystem& files) {
-  switch (commandLine.format) {
-    case ReportFormat::kText:
-      return nullptr;
-    case ReportFormat::kJson:
-      return MakeJsonLinesReport(out);
-    case ReportFormat::kSarif:
-      return MakeSarifReport(out, files.CanonicalPath(".").value_or(""),
-                             commandLine.orphansDirectory.has_value());
-  }
-  return nullptr;
-}
 
 // The files below --orphans DIR that the run never met: its documents and
 // recorded targets (the list, before it is emptied) and every target it
-// tested. The result file of -o (and its temporary file) and the file of
-// standard output are the program's own, no orphans.
+// tested.
 std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const DocumentList& list,
-                                        const TerminalInfo& terminal, TerminalHost& host,
-                                        FileSystem& files, const TextWriter* resultFile) {
+                                        TerminalHost& host, FileSystem& files) {
   MetPaths met(files, commandLine.checkedBoxes.count(kBoxCaseSensitive) != 0);
-  if (commandLine.outputPath)
-    met.Add(*commandLine.outputPath);
-  if (resultFile != nullptr && !resultFile->temporaryPath().empty())
-    met.Add(resultFile->temporaryPath());  // the result file, until the run ends
   for (const DocumentEntry* entry = list.head; entry != nullptr; entry = entry->next)
     met.Add(entry->path);
-  for (const std::string& target : host.testedTargets())
-    met.Add(target);
-  std::vector<std::string> errors;
-  std::vector<std::string> orphans =
-      FindOrphanFiles(files, *commandLine.orphansDirectory, met, errors);
-  if (terminal.outFile) {
-    std::erase_if(orphans, [&](const std::string& path) {
-      return IsSameFile(files, path, terminal.outFile->first, terminal.outFile->second);
-    });
-  }
-  for (const std::string& error : errors)
-    host.Message(error);
-  return orphans;
-}
-
-void WriteOrphansAsText(std::ostream& out, std::string_view directory,
-                        const std::vector<std::string>& orphans) {
-  out << "\nFiles below '";
-  WriteEscaped(out, DisplayToUtf8(directory));
-  out << "' that the run never met: " << orphans.size() << '\n';
-  for (const std::string& path : orphans) {
-    WriteEscaped(out, path);
-    out.put('\n');
-  }
+  return host.output().Orphans(met);
 }
 
 // After memory ran out: the result file of -o, if asked for, is not
@@ -301,42 +195,22 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
   try {
     tally = RunCheck(list, host, files, directoryFilePath, LastComponent(directoryFilePath));
   } catch (const DocumentIsAnOutput& refused) {
-    host.EndProgress();
-    if (resultFile != nullptr)
-      resultFile->Discard();
-    std::string message = refused.message;
-    if (resultFile != nullptr)
-      message += "; the result file was not changed";
-    host.Message(message);
-    // A report ends well-formed, with the counters so far; the message is
-    // one of its notifications.
-    if (report != nullptr)
-      report->Finish(refused.tally, nullptr);
-    out.flush();
-    return kExitTrouble;
+    return host.output().StopAtOutput(refused);
   } catch (const std::bad_alloc&) {
-    host.EndProgress();
+    host.output().EndProgress();
     throw;
   }
-  host.EndProgress();
+  host.output().EndProgress();
 
   int status = tally.brokenCount > 0 || host.documentsNotOpened() > 0 ? kExitProblems : kExitClean;
   if (tally.documentsProcessed == 0) {
-    host.Message("nothing was checked: the depth limit refuses even the directory file");
+    host.output().Message("nothing was checked: the depth limit refuses even the directory file");
     status = kExitTrouble;
   }
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
-    orphans = CollectOrphans(commandLine, list, terminal, host, files, resultFile);
-
-  if (report != nullptr) {
-    report->Finish(tally, orphans ? &*orphans : nullptr);
-  } else {
-    if (orphans)
-      WriteOrphansAsText(out, *commandLine.orphansDirectory, *orphans);
-    if (!host.statistics().empty())
-      out << '\n' << host.statistics() << '\n';
-  }
+    orphans = CollectOrphans(commandLine, list, host, files);
+  host.output().Finish(tally, orphans ? &*orphans : nullptr, host.statistics());
   if (resultFile != nullptr && !resultFile->Close()) {
     PrintMessage(out, err, resultFile->error());
     status = kExitTrouble;

@@ -9,28 +9,20 @@
 #include "engine/web/external_cache.h"
 #include "engine/web/page_anchors.h"
 #include "engine/web/page_encoding.h"
+#include "platform/ascii_case.h"
 
 namespace zarvinek {
 namespace {
 
-std::string AsciiLower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
-
 // A fragment that every page has needs no page to be fetched.
 bool NeedsThePage(std::string_view fragment) {
-  return !fragment.empty() && AsciiLower(fragment) != "top";
+  return !fragment.empty() && LoweredAscii(fragment) != "top";
 }
 
 // The fragment of a page is looked for only in HTML; a page that says
 // nothing of its type is taken for HTML, as browsers sniff most of those.
 bool IsHtml(std::string_view contentType) {
-  std::string type = AsciiLower(contentType.substr(0, contentType.find(';')));
+  std::string type = LoweredAscii(contentType.substr(0, contentType.find(';')));
   while (!type.empty() && type.back() == ' ')
     type.pop_back();
   return type.empty() || type == "text/html" || type == "application/xhtml+xml";
@@ -40,6 +32,40 @@ std::int64_t UnixNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
+}
+
+// A browser reads the scheme and the host of an http or https URL in any
+// case and leaves out the port that the scheme implies, so that
+// HTTP://Example.org:80/a and http://example.org/a are one URL, asked once.
+// The user name and password before an '@', the path and the query keep
+// their bytes.
+void SpellServerAsBrowsersDo(std::string& url) {
+  const std::size_t schemeEnd = url.find(':');
+  for (std::size_t i = 0; i < schemeEnd; ++i)
+    url[i] = LowerAsciiLetter(url[i]);
+  std::size_t hostStart = schemeEnd + 1;
+  while (hostStart < url.size() && (url[hostStart] == '/' || url[hostStart] == '\\'))
+    ++hostStart;
+  const std::size_t authorityEnd = std::min(url.find_first_of("/?#\\", hostStart), url.size());
+  const std::size_t at = url.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
+  if (at != std::string::npos && at >= hostStart)
+    hostStart = at + 1;
+  std::size_t hostEnd = authorityEnd;
+  const std::size_t colon = url.rfind(':', authorityEnd == 0 ? 0 : authorityEnd - 1);
+  const bool ipv6 = hostStart < url.size() && url[hostStart] == '[';
+  if (colon != std::string::npos && colon >= hostStart &&
+      (!ipv6 || url.find(']', hostStart) < colon)) {
+    std::string_view port(url.data() + colon + 1, authorityEnd - colon - 1);
+    const bool https = url.compare(0, schemeEnd, "https") == 0;
+    if (port.empty() || port == (https ? "443" : "80")) {
+      url.erase(colon, authorityEnd - colon);
+      hostEnd = colon;
+    } else {
+      hostEnd = colon;
+    }
+  }
+  for (std::size_t i = hostStart; i < hostEnd; ++i)
+    url[i] = LowerAsciiLetter(url[i]);
 }
 
 }  // namespace
@@ -71,11 +97,12 @@ std::string ExternalLinks::UrlToCheck(std::string_view url) const {
     // on the web today is served over https.
     full.assign("https:").append(url);
   } else {
-    std::string scheme = AsciiLower(url.substr(0, url.find(':')));
+    std::string scheme = LoweredAscii(url.substr(0, url.find(':')));
     if (url.find(':') == std::string_view::npos || (scheme != "http" && scheme != "https"))
       return {};
     full.assign(url);
   }
+  SpellServerAsBrowsersDo(full);
   if (include_ != nullptr && !RE2::PartialMatch(full, *include_))
     return {};
   return full;

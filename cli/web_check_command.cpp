@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "cli/case_hint.h"
@@ -14,6 +13,7 @@
 #include "cli/orphan_files.h"
 #include "cli/output_files.h"
 #include "cli/progress_line.h"
+#include "cli/run_output.h"
 #include "cli/terminal_text.h"
 #include "engine/option_boxes.h"
 #include "engine/web/web_run.h"
@@ -74,46 +74,21 @@ class WebTerminalHost final : public web::WebRunHost {
                   const TerminalInfo& terminal, TextWriter* resultFile, MachineReport* report,
                   FileSystem& files, ExternalLinks* external, const OutputFiles& outputs)
       : commandLine_(commandLine),
-        out_(out),
-        err_(err),
-        terminal_(terminal),
-        resultFile_(resultFile),
-        report_(report),
-        files_(files),
-        outputs_(outputs),
+        output_(commandLine, out, err, terminal, resultFile, report, files, outputs),
         caseHints_(files),
-        external_(external) {
-    if (terminal.errIsTerminal && !commandLine.quiet)
-      progress_.emplace(err, terminal.columns, terminal.outIsTerminal ? &out : nullptr);
-  }
+        external_(external) {}
 
-  void AddResultLine(std::string_view line) override {
-    if (report_ == nullptr) {
-      BeforeOutput();
-      WriteEscaped(out_, line);
-      out_.put('\n');
-    }
-    if (resultFile_ != nullptr) {
-      resultFile_->Write(line);
-      resultFile_->Write("\n");
-    }
-  }
+  void AddResultLine(std::string_view line) override { output_.AddResultLine(line); }
 
   void OnDocumentStarted(std::string_view path, const CheckTally& tally,
                          Count documentsKnown) override {
-    // Before the document is read: a page of the site may be an output.
-    if (const OutputFiles::Output* output = outputs_.Of(files_, path))
-      throw DocumentIsAnOutput{OutputIsDocument(*output, path) + ": the run stopped there", tally};
-    if (report_ != nullptr && Has(commandLine_, kBoxProcessedFiles)) {
-      BeforeOutput();
-      report_->AddProcessedDocument(path);
-    }
+    output_.DocumentStarted(path, tally);
     documentsKnown_ = documentsKnown;
     UpdateProgress(tally);
   }
 
   void OnVerdict(const LinkVerdict& verdict, const CheckTally& tally) override {
-    if (report_ != nullptr && verdict.listed) {
+    if (output_.report() != nullptr && verdict.listed) {
       std::optional<std::string> hint;
       LinkVerdict reported = verdict;
       if (verdict.reason == web::kReasonMissing) {
@@ -121,23 +96,20 @@ class WebTerminalHost final : public web::WebRunHost {
         if (hint)
           reported.reason = "case hint";
       }
-      BeforeOutput();
-      report_->AddVerdict(reported, hint);
+      output_.BeforeOutput();
+      output_.report()->AddVerdict(reported, hint);
     }
     if (commandLine_.orphansDirectory && verdict.external == nullptr &&
-        (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken)) {
-      targetKey_.assign(verdict.target);  // reused: no allocation for a target met before
-      if (testedTargets_.count(targetKey_) == 0)
-        testedTargets_.insert(targetKey_);
-    }
+        (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken))
+      output_.AddTestedTarget(verdict.target);
     UpdateProgress(tally);
   }
 
   void OnLinkFound(const web::FoundLink& link) override {
-    BeforeOutput();
-    if (report_ != nullptr) {
-      report_->AddFoundLink(link.document, link.line, link.element, link.attribute, link.value,
-                            KindName(link.kind), link.decoded);
+    output_.BeforeOutput();
+    if (output_.report() != nullptr) {
+      output_.report()->AddFoundLink(link.document, link.line, link.element, link.attribute,
+                                     link.value, KindName(link.kind), link.decoded);
       return;
     }
     // DOCUMENT (LINE): ELEMENT ATTRIBUTE: VALUE -> KIND DECODED
@@ -171,14 +143,14 @@ class WebTerminalHost final : public web::WebRunHost {
     std::string line;
     external_->CheckAll(
         [&](const web::ExternalProgress& figures) {
-          if (progress_ && progress_->Due()) {
+          if (ProgressLine* progress = output_.DueProgress()) {
             ProgressStatus status{tally.documentsProcessed, documentsKnown_, tally.LinksFound(),
                                   tally.brokenCount};
             status.externalUrls = figures.total;
             status.externalDone = figures.done;
             status.externalInFlight = figures.inFlight;
             status.externalFailed = figures.failed;
-            progress_->Draw(status);
+            progress->Draw(status);
           }
         },
         [&](const ExternalLinkVerdict& checked) {
@@ -196,70 +168,32 @@ class WebTerminalHost final : public web::WebRunHost {
           verdict.external = &answer;
           web::ReportWebVerdict(options, verdict, tally, *this, line);
         },
-        [&](const std::string& warning) { Message(warning); });
+        [&](const std::string& warning) { output_.Message(warning); });
   }
 
   void OnDocumentNotOpened(std::string_view path, std::string_view text) override {
-    if (report_ != nullptr)
-      report_->AddUnopenedDocument(path, text);
-    Message(text);
+    if (output_.report() != nullptr)
+      output_.report()->AddUnopenedDocument(path, text);
+    output_.Message(text);
   }
 
-  void OnMessage(std::string_view text) override { Message(text); }
-  void OnNote(std::string_view text) override { Message(text, true); }
+  void OnMessage(std::string_view text) override { output_.Message(text); }
+  void OnNote(std::string_view text) override { output_.Message(text, true); }
 
-  /// A message to standard error (the progress line erased first); the
-  /// SARIF log keeps it as well, as an error unless it is `onlyANote`.
-  void Message(std::string_view text, bool onlyANote = false) {
-    if (progress_)
-      progress_->Erase();
-    if (report_ != nullptr) {
-      if (onlyANote)
-        report_->AddNote(text);
-      else
-        report_->AddMessage(text);
-    }
-    out_.flush();  // so that messages and result lines keep their order on a terminal
-    err_ << kProgram;
-    WriteEscaped(err_, DisplayToUtf8(text));
-    err_ << '\n';
-  }
-
-  void EndProgress() {
-    if (progress_)
-      progress_->Erase();
-    progress_.reset();
-  }
-
-  const std::unordered_set<std::string>& testedTargets() const { return testedTargets_; }
+  RunOutput& output() { return output_; }
 
  private:
-  void BeforeOutput() {
-    if (progress_ && terminal_.outIsTerminal)
-      progress_->Erase();
-  }
-
   void UpdateProgress(const CheckTally& tally) {
-    if (progress_ && progress_->Due()) {
-      progress_->Draw(
+    if (ProgressLine* progress = output_.DueProgress()) {
+      progress->Draw(
           {tally.documentsProcessed, documentsKnown_, tally.LinksFound(), tally.brokenCount});
     }
   }
 
   const CommandLine& commandLine_;
-  std::ostream& out_;
-  std::ostream& err_;
-  const TerminalInfo& terminal_;
-  TextWriter* resultFile_;
-  MachineReport* report_;
-  FileSystem& files_;
-  const OutputFiles& outputs_;
-  std::optional<ProgressLine> progress_;
+  RunOutput output_;
   CaseHintFinder caseHints_;
   Count documentsKnown_ = 0;
-  // Each distinct target once, however many links test it.
-  std::unordered_set<std::string> testedTargets_;
-  std::string targetKey_;
   // The external links taken over from the run, by the number that
   // ExternalLinks reports them with.
   struct PendingExternalLink {
@@ -272,49 +206,18 @@ class WebTerminalHost final : public web::WebRunHost {
   std::vector<PendingExternalLink> externalLinks_;
 };
 
-std::unique_ptr<MachineReport> MakeWebReport(const CommandLine& commandLine, std::ostream& out,
-                                             FileSystem& files) {
-  switch (commandLine.format) {
-    case ReportFormat::kText:
-      return nullptr;
-    case ReportFormat::kJson:
-      return MakeJsonLinesReport(out, ReportMode::kWeb);
-    case ReportFormat::kSarif:
-      return MakeSarifReport(out, files.CanonicalPath(".").value_or(""),
-                             commandLine.orphansDirectory.has_value(), ReportMode::kWeb,
-                             commandLine.fragmentsAreErrors);
-  }
-  return nullptr;
-}
-
 // The files below --orphans DIR that the run never met: neither a document
 // read nor a target tested, nor the program's own output.
-std::vector<std::string> CollectOrphans(const CommandLine& commandLine,
-                                        const TerminalInfo& terminal, WebTerminalHost& host,
+std::vector<std::string> CollectOrphans(const CommandLine& commandLine, WebTerminalHost& host,
                                         const std::vector<std::string>& documents,
-                                        FileSystem& files, const TextWriter& resultFile) {
+                                        FileSystem& files) {
   MetPaths met(files, true);
-  if (commandLine.outputPath)
-    met.Add(*commandLine.outputPath);
-  if (!resultFile.temporaryPath().empty())
-    met.Add(resultFile.temporaryPath());  // the result file, until the run ends
   for (const std::string& path : documents)
     met.Add(path);
-  for (const std::string& target : host.testedTargets())
-    met.Add(target);
-  std::vector<std::string> errors;
-  std::vector<std::string> orphans =
-      FindOrphanFiles(files, *commandLine.orphansDirectory, met, errors);
-  if (terminal.outFile) {
-    std::erase_if(orphans, [&](const std::string& path) {
-      return IsSameFile(files, path, terminal.outFile->first, terminal.outFile->second);
-    });
-  }
+  std::vector<std::string> orphans = host.output().Orphans(met);
   // Documents left out of the run are no orphans of it either.
   std::erase_if(orphans,
                 [&](const std::string& path) { return commandLine.excludePaths.Matches(path); });
-  for (const std::string& error : errors)
-    host.Message(error);
   return orphans;
 }
 
@@ -366,7 +269,7 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
       return kExitTrouble;
     }
   }
-  std::unique_ptr<MachineReport> report = MakeWebReport(commandLine, out, files);
+  std::unique_ptr<MachineReport> report = MakeReport(commandLine, out, files);
   WebTerminalHost host(commandLine, out, err, terminal,
                        commandLine.outputPath ? &resultFile : nullptr, report.get(), files,
                        external.get(), outputs);
@@ -377,49 +280,29 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     // The local links are all reported; now those that wait on servers.
     host.CheckExternalLinks(options, result.tally);
   } catch (const DocumentIsAnOutput& refused) {
-    host.EndProgress();
-    resultFile.Discard();
-    std::string message = refused.message;
-    if (commandLine.outputPath)
-      message += "; the result file was not changed";
-    host.Message(message);
-    if (report != nullptr)
-      report->Finish(refused.tally, nullptr);
-    out.flush();
-    return kExitTrouble;
+    return host.output().StopAtOutput(refused);
   } catch (const std::bad_alloc&) {
     // The result file goes with the unwinding (its temporary file is
     // removed); the caller says so.
-    host.EndProgress();
+    host.output().EndProgress();
     throw;
   }
-  host.EndProgress();
+  host.output().EndProgress();
 
   const CheckTally& tally = result.tally;
   int status = tally.brokenCount > 0 || result.documentsNotOpened > 0 ? kExitProblems : kExitClean;
   if (tally.documentsProcessed == 0) {
-    host.Message("nothing was checked: no page (.html, .htm, .xhtml) below the directories given");
+    host.output().Message(
+        "nothing was checked: no page (.html, .htm, .xhtml) below the directories given");
     status = kExitTrouble;
   }
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
-    orphans = CollectOrphans(commandLine, terminal, host, result.documents, files, resultFile);
-
-  if (report != nullptr) {
-    report->Finish(tally, orphans ? &*orphans : nullptr);
-  } else {
-    if (orphans) {
-      out << "\nFiles below '";
-      WriteEscaped(out, DisplayToUtf8(*commandLine.orphansDirectory));
-      out << "' that the run never met: " << orphans->size() << '\n';
-      for (const std::string& path : *orphans) {
-        WriteEscaped(out, path);
-        out.put('\n');
-      }
-    }
-    if (Has(commandLine, kBoxStatistics) && !commandLine.dump)
-      out << '\n' << DisplayToUtf8(web::WebStatisticsText(tally)) << '\n';
-  }
+    orphans = CollectOrphans(commandLine, host, result.documents, files);
+  std::string statistics;
+  if (Has(commandLine, kBoxStatistics) && !commandLine.dump)
+    statistics = DisplayToUtf8(web::WebStatisticsText(tally));
+  host.output().Finish(tally, orphans ? &*orphans : nullptr, statistics);
   if (commandLine.outputPath && !resultFile.Close()) {
     err << kProgram;
     WriteEscaped(err, resultFile.error());

@@ -14,6 +14,19 @@ constexpr char FoldAsciiLetter(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+/// `c` with A to Z turned into a to z, as HTML and URLs spell their names.
+constexpr char LowerAsciiLetter(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+/// `text` with A to Z turned into a to z.
+inline std::string LoweredAscii(std::string_view text) {
+  std::string lowered(text);
+  for (char& c : lowered)
+    c = LowerAsciiLetter(c);
+  return lowered;
+}
+
 /// True when `a` and `b` are equal with a to z folded.
 constexpr bool EqualFoldingAscii(std::string_view a, std::string_view b) {
   if (a.size() != b.size())

@@ -32,8 +32,19 @@ TEST(ExternalLinksTest, OnlyHttpAndHttpsUrlsThatThePatternMatchesAreChecked) {
   };
   std::vector<Case> all = {
       {"http://example.org/a", "http://example.org/a"},
-      {"HTTPS://Example.org/", "HTTPS://Example.org/"},
       {"//cdn.example.org/x.js", "https://cdn.example.org/x.js"},
+      // The scheme and the host in any case, and the port that the scheme
+      // implies, name the same server; the rest keeps its bytes.
+      {"HTTPS://Example.ORG/Docs?Q=A", "https://example.org/Docs?Q=A"},
+      {"http://Example.org:80/a", "http://example.org/a"},
+      {"https://example.org:443", "https://example.org"},
+      {"http://example.org:/a", "http://example.org/a"},
+      {"https://example.org:80/a", "https://example.org:80/a"},
+      {"http://Example.org:8080/A", "http://example.org:8080/A"},
+      {"http://Jana:Heslo@Example.org/", "http://Jana:Heslo@example.org/"},
+      {"http://[2001:DB8::1]:80/", "http://[2001:db8::1]/"},
+      {"http://[2001:DB8::1]/", "http://[2001:db8::1]/"},
+      {"http://Example.org#Top", "http://example.org#Top"},
       {"mailto:jana@example.cz", ""},
       {"ftp://example.org/file", ""},
       {"httpx://example.org/", ""},

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "engine/web/external_cache.h"
+#include "platform/ascii_case.h"
 
 namespace zarvinek::web {
 namespace {
@@ -185,14 +186,6 @@ std::string TransportReason(CURLcode code, long osErrno, const char* detail,
   }
 }
 
-std::string AsciiLower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // "scheme://host:port" of an http or https URL, the unit of the per-host
 // limit; false with `reason` set for a URL that cannot be asked.
 bool HostOf(const std::string& url, std::string& host, std::string& reason) {
@@ -211,9 +204,9 @@ bool HostOf(const std::string& url, std::string& host, std::string& reason) {
                curl_url_get(parsed.get(), CURLUPART_HOST, &name, 0) == CURLUE_OK &&
                curl_url_get(parsed.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK;
   if (whole) {
-    std::string schemeText = AsciiLower(scheme);
+    std::string schemeText = LoweredAscii(scheme);
     if (schemeText == "http" || schemeText == "https")
-      host = schemeText + "://" + AsciiLower(name) + ":" + port;
+      host = schemeText + "://" + LoweredAscii(name) + ":" + port;
     else
       reason = "not an http or https URL";
   } else {

@@ -1,5 +1,7 @@
 #include "engine/web/link_attributes.h"
 
+#include "platform/ascii_case.h"
+
 namespace zarvinek::web {
 namespace {
 
@@ -65,17 +67,7 @@ AttributeRole RoleOfAttribute(std::string_view element, std::string_view attribu
 }
 
 bool IsRefreshPragma(std::string_view value) {
-  constexpr std::string_view kRefresh = "refresh";
-  if (value.size() != kRefresh.size())
-    return false;
-  for (std::size_t i = 0; i < value.size(); ++i) {
-    char c = value[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-    if (c != kRefresh[i])
-      return false;
-  }
-  return true;
+  return EqualFoldingAscii(value, "refresh");
 }
 
 }  // namespace zarvinek::web

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/web/uri_reference.h"
+#include "platform/ascii_case.h"
 
 namespace zarvinek::web {
 namespace {
@@ -16,24 +17,10 @@ bool IsTabOrNewline(char c) {
   return c == '\t' || c == '\n' || c == '\r';
 }
 
-char AsciiLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-}
-
-bool EqualsAsciiCaseless(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size())
-    return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (AsciiLower(text[i]) != lower[i])
-      return false;
-  }
-  return true;
-}
-
 int HexValue(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';
-  c = AsciiLower(c);
+  c = LowerAsciiLetter(c);
   if (c >= 'a' && c <= 'f')
     return c - 'a' + 10;
   return -1;
@@ -41,10 +28,10 @@ int HexValue(char c) {
 
 // The length of the scheme at the start of `link` (without the ':'), or 0.
 std::size_t SchemeLength(std::string_view link) {
-  if (link.empty() || AsciiLower(link[0]) < 'a' || AsciiLower(link[0]) > 'z')
+  if (link.empty() || LowerAsciiLetter(link[0]) < 'a' || LowerAsciiLetter(link[0]) > 'z')
     return 0;
   for (std::size_t i = 1; i < link.size(); ++i) {
-    char c = AsciiLower(link[i]);
+    char c = LowerAsciiLetter(link[i]);
     if (c == ':')
       return i;
     bool schemeByte =
@@ -58,13 +45,13 @@ std::size_t SchemeLength(std::string_view link) {
 // The URL parser's "single-dot" and "double-dot" segments; `decoded` is
 // false for the bytes of a file-system path, where "%2e" is a name.
 bool IsSingleDot(std::string_view segment, bool decoded) {
-  return segment == "." || (decoded && EqualsAsciiCaseless(segment, "%2e"));
+  return segment == "." || (decoded && EqualFoldingAscii(segment, "%2e"));
 }
 bool IsDoubleDot(std::string_view segment, bool decoded) {
   if (segment == "..")
     return true;
-  return decoded && (EqualsAsciiCaseless(segment, ".%2e") || EqualsAsciiCaseless(segment, "%2e.") ||
-                     EqualsAsciiCaseless(segment, "%2e%2e"));
+  return decoded && (EqualFoldingAscii(segment, ".%2e") || EqualFoldingAscii(segment, "%2e.") ||
+                     EqualFoldingAscii(segment, "%2e%2e"));
 }
 
 // A directory being walked by the segments of a path: `path` ends with '/'
@@ -325,7 +312,7 @@ void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& 
   std::string& path = target.text;
 
   std::size_t scheme = SchemeLength(link);
-  bool fileScheme = scheme != 0 && EqualsAsciiCaseless(link.substr(0, scheme), "file");
+  bool fileScheme = scheme != 0 && EqualFoldingAscii(link.substr(0, scheme), "file");
   if (scheme != 0 && !fileScheme) {
     target.kind = LinkKind::kExternal;
     path.assign(CutFragment(link, target));
@@ -349,7 +336,7 @@ void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& 
   if (fileScheme && reference.starts_with("//")) {
     std::size_t hostEnd = std::min(reference.find_first_of("/?", 2), reference.size());
     std::string_view host = reference.substr(2, hostEnd - 2);
-    if (!host.empty() && !EqualsAsciiCaseless(host, "localhost")) {
+    if (!host.empty() && !EqualFoldingAscii(host, "localhost")) {
       target.kind = LinkKind::kExternal;
       path.assign(CutFragment(link, target));
       return;

@@ -2,21 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/ascii_case.h"
+
 namespace zarvinek::web {
 namespace {
 
 bool EndsWithCaseless(std::string_view text, std::string_view lowerSuffix) {
   if (text.size() < lowerSuffix.size())
     return false;
-  std::string_view end = text.substr(text.size() - lowerSuffix.size());
-  for (std::size_t i = 0; i < end.size(); ++i) {
-    char c = end[i];
-    if (c >= 'A' && c <= 'Z')
-      c = static_cast<char>(c + 32);
-    if (c != lowerSuffix[i])
-      return false;
-  }
-  return true;
+  return EqualFoldingAscii(text.substr(text.size() - lowerSuffix.size()), lowerSuffix);
 }
 
 void Walk(FileSystem& files, const std::string& directory, std::vector<std::string>& pages,

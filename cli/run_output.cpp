@@ -1,0 +1,167 @@
+#include "cli/run_output.h"
+
+#include "cli/terminal_text.h"
+#include "engine/option_boxes.h"
+#include "platform/codepage.h"
+
+namespace zarvinek {
+namespace {
+
+constexpr std::string_view kProgram = "zarvinek-check: ";
+
+void WriteOrphansAsText(std::ostream& out, std::string_view directory,
+                        const std::vector<std::string>& orphans) {
+  out << "\nFiles below '";
+  WriteEscaped(out, DisplayToUtf8(directory));
+  out << "' that the run never met: " << orphans.size() << '\n';
+  for (const std::string& path : orphans) {
+    WriteEscaped(out, path);
+    out.put('\n');
+  }
+}
+
+}  // namespace
+
+RunOutput::RunOutput(const CommandLine& commandLine, std::ostream& out, std::ostream& err,
+                     const TerminalInfo& terminal, TextWriter* resultFile, MachineReport* report,
+                     FileSystem& files, const OutputFiles& outputs)
+    : commandLine_(commandLine),
+      out_(out),
+      err_(err),
+      terminal_(terminal),
+      resultFile_(resultFile),
+      report_(report),
+      files_(files),
+      outputs_(outputs) {
+  if (terminal.errIsTerminal && !commandLine.quiet)
+    progress_.emplace(err, terminal.columns, terminal.outIsTerminal ? &out : nullptr);
+}
+
+void RunOutput::AddResultLine(std::string_view line) {
+  if (report_ == nullptr) {
+    BeforeOutput();
+    WriteEscaped(out_, line);
+    out_.put('\n');
+  }
+  if (resultFile_ != nullptr) {
+    resultFile_->Write(line);
+    resultFile_->Write("\n");
+  }
+}
+
+void RunOutput::DocumentStarted(std::string_view path, const CheckTally& tally) {
+  // Asked before the document is read, and before anything of it is
+  // written: a document reached by a link may be an output too.
+  if (const OutputFiles::Output* output = outputs_.Of(files_, path))
+    throw DocumentIsAnOutput{OutputIsDocument(*output, path) + ": the run stopped there", tally};
+  if (report_ != nullptr && commandLine_.checkedBoxes.count(kBoxProcessedFiles) != 0) {
+    BeforeOutput();
+    report_->AddProcessedDocument(path);
+  }
+}
+
+void RunOutput::AddTestedTarget(std::string_view target) {
+  targetKey_.assign(target);  // reused: no allocation for a target met before
+  if (testedTargets_.count(targetKey_) == 0)
+    testedTargets_.insert(targetKey_);
+}
+
+void RunOutput::Message(std::string_view text, bool onlyANote) {
+  if (progress_)
+    progress_->Erase();
+  if (report_ != nullptr) {
+    if (onlyANote)
+      report_->AddNote(text);
+    else
+      report_->AddMessage(text);
+  }
+  out_.flush();  // so that messages and result lines keep their order on a terminal
+  err_ << kProgram;
+  WriteEscaped(err_, DisplayToUtf8(text));
+  err_ << '\n';
+}
+
+// Standard output and the progress line share the terminal: the line goes
+// before anything is written there, and comes back at its next drawing.
+void RunOutput::BeforeOutput() {
+  if (progress_ && terminal_.outIsTerminal)
+    progress_->Erase();
+}
+
+ProgressLine* RunOutput::DueProgress() {
+  return progress_ && progress_->Due() ? &*progress_ : nullptr;
+}
+
+void RunOutput::EndProgress() {
+  if (progress_)
+    progress_->Erase();
+  progress_.reset();
+}
+
+int RunOutput::StopAtOutput(const DocumentIsAnOutput& refused) {
+  EndProgress();
+  if (resultFile_ != nullptr)
+    resultFile_->Discard();
+  std::string message = refused.message;
+  if (resultFile_ != nullptr)
+    message += "; the result file was not changed";
+  Message(message);
+  // A report ends well-formed, with the counters so far; the message is
+  // one of its notifications.
+  if (report_ != nullptr)
+    report_->Finish(refused.tally, nullptr);
+  out_.flush();
+  return kExitTrouble;
+}
+
+std::vector<std::string> RunOutput::Orphans(MetPaths& met) {
+  // The result file of -o (and its temporary file) and the file of
+  // standard output are the program's own, no orphans.
+  if (commandLine_.outputPath)
+    met.Add(*commandLine_.outputPath);
+  if (resultFile_ != nullptr && !resultFile_->temporaryPath().empty())
+    met.Add(resultFile_->temporaryPath());  // the result file, until the run ends
+  for (const std::string& target : testedTargets_)
+    met.Add(target);
+  std::vector<std::string> errors;
+  std::vector<std::string> orphans =
+      FindOrphanFiles(files_, *commandLine_.orphansDirectory, met, errors);
+  if (terminal_.outFile) {
+    std::erase_if(orphans, [&](const std::string& path) {
+      return IsSameFile(files_, path, terminal_.outFile->first, terminal_.outFile->second);
+    });
+  }
+  for (const std::string& error : errors)
+    Message(error);
+  return orphans;
+}
+
+void RunOutput::Finish(const CheckTally& tally, const std::vector<std::string>* orphans,
+                       std::string_view statistics) {
+  if (report_ != nullptr) {
+    report_->Finish(tally, orphans);
+    return;
+  }
+  if (orphans != nullptr)
+    WriteOrphansAsText(out_, *commandLine_.orphansDirectory, *orphans);
+  if (!statistics.empty())
+    out_ << '\n' << statistics << '\n';
+}
+
+std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out,
+                                          FileSystem& files) {
+  ReportMode mode = commandLine.web ? ReportMode::kWeb : ReportMode::kOld;
+  switch (commandLine.format) {
+    case ReportFormat::kText:
+      return nullptr;
+    case ReportFormat::kJson:
+      return MakeJsonLinesReport(out, mode);
+    case ReportFormat::kSarif:
+      return MakeSarifReport(out, files.CanonicalPath(".").value_or(""),
+                             commandLine.orphansDirectory.has_value(), mode,
+                             commandLine.web && commandLine.fragmentsAreErrors);
+  }
+  return nullptr;
+}
+
+}  // namespace zarvinek

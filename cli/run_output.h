@@ -1,0 +1,100 @@
+// What a run of zarvinek-check writes as it goes, the same in both modes
+// (the document list and --web).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "cli/check_command.h"
+#include "cli/command_line.h"
+#include "cli/machine_report.h"
+#include "cli/orphan_files.h"
+#include "cli/output_files.h"
+#include "cli/progress_line.h"
+#include "engine/check_options.h"
+#include "platform/file_system.h"
+#include "platform/files.h"
+
+namespace zarvinek {
+
+/// The outputs of one run: result lines (or the report of --format, when
+/// `report` is not null) to `out` and to `resultFile` (when not null),
+/// messages to `err`, where a progress line is also kept when `terminal`
+/// says that `err` is a terminal and --quiet is not given, and the targets
+/// that the run tested, for --orphans. Everything passed in must outlive
+/// the object.
+class RunOutput final {
+ public:
+  RunOutput(const CommandLine& commandLine, std::ostream& out, std::ostream& err,
+            const TerminalInfo& terminal, TextWriter* resultFile, MachineReport* report,
+            FileSystem& files, const OutputFiles& outputs);
+
+  /// A result line: to standard output unless a report is written, and to
+  /// the result file, as its bytes (escaped on the terminal).
+  void AddResultLine(std::string_view line);
+
+  /// A document is about to be read. Throws DocumentIsAnOutput when it is
+  /// one of the run's outputs; lists it in the report when the box of the
+  /// processed files is checked.
+  void DocumentStarted(std::string_view path, const CheckTally& tally);
+
+  /// A target that the run tested, once however often it is met.
+  void AddTestedTarget(std::string_view target);
+
+  /// A message to standard error (the progress line erased first); the
+  /// report keeps it as well, as an error unless it is `onlyANote`.
+  void Message(std::string_view text, bool onlyANote = false);
+
+  /// Erases the progress line when standard output shares its terminal:
+  /// called before anything is written there.
+  void BeforeOutput();
+
+  /// The progress line when it is time to draw it again, or null.
+  ProgressLine* DueProgress();
+
+  /// Removes the progress line for good; the run is over.
+  void EndProgress();
+
+  /// Ends a run that met one of its outputs as a document: the result file
+  /// is left as it was, the report ends well-formed with the counters so
+  /// far. Returns the exit status.
+  int StopAtOutput(const DocumentIsAnOutput& refused);
+
+  /// The files below --orphans DIR that `met` (the run's documents) does
+  /// not hold, nor the program's own outputs or a target tested; a
+  /// directory that cannot be read is a message.
+  std::vector<std::string> Orphans(MetPaths& met);
+
+  /// The end of the report, or on standard output the orphan files (when
+  /// --orphans asked for them) and `statistics` (when not empty).
+  void Finish(const CheckTally& tally, const std::vector<std::string>* orphans,
+              std::string_view statistics);
+
+  MachineReport* report() const { return report_; }
+
+ private:
+  const CommandLine& commandLine_;
+  std::ostream& out_;
+  std::ostream& err_;
+  const TerminalInfo& terminal_;
+  TextWriter* resultFile_;
+  MachineReport* report_;
+  FileSystem& files_;
+  const OutputFiles& outputs_;
+  std::optional<ProgressLine> progress_;
+  // Each distinct target once: the same target may be tested at every link.
+  std::unordered_set<std::string> testedTargets_;
+  std::string targetKey_;
+};
+
+/// The report that --format asks for, in the form of the run's mode; null
+/// for result lines.
+std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out,
+                                          FileSystem& files);
+
+}  // namespace zarvinek
