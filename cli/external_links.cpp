@@ -8,6 +8,7 @@
 
 #include "engine/web/external_cache.h"
 #include "engine/web/page_anchors.h"
+#include "engine/web/page_encoding.h"
 #include "platform/ascii_case.h"
 
 namespace zarvinek {
@@ -141,12 +142,14 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
   // The places of each page, read as the page comes, so that the pages
   // themselves need not wait for the end of the check.
   std::vector<std::optional<web::PageAnchors>> anchors(urls_.size());
-  std::vector<web::ExternalResult> results =
-      web::CheckExternalUrls(requests, settings_.check, withCache ? &cache : nullptr, progress,
-                             [&](std::size_t url, const web::ExternalResult& result) {
-                               if (IsHtml(result.contentType))
-                                 anchors[url] = web::PageAnchors::Of(result.page);
-                             });
+  std::vector<web::ExternalResult> results = web::CheckExternalUrls(
+      requests, settings_.check, withCache ? &cache : nullptr, progress,
+      [&](std::size_t url, const web::ExternalResult& result) {
+        if (IsHtml(result.contentType)) {
+          std::string decoded;  // for a page in UTF-16
+          anchors[url] = web::PageAnchors::Of(web::PageText(result.page, decoded));
+        }
+      });
 
   if (withCache) {
     std::string error;

@@ -157,6 +157,21 @@ TEST_F(ExternalLinksCheckTest, FragmentsAreLookedUpInTheFetchedPage) {
   EXPECT_EQ(servers.Ask("methods /page.html"), "GET HEAD");
 }
 
+// A page in UTF-16 is read in the encoding of its byte order mark, as a
+// browser reads it.
+TEST_F(ExternalLinksCheckTest, FragmentsOfAPageInUtf16) {
+  for (const char* path : {"/utf-16le.html", "/utf-16be.html"}) {
+    std::string page = servers.Url("http", path);
+    std::vector<Reported> reported = Check({page + "#here", page + "#there", page + "#nowhere"});
+    std::vector<Reported> expected = {
+        {0, true, false, 200, "", false},
+        {1, true, false, 200, "", false},
+        {2, false, true, 200, "", false},
+    };
+    EXPECT_EQ(reported, expected) << path;
+  }
+}
+
 TEST_F(ExternalLinksCheckTest, AFragmentBeyondTheEndOfAPageCutShortIsNotCalledMissing) {
   settings.check.pageLimit = 10;  // the ids stand further in
   std::vector<Reported> reported = Check({servers.Url("http", "/page.html#nowhere")});

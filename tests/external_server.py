@@ -14,6 +14,9 @@ answers commands on standard input, one a line, until that ends:
 
 Paths of the web servers ("http", "http2", and "https" with the certificate):
   /ok, /page.html     200
+  /utf-16le.html, /utf-16be.html
+                      200, the page of /page.html in UTF-16 after its byte
+                      order mark
   /status/N           N
   /redirect/C1/C2/... a redirect with status C1 to /redirect/C2/..., and 200
                       at the end of the codes
@@ -95,8 +98,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         nth = record(path, self.command, dict(self.headers.items()))
         parts = path.strip("/").split("/")
         head = self.command == "HEAD"
+        page = '<!DOCTYPE html><p id="here">Here</p><a name="there"></a>'
         if path in ("/ok", "/page.html"):
-            self.answer(200, b'<!DOCTYPE html><p id="here">Here</p><a name="there"></a>')
+            self.answer(200, page.encode())
+        elif path == "/utf-16le.html":
+            self.answer(200, b"\xff\xfe" + page.encode("utf-16-le"))
+        elif path == "/utf-16be.html":
+            self.answer(200, b"\xfe\xff" + page.encode("utf-16-be"))
         elif parts[0] == "status":
             self.answer(int(parts[1]), b"status")
         elif parts[0] == "redirect":

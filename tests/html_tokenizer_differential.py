@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Compares the start tags of zarvinek's HTML tokenizer with html5lib's.
 
-    html_tokenizer_differential.py DUMP generated [--count N] [--seed S]
+    html_tokenizer_differential.py DUMP generated [--count N] [--seed S] [--encoding E]
     html_tokenizer_differential.py DUMP site ROOT... [--sample N] [--jobs J]
 
 DUMP is the html_tokenizer_dump program. "generated" makes seeded documents
@@ -10,6 +10,11 @@ from pieces that reach every tokenizer state; "site" reads the *.html and
 root that does not exist is skipped). For every document the start tags,
 their self-closing flags, their attributes and the decoded values must be
 the same. Exit status 1 when any document differs.
+
+Generated documents are written in UTF-8 without a byte order mark, or with
+--encoding utf-16le or utf-16be in UTF-16 after its byte order mark, with
+unpaired surrogates among their pieces and now and then an odd last byte:
+html5lib then reads the bytes and decodes them by the mark, as DUMP does.
 
 html5lib is driven in one of two ways (--reference):
 
@@ -136,10 +141,12 @@ def show(tag):
     return repr(text + (" />" if self_closing else ">"))
 
 
-def compare(path, ours, reference):
+def compare(path, ours, reference, encoding):
     """Text describing the first difference, or None."""
     with open(path, "rb") as f:
-        text = f.read().decode("utf-8", "replace")
+        text = f.read()
+    if encoding == "utf-8":
+        text = text.decode("utf-8", "replace")
     theirs = html5lib_tags(text, reference)
     for i, (a, b) in enumerate(zip(ours, theirs)):
         if a != b:
@@ -171,8 +178,14 @@ TEXT_PIECES = ["<!-- c -->", "<!-->", "<!--->", "<!---->", "--!>", "-->", "--", 
                "'", "\""]
 
 
-def generate(rng, foreign):
+# Unpaired surrogates, only in documents written in UTF-16.
+SURROGATE_PIECES = ["\ud800", "\udbff", "\udc00", "\udfff", "\ud83d\ud83d\ude00"]
+
+
+def generate(rng, foreign, surrogates):
     names = NAMES + (FOREIGN_NAMES if foreign else [])
+    value_pieces = VALUE_PIECES + (SURROGATE_PIECES if surrogates else [])
+    text_pieces = TEXT_PIECES + (SURROGATE_PIECES if surrogates else [])
 
     def name():
         # Text after a switching tag is read otherwise up to its end tag, and
@@ -185,14 +198,14 @@ def generate(rng, foreign):
     parts = []
     for _ in range(rng.randint(1, 30)):
         if rng.random() < 0.45:
-            parts.append(rng.choice(TEXT_PIECES))
+            parts.append(rng.choice(text_pieces))
             continue
         tag = "<" + name()
         for _ in range(rng.randint(0, 4)):
             tag += rng.choice([" ", "  ", "\n", "\t", "\r\n", "/", ""])
             tag += rng.choice(ATTRIBUTE_NAMES)
             form = rng.randint(0, 4)
-            value = "".join(rng.choice(VALUE_PIECES) for _ in range(rng.randint(0, 4)))
+            value = "".join(rng.choice(value_pieces) for _ in range(rng.randint(0, 4)))
             if form == 0:
                 continue
             tag += rng.choice(["=", " = ", "=\n"])
@@ -207,12 +220,26 @@ def generate(rng, foreign):
     return "".join(parts)
 
 
-def check(dump, paths, reference, jobs, labels):
+def document_bytes(rng, document, encoding):
+    """The bytes of a generated document in `encoding`."""
+    if encoding == "utf-8":
+        return document.encode("utf-8")
+    mark = b"\xff\xfe" if encoding == "utf-16le" else b"\xfe\xff"
+    if document.startswith("\0"):
+        # html5lib takes FF FE 00 00 for the mark of UTF-32LE, an encoding
+        # that browsers do not know: they read UTF-16LE and a U+0000.
+        document = " " + document
+    odd = b"<" if rng.random() < 0.1 else b""
+    return mark + document.encode(encoding, "surrogatepass") + odd
+
+
+def check(dump, paths, reference, jobs, labels, encoding="utf-8"):
     ours = zarvinek_tags(dump, paths)
     differences = 0
     tags = 0
     with concurrent.futures.ProcessPoolExecutor(max_workers=jobs) as pool:
-        futures = {pool.submit(compare, path, ours[path], reference): path for path in paths}
+        futures = {pool.submit(compare, path, ours[path], reference, encoding): path
+                   for path in paths}
         for future in concurrent.futures.as_completed(futures):
             path = futures[future]
             tags += len(ours[path])
@@ -250,6 +277,8 @@ def main():
     arguments.add_argument("--sample", type=int, default=0)
     arguments.add_argument("--jobs", type=int, default=4)
     arguments.add_argument("--reference", choices=["parser", "tokenizer"], default="parser")
+    arguments.add_argument("--encoding", choices=["utf-8", "utf-16le", "utf-16be"],
+                           default="utf-8")
     options = arguments.parse_intermixed_args()
 
     if options.what == "generated":
@@ -257,13 +286,17 @@ def main():
         with tempfile.TemporaryDirectory() as directory:
             paths, labels = [], {}
             for i in range(options.count):
-                document = generate(rng, foreign=options.reference == "tokenizer")
+                document = generate(rng, foreign=options.reference == "tokenizer",
+                                    surrogates=options.encoding != "utf-8")
                 path = os.path.join(directory, "%04d.html" % i)
+                data = document_bytes(rng, document, options.encoding)
                 with open(path, "wb") as f:
-                    f.write(document.encode("utf-8"))
+                    f.write(data)
                 paths.append(path)
-                labels[path] = "document %d %r" % (i, document)
-            return 0 if check(options.dump, paths, options.reference, options.jobs, labels) else 1
+                labels[path] = "document %d %r" % (i, data)
+            ok = check(options.dump, paths, options.reference, options.jobs, labels,
+                       options.encoding)
+            return 0 if ok else 1
 
     ok = True
     for root in options.roots:

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/web/html_tokenizer.h"
+#include "engine/web/page_encoding.h"
 
 namespace {
 
@@ -64,7 +65,8 @@ bool Dump(const std::string& path) {
                              std::istreambuf_iterator<char>());
   PrintingSink sink;
   sink.out = "#document " + path + "\n";
-  zarvinek::web::TokenizeHtml(document, sink);
+  std::string decoded;
+  zarvinek::web::TokenizeHtml(zarvinek::web::PageText(document, decoded), sink);
   std::fwrite(sink.out.data(), 1, sink.out.size(), stdout);
   return true;
 }

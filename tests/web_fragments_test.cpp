@@ -6,6 +6,7 @@
 
 #include "engine/web/web_run.h"
 #include "platform/memory_file_system.h"
+#include "tests/utf16_text.h"
 
 namespace zarvinek::web {
 namespace {
@@ -165,6 +166,28 @@ TEST_F(WebFragmentsTest, EachPageIsReadOnceWhetherFollowedOrNot) {
     for (const char* page : {"site/index.html", "site/b.html", "site/c.html", "site/deep.html"}) {
       EXPECT_LE(fs.CountOf(Call::kOpenForReading, page), 1u) << page << " " << c.depth;
     }
+  }
+}
+
+// The ids of a page in UTF-16 are read in its encoding, whether the page
+// is read for its anchors alone, ahead of its turn or in it.
+TEST_F(WebFragmentsTest, TheAnchorsOfAPageInUtf16) {
+  fs.AddFile("site/index.html",
+             zarvinek::testing::Utf16Page("<a href=b.html#\xC4\x8D\xC3\xA1st></a>\n"
+                                          "<a href=b.html#gone></a>\n<a href=#here></a>"
+                                          "<a href=#nowhere></a><p id=here>",
+                                          true));
+  fs.AddFile("site/b.html", zarvinek::testing::Utf16Page("<h2 id=\"\xC4\x8D\xC3\xA1st\">", false));
+  for (bool follow : {false, true}) {
+    options.followLinks = follow;
+    Run({"site/index.html"});
+    EXPECT_EQ(host.verdicts, (Lines{
+                                 "* b.html#\xC4\x8D\xC3\xA1st -> site/b.html",
+                                 "! b.html#gone -> site/b.html (fragment)",
+                                 "# #here",
+                                 "! #nowhere -> site/index.html (fragment)",
+                             }))
+        << follow;
   }
 }
 

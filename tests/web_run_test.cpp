@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/memory_file_system.h"
+#include "tests/utf16_text.h"
 
 namespace zarvinek::web {
 namespace {
@@ -371,6 +372,41 @@ TEST_F(WebRunTest, LinesOfTheTokenizer) {
              "</script><a href=&quot;q&amp;.html>");
   Run({"a.html"});
   EXPECT_EQ(host.lines, (Lines{"! a.html (4): x.html", "! a.html (5): \"q&.html"}));
+}
+
+// A browser reads a page by its byte order mark: UTF-16 in either byte
+// order becomes the UTF-8 of the links, lines counted in the decoded text.
+TEST_F(WebRunTest, APageInUtf16IsReadInTheEncodingOfItsByteOrderMark) {
+  fs.AddFile("\xC4\x8Dl\xC3\xA1nek.html", "");
+  const std::string page =
+      "<!-- <a href=no> -->\r\n<a href=\"\xC4\x8Dl\xC3\xA1nek.html\">\xF0\x9F\x98\x80</a>\n"
+      "<img\r\nsrc=gone.png>";
+  for (bool littleEndian : {true, false}) {
+    SCOPED_TRACE(littleEndian ? "UTF-16LE" : "UTF-16BE");
+    fs.AddFile("a.html", zarvinek::testing::Utf16Page(page, littleEndian));
+    options.showOk = true;
+    host = FakeWebHost();
+    Run({"a.html"});
+    EXPECT_EQ(host.lines,
+              (Lines{"* a.html (2): \xC4\x8Dl\xC3\xA1nek.html", "! a.html (4): gone.png"}));
+  }
+}
+
+TEST_F(WebRunTest, AUtf8ByteOrderMarkIsNoPartOfThePage) {
+  fs.AddFile("a.html", "\xEF\xBB\xBF<a href=gone.html>\n<a href=b.html>");
+  fs.AddFile("b.html", "\xEF\xBB\xBF<a href=gone.html>");
+  options.followLinks = true;
+  Run({"a.html"});
+  EXPECT_EQ(host.lines, (Lines{"! a.html (1): gone.html", "! b.html (1): gone.html"}));
+}
+
+// The bytes of a page that only looks like UTF-16 in places are read as
+// they stand.
+TEST_F(WebRunTest, APageWithoutAByteOrderMarkIsReadAsItsBytesStand) {
+  fs.AddFile("a.html",
+             std::string_view("\xFE<a href=x.html>\n<\0a\0>\0\xFF\xFE<a href=y.html>", 40));
+  Run({"a.html"});
+  EXPECT_EQ(host.lines, (Lines{"! a.html (1): x.html", "! a.html (2): y.html"}));
 }
 
 TEST(WebStatisticsTest, WithoutTheCountOfAlreadyChecked) {

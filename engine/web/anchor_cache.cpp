@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/web/page_encoding.h"
+
 namespace zarvinek::web {
 namespace {
 
@@ -39,7 +41,7 @@ const PageAnchors* AnchorCache::AnchorsOf(std::string_view path) {
     ++pagesRead_;
     std::size_t size = 0;
     if (ReadInto(files_, path, bytes_, size))
-      it->second = PageAnchors::Of(std::string_view(bytes_.data(), size));
+      it->second = PageAnchors::Of(PageText(std::string_view(bytes_.data(), size), decoded_));
   }
   return it->second ? &*it->second : nullptr;
 }

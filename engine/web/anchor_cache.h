@@ -50,6 +50,7 @@ class AnchorCache final {
   // Absent anchors: the file could not be read.
   std::unordered_map<FileIdentity, std::optional<PageAnchors>, IdentityHash> pages_;
   std::string bytes_;
+  std::string decoded_;  // the text of a page in UTF-16
   std::size_t pagesRead_ = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "engine/web/anchor_cache.h"
 #include "engine/web/link_attributes.h"
 #include "engine/web/meta_refresh.h"
+#include "engine/web/page_encoding.h"
 #include "engine/web/site_pages.h"
 #include "engine/web/srcset.h"
 #include "platform/codepage.h"
@@ -280,7 +281,7 @@ class WebRun {
       collector_.Clear();
       if (ChecksFragments() && document.identity)
         collector_.CollectAnchors(anchors_.Remember(*document.identity));
-      TokenizeHtml(std::string_view(bytes_.data(), size), collector_);
+      TokenizeHtml(PageText(std::string_view(bytes_.data(), size), decoded_), collector_);
       collector_.CollectAnchors(nullptr);
     }
     const LinkCollector& page = readAhead != nullptr ? *readAhead : collector_;
@@ -471,7 +472,7 @@ class WebRun {
     }
     PageAnchors* anchors = anchors_.Remember(identity);
     page->CollectAnchors(anchors);
-    TokenizeHtml(std::string_view(bytes_.data(), size), *page);
+    TokenizeHtml(PageText(std::string_view(bytes_.data(), size), decoded_), *page);
     page->CollectAnchors(nullptr);
     readAheadBytes_ += page->MemoryUse();
     result_.readAheadPeakBytes = std::max(result_.readAheadPeakBytes, readAheadBytes_);
@@ -558,6 +559,7 @@ class WebRun {
   const PageAnchors* documentAnchors_ = nullptr;
   LinkTarget target_;
   std::string bytes_;
+  std::string decoded_;  // the text of a page in UTF-16
   std::string line_;
 };
 
