@@ -284,6 +284,9 @@ class WebReportTest(SiteTestCase):
         (the_run,) = json.loads(sarif.stdout)["runs"]
         self.assertTrue(the_run["results"])
         self.assertEqual({r["ruleId"] for r in the_run["results"]}, {"found-link"})
+        self.assertIn({"element": "a", "attribute": "href", "value": "my page%.html",
+                       "kind": "local", "decoded": "site/my page%.html"},
+                      [r["properties"] for r in the_run["results"]])
         results, output = self.validate(sarif.stdout)
         self.assertEqual([r for r in results if r.get("level", "warning") == "error"], [], output)
 def keys_of(value):
