@@ -18,8 +18,11 @@ namespace {
 // checks them as it reads them instead of holding them all.
 constexpr std::size_t kLargestPreparedDocument = 16u << 20;
 // What the scans that wait for the walk may hold before the workers scan
-// only the documents that the walk requested.
+// only the documents that the walk requested, and what those may hold
+// besides before the workers scan only the documents found below the one
+// the walk is at: so memory stays bounded, whatever the size of the site.
 constexpr std::size_t kHeldBudget = 32u << 20;
+constexpr std::size_t kRequestedBudget = 64u << 20;
 
 }  // namespace
 
@@ -163,8 +166,8 @@ std::unique_ptr<PreparedDocument> LookAhead::Take(std::string_view path) {
     record.heldBytes = 0;
     // Workers held back by the budget go on once half of it is free, not
     // at every document taken.
-    if (heldBytes_ < kHeldBudget / 2 && requested_.empty() && urgent_.empty())
-      WakeWorkers(found_.size());
+    if (heldBytes_ < kHeldBudget / 2)
+      WakeWorkers(requested_.size() + found_.size());
   }
   record.state = State::kTaken;
   lock.unlock();
@@ -227,7 +230,7 @@ bool LookAhead::NextTask(std::unique_lock<std::mutex>& lock, Task& task) {
     std::deque<Task>* from = nullptr;
     if (!urgent_.empty())
       from = &urgent_;
-    else if (!requested_.empty())
+    else if (!requested_.empty() && heldBytes_ < kHeldBudget + kRequestedBudget)
       from = &requested_;
     else if (!found_.empty() && heldBytes_ < kHeldBudget)
       from = &found_;

@@ -63,8 +63,9 @@ struct PreparedDocument {
 /// followed links lead to (the walk is depth first, so the first of them is
 /// usually the next document it needs), within the depth limit, and to
 /// those the walk names with `Request`. Documents scanned ahead are held
-/// up to a memory budget; beyond it the workers scan only what the walk
-/// requested.
+/// up to a memory budget (32 MiB for those the workers found, 96 MiB with
+/// those the walk named); beyond it the workers scan only the documents
+/// found below the one the walk is at.
 ///
 /// Nothing a worker learnt counts unless it still holds when the walk
 /// comes to it: a document is taken only while its file has the version
