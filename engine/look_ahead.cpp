@@ -141,7 +141,7 @@ void LookAhead::Request(const std::vector<std::pair<std::string_view, Depth>>& p
       if (found->second.state == State::kQueued)
         requested_.push_back({&found->first, &found->second, depth});
     }
-    WakeWorkers(requested_.size());
+    WakeWorkers();
   }
 }
 
@@ -167,7 +167,7 @@ std::unique_ptr<PreparedDocument> LookAhead::Take(std::string_view path) {
     // Workers held back by the budget go on once half of it is free, not
     // at every document taken.
     if (heldBytes_ < kHeldBudget / 2)
-      WakeWorkers(requested_.size() + found_.size());
+      WakeWorkers();
   }
   record.state = State::kTaken;
   lock.unlock();
@@ -238,6 +238,8 @@ bool LookAhead::NextTask(std::unique_lock<std::mutex>& lock, Task& task) {
       ++idleWorkers_;
       workWaiting_.wait(lock);
       --idleWorkers_;
+      if (wakesPending_ > 0)
+        --wakesPending_;
       continue;
     }
     task = from->front();
@@ -269,8 +271,7 @@ void LookAhead::Finish(const Task& task, std::unique_ptr<PreparedDocument> prepa
     }
     found_.insert(found_.begin(), next.begin(), next.end());
     record.children = std::move(next);
-    if (heldBytes_ < kHeldBudget)
-      WakeWorkers(next.size());
+    WakeWorkers();
   } catch (const std::bad_alloc&) {
   }
 }
@@ -295,12 +296,22 @@ void LookAhead::MakeSubtreeUrgent(Record& record) {
   }
   // Pushed deepest last; the nearest go first.
   std::reverse(urgent_.begin(), urgent_.end());
-  WakeWorkers(urgent_.size());
+  WakeWorkers();
 }
 
-void LookAhead::WakeWorkers(std::size_t tasks) {
-  for (std::size_t i = 0; i < std::min(tasks, idleWorkers_); ++i)
+void LookAhead::WakeWorkers() {
+  // Only as many as there are tasks that a worker may start now, and not
+  // those already woken: a wake-up costs the waking thread a system call.
+  std::size_t runnable = urgent_.size();
+  if (heldBytes_ < kHeldBudget + kRequestedBudget)
+    runnable += requested_.size();
+  if (heldBytes_ < kHeldBudget)
+    runnable += found_.size();
+  const std::size_t sleeping = idleWorkers_ - std::min(idleWorkers_, wakesPending_);
+  for (std::size_t i = 0; i < std::min(runnable, sleeping); ++i) {
+    ++wakesPending_;
     workWaiting_.notify_one();
+  }
 }
 
 bool LookAhead::TestOpensFirst(std::string_view path) {

@@ -151,9 +151,9 @@ class LookAhead final {
   /// it: true when this call asked it and the target opens.
   bool TestOpensFirst(std::string_view path);
   OpensShard& ShardOf(std::string_view path);
-  /// Wakes as many idle workers as there are `tasks`, at most all of them.
+  /// Wakes as many idle workers as there are tasks they may start now.
   /// REQUIRES: `mutex_` is held.
-  void WakeWorkers(std::size_t tasks);
+  void WakeWorkers();
   void MakeSubtreeUrgent(Record& record);
 
   FileSystem& files_;
@@ -170,6 +170,7 @@ class LookAhead final {
   std::deque<Task> found_;        // found by the workers; the newest first
   std::size_t heldBytes_ = 0;     // of the scans that wait for the walk
   std::size_t idleWorkers_ = 0;   // waiting on `workWaiting_`
+  std::size_t wakesPending_ = 0;  // of them, woken and not yet running
   bool walkWaiting_ = false;      // on `documentReady_`
 
   std::unique_ptr<OpensShard[]> opens_;
