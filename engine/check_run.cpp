@@ -7,6 +7,7 @@
 #include "engine/look_ahead.h"
 #include "engine/text_format.h"
 #include "platform/codepage.h"
+#include "platform/free_memory.h"
 
 namespace zarvinek {
 namespace {
@@ -63,7 +64,8 @@ bool EnsureSomethingToCheck(RunContext& run, std::string_view directoryFilePath)
 // (documents, open tests, directory queries) cost the walk more in memory
 // and cache misses than the workers save it (a generated site of 1,000,000
 // pages took 44 s and 1.1 GB with four threads against 37 s and 321 MiB on
-// one): the workers stop and the walk goes on alone, as with --jobs 1.
+// one): the workers stop and the walk goes on alone, as with --jobs 1
+// (that site then takes 32 to 37 s and 352 MiB with every core).
 std::size_t mostEntriesWithWorkers = 150'000;
 
 void WalkList(RunContext& run, std::optional<LookAhead>& lookAhead) {
@@ -86,6 +88,9 @@ void WalkList(RunContext& run, std::optional<LookAhead>& lookAhead) {
     if (lookAhead && list.size() > mostEntriesWithWorkers) {
       run.lookAhead = nullptr;
       lookAhead.reset();
+      // The workers' heaps hold what they kept; the walk's own
+      // allocations would not reuse it.
+      ReturnFreeMemoryToSystem();
     }
   }
 }
