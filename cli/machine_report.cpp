@@ -18,6 +18,22 @@ void WriteExternalAnswer(JsonWriter& json, const ExternalAnswer& answer) {
   json.Key("finalUrl").String(answer.finalUrl).Key("cached").Bool(answer.cached);
 }
 
+// A link that --dump found, past its document and line: the same fields in
+// both reports.
+void WriteFoundLinkFields(JsonWriter& json, std::string_view element, std::string_view attribute,
+                          std::string_view value, std::string_view kind, std::string_view decoded) {
+  json.Key("element")
+      .String(element)
+      .Key("attribute")
+      .String(attribute)
+      .Key("value")
+      .String(value)
+      .Key("kind")
+      .String(kind)
+      .Key("decoded")
+      .String(decoded);
+}
+
 constexpr std::string_view kBrokenLinkRule = "broken-link";
 constexpr std::string_view kOrphanFileRule = "orphan-file";
 constexpr std::string_view kUnopenedDocumentRule = "unopened-document";
@@ -97,22 +113,9 @@ class JsonLinesReport final : public MachineReport {
                     std::string_view attribute, std::string_view value, std::string_view kind,
                     std::string_view decoded) override {
     JsonWriter json;
-    json.BeginObject()
-        .Key("document")
-        .String(document)
-        .Key("line")
-        .Number(line)
-        .Key("element")
-        .String(element)
-        .Key("attribute")
-        .String(attribute)
-        .Key("value")
-        .String(value)
-        .Key("kind")
-        .String(kind)
-        .Key("decoded")
-        .String(decoded)
-        .EndObject();
+    json.BeginObject().Key("document").String(document).Key("line").Number(line);
+    WriteFoundLinkFields(json, element, attribute, value, kind, decoded);
+    json.EndObject();
     WriteLine(json);
   }
 
@@ -286,20 +289,9 @@ class SarifReport final : public MachineReport {
         .String("note");
     WriteText("message", text);
     WriteLocation(document, line);
-    json_.Key("properties")
-        .BeginObject()
-        .Key("element")
-        .String(element)
-        .Key("attribute")
-        .String(attribute)
-        .Key("value")
-        .String(value)
-        .Key("kind")
-        .String(kind)
-        .Key("decoded")
-        .String(decoded)
-        .EndObject()
-        .EndObject();
+    json_.Key("properties").BeginObject();
+    WriteFoundLinkFields(json_, element, attribute, value, kind, decoded);
+    json_.EndObject().EndObject();
     Flush();
   }
 

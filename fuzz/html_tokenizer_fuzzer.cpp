@@ -24,20 +24,6 @@
 namespace zarvinek::web {
 namespace {
 
-std::string Preprocessed(std::string_view raw) {
-  std::string text;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\r') {
-      text.push_back('\n');
-      if (i + 1 < raw.size() && raw[i + 1] == '\n')
-        ++i;
-    } else {
-      text.push_back(raw[i]);
-    }
-  }
-  return text;
-}
-
 bool IsName(std::string_view name) {
   return !name.empty() && std::none_of(name.begin(), name.end(),
                                        [](char c) { return (c >= 'A' && c <= 'Z') || c == '\0'; });
@@ -70,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view document(exact.get(), size);
 
   const std::vector<RecordedTag> tags = TokenizeAndRecord(document);
-  const std::string preprocessed = Preprocessed(document);
+  const std::string preprocessed = PreprocessHtml(document);
   const WebLine lines = 1 + WebLine(std::count(preprocessed.begin(), preprocessed.end(), '\n'));
   CheckShape(tags, lines);
 

@@ -9,14 +9,13 @@ ProgressTest)."""
 
 import json
 import os
-import pty
 import re
-import select
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
+
+from pty_run import run_on_terminal
 
 PROGRAM = os.environ.get("ZARVINEK_CHECK", "zarvinek-check")
 MULTITOOL = os.environ.get("SARIF_MULTITOOL", "")
@@ -284,6 +283,9 @@ class WebReportTest(SiteTestCase):
         (the_run,) = json.loads(sarif.stdout)["runs"]
         self.assertTrue(the_run["results"])
         self.assertEqual({r["ruleId"] for r in the_run["results"]}, {"found-link"})
+        self.assertIn({"element": "a", "attribute": "href", "value": "my page%.html",
+                       "kind": "local", "decoded": "site/my page%.html"},
+                      [r["properties"] for r in the_run["results"]])
         results, output = self.validate(sarif.stdout)
         self.assertEqual([r for r in results if r.get("level", "warning") == "error"], [], output)
 def keys_of(value):
@@ -362,30 +364,8 @@ class ProgressTest(unittest.TestCase):
     def run_on_terminal(self, args):
         """Runs with standard error on a pseudo-terminal; returns what
         reached the terminal and the time taken."""
-        master, slave = pty.openpty()
-        start = time.monotonic()
-        process = subprocess.Popen([PROGRAM] + args, cwd=self.root, stdout=subprocess.PIPE,
-                                   stderr=slave)
-        os.close(slave)
-        shown = b""
-        while True:
-            ready, _, _ = select.select([master], [], [], 1.0)
-            if not ready:
-                if process.poll() is not None:
-                    break
-                continue
-            try:
-                chunk = os.read(master, 4096)
-            except OSError:  # the program has ended and closed its side
-                break
-            if not chunk:
-                break
-            shown += chunk
-        process.stdout.read()
-        process.stdout.close()
-        process.wait()
-        os.close(master)
-        return shown, time.monotonic() - start
+        shown, _, elapsed = run_on_terminal([PROGRAM] + args, self.root)
+        return shown, elapsed
 
     def test_status_line_drawn_in_place_and_erased(self):
         shown, elapsed = self.run_on_terminal(self.ARGS)

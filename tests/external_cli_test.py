@@ -8,15 +8,15 @@ validator; one test class per argument."""
 import ctypes
 import json
 import os
-import pty
 import re
-import select
 import signal
 import subprocess
 import sys
 import tempfile
 import time
 import unittest
+
+from pty_run import run_on_terminal
 
 PROGRAM = os.environ.get("ZARVINEK_CHECK", "zarvinek-check")
 MULTITOOL = os.environ.get("SARIF_MULTITOOL", "")
@@ -295,29 +295,9 @@ class ProgressTest(ExternalTestCase):
         links = "".join('<a href="%s">' % self.servers.url("/slow/100/%d" % i)
                         for i in range(40))
         self.write("index.html", links)
-        master, slave = pty.openpty()
-        process = subprocess.Popen([PROGRAM, "--web", "--external", "--max-per-host", "2",
-                                    "index.html"], cwd=self.root, stdout=subprocess.PIPE,
-                                   stderr=slave)
-        os.close(slave)
-        shown = b""
-        while True:
-            ready, _, _ = select.select([master], [], [], 1.0)
-            if not ready:
-                if process.poll() is not None:
-                    break
-                continue
-            try:
-                chunk = os.read(master, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
-        process.stdout.read()
-        process.stdout.close()
-        self.assertEqual(process.wait(), 0)
-        os.close(master)
+        shown, status, _ = run_on_terminal(
+            [PROGRAM, "--web", "--external", "--max-per-host", "2", "index.html"], self.root)
+        self.assertEqual(status, 0)
         drawings = re.findall(
             rb"zarvinek-check: external (\d+)/40 URLs, (\d+) in flight, (\d+) failed", shown)
         self.assertTrue(drawings, shown)

@@ -33,21 +33,6 @@ char Lower(int c) {
   return char(IsUpper(c) ? c + ('a' - 'A') : c);
 }
 
-// "Preprocessing the input stream": CR LF and a lone CR become LF.
-std::string Preprocess(std::string_view raw) {
-  std::string text;
-  for (std::size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i] == '\r') {
-      text.push_back('\n');
-      if (i + 1 < raw.size() && raw[i + 1] == '\n')
-        ++i;
-    } else {
-      text.push_back(raw[i]);
-    }
-  }
-  return text;
-}
-
 // The replacements of numeric references, written out as the standard's
 // table lists them.
 std::uint32_t NumericReplacement(std::uint64_t n) {
@@ -75,7 +60,7 @@ std::uint32_t NumericReplacement(std::uint64_t n) {
 
 class Model {
  public:
-  explicit Model(std::string_view raw) : text_(Preprocess(raw)) {}
+  explicit Model(std::string_view raw) : text_(PreprocessHtml(raw)) {}
 
   std::vector<RecordedTag> Run() {
     while (Step(Next())) {
@@ -847,6 +832,21 @@ class RecordingSink final : public StartTagSink {
 };
 
 }  // namespace
+
+// "Preprocessing the input stream": CR LF and a lone CR become LF.
+std::string PreprocessHtml(std::string_view raw) {
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] == '\r') {
+      text.push_back('\n');
+      if (i + 1 < raw.size() && raw[i + 1] == '\n')
+        ++i;
+    } else {
+      text.push_back(raw[i]);
+    }
+  }
+  return text;
+}
 
 std::vector<RecordedTag> TokenizeByModel(std::string_view document) {
   return Model(document).Run();

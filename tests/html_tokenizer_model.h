@@ -33,6 +33,9 @@ std::vector<RecordedTag> TokenizeByModel(std::string_view document);
 /// The start tags of `document` as TokenizeHtml reports them.
 std::vector<RecordedTag> TokenizeAndRecord(std::string_view document);
 
+/// `raw` as the model reads it: CR LF and a lone CR become LF.
+std::string PreprocessHtml(std::string_view raw);
+
 /// One line of text for a tag, for messages.
 std::string Describe(const RecordedTag& tag);
 

@@ -7,6 +7,7 @@
 
 #include "engine/byte_search.h"
 #include "engine/web/character_references.h"
+#include "platform/ascii_case.h"
 
 namespace zarvinek::web {
 
@@ -33,7 +34,7 @@ bool IsAsciiAlphanumeric(Byte c) {
   return IsAsciiAlpha(c) || IsAsciiDigit(c);
 }
 Byte ToLower(Byte c) {
-  return IsAsciiUpper(c) ? Byte(c | 0x20) : c;
+  return Byte(LowerAsciiLetter(char(c)));
 }
 int HexDigitValue(Byte c) {
   if (IsAsciiDigit(c))

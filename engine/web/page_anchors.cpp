@@ -5,13 +5,13 @@
 
 #include "engine/web/html_tokenizer.h"
 #include "engine/web/link_target.h"
+#include "platform/ascii_case.h"
 
 namespace zarvinek::web {
 namespace {
 
 bool IsTop(std::string_view name) {
-  return name.size() == 3 && (name[0] | 0x20) == 't' && (name[1] | 0x20) == 'o' &&
-         (name[2] | 0x20) == 'p';
+  return EqualFoldingAscii(name, "top");
 }
 
 std::uint32_t HashOf(std::string_view name) {
