@@ -30,6 +30,7 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 # The programs and packages as they ship: Release, without the tests.
 RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
@@ -38,7 +39,7 @@ FUZZ_SECONDS ?= 60
 FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target
 JOBS       ?= $(shell nproc)
 
-.PHONY: all deps build build-asan build-release test test-huge run screenshot bench bench-build \
+.PHONY: all deps build build-asan build-release test test-huge tsan run screenshot bench bench-build \
         bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes \
         bench-growth bench-speed bench-window bench-peers bench-external fuzz package clean
 
@@ -56,6 +57,10 @@ $(BUILD)/build.ninja: | deps
 $(ASAN_BUILD)/build.ninja: | deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZARVINEK_WERROR=ON \
 	  -DZARVINEK_SANITIZE=ON
+
+$(TSAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVINEK_WERROR=ON \
+	  -DZARVINEK_TSAN=ON -DZARVINEK_UI=OFF
 
 $(RELEASE_BUILD)/build.ninja: | deps
 	cmake -S . -B $(RELEASE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DZARVINEK_WERROR=ON \
@@ -85,6 +90,15 @@ test: build build-asan build-release
 	ctest --test-dir $(ASAN_BUILD) -j $(JOBS) -LE huge --output-on-failure || status=1; \
 	ctest --test-dir $(RELEASE_BUILD) -j $(JOBS) --output-on-failure || status=1; \
 	exit $$status
+
+# The runs with worker threads (--jobs) under ThreadSanitizer: the engine
+# and zarvinek-check built with it, and their tests that start workers.
+tsan: deps $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target cli_tests reliability_tests
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/cli_tests \
+	  --gtest_filter='LookAheadTest.*:CheckCommandTest.*'
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/reliability_tests \
+	  --gtest_filter='LargeSiteTest.*:HostileSiteTest.*'
 
 # The tests of huge inputs that need minutes and gigabytes of disk (a 2 GB
 # document); make test leaves them out.

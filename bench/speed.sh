@@ -4,8 +4,9 @@
 # document once and stat every distinct link target once, nothing else),
 # the check
 #   zarvinek-check [--web] --follow --show-all --stats INDEX
-# with --jobs 1 and with --jobs 4 (when zarvinek-check has --jobs), and the
-# ratio of each to the floor. Sites: python3.11-doc, libstdc++-12-doc and a
+# with --jobs 1 and with --jobs 4 (when zarvinek-check has --jobs; web mode
+# reads on one thread, so its rows have no --jobs 4), the ratio of each to
+# the floor and the peak memory of each. Sites: python3.11-doc, libstdc++-12-doc and a
 # generated site of 100,000 pages (bench/docs_site_generator, kept under
 # $BUILD/growth as bench/growth.sh keeps it); with MILLION=1 also one of
 # 1,000,000 pages (about 8 GB of disk, and as much page cache to be warm),
@@ -64,8 +65,8 @@ median_rss() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "| site | mode | documents | links | floor | --jobs 1 | x floor | --jobs 4 | x floor | memory (--jobs 1) |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| site | mode | documents | links | floor | --jobs 1 | x floor | --jobs 4 | x floor | memory (--jobs 1) | memory (--jobs 4) |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 : >"$work/growth.txt"
 for entry in "$@"; do
   name=${entry%%=*}
@@ -108,16 +109,22 @@ for line in sys.stdin.buffer:
     "$zarvinek" $flags "$index" >"$lists/out.txt" 2>&1 || true
     documents=$(grep -a 'prozkoumaných souborů' "$lists/out.txt" | grep -o '[0-9]*')
     links=$(grep -a 'nalezených odkazů' "$lists/out.txt" | grep -o '[0-9]*')
-    check="$zarvinek $flags $index"
+    one_jobs=
+    [ "$has_jobs" = yes ] && one_jobs="--jobs 1"
+    check="$zarvinek $one_jobs $flags $index"
     one_wall=$(median_wall "taskset -c $one_core $check" "$count")
     rss=$(median_rss "$check")
+    # Web mode reads on one thread whatever --jobs says.
     if [ "$has_jobs" = yes ] && [ "$mode" = default ]; then
-      four_wall=$(median_wall "taskset -c $cores $zarvinek --jobs 4 $flags $index" "$count")
+      four_check="$zarvinek --jobs 4 $flags $index"
+      four_wall=$(median_wall "taskset -c $cores $four_check" "$count")
       four="$four_wall s | $(ratio "$four_wall" "$floor_wall")"
+      four_rss="$(median_rss "$four_check") MiB"
     else
       four="- | -"
+      four_rss=-
     fi
-    echo "| $name | $mode | $documents | $links | $floor_wall s | $one_wall s | $(ratio "$one_wall" "$floor_wall") | $four | $rss MiB |"
+    echo "| $name | $mode | $documents | $links | $floor_wall s | $one_wall s | $(ratio "$one_wall" "$floor_wall") | $four | $rss MiB | $four_rss |"
     case "$name" in
       *pages) [ "$mode" = default ] && echo "$pages $one_wall" >>"$work/growth.txt" ;;
     esac

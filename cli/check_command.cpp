@@ -184,7 +184,8 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
                     outputs);
   CheckTally tally;
   try {
-    tally = RunCheck(list, host, files, directoryFilePath, LastComponent(directoryFilePath));
+    tally = RunCheck(list, host, files, directoryFilePath, LastComponent(directoryFilePath),
+                     commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs());
   } catch (const DocumentIsAnOutput& refused) {
     return host.output().StopAtOutput(refused);
   } catch (const std::bad_alloc&) {

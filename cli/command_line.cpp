@@ -27,6 +27,7 @@ enum class Action {
   kVersion,
   kWeb,
   kExternal,
+  kJobs,
   kMaxConnections,
   kMaxPerHost,
   kTimeout,
@@ -103,6 +104,9 @@ constexpr CommandLineOption kOptions[] = {
     {"orphans", 0, Action::kOrphans, {}, "DIR",
      "after the run, list every regular file below DIR that the run never met (neither "
      "a document checked nor a link target); the exit status does not change"},
+    {"jobs", 'j', Action::kJobs, {}, "N",
+     "read and scan documents on N threads at once (default: the number of cores); "
+     "the output is the same for every N"},
     {"quiet", 'q', Action::kQuiet, {}, "",
      "no progress line on standard error (it is only ever shown on a terminal)"},
     {"web", 0, Action::kWeb, {}, "",
@@ -206,15 +210,17 @@ bool ParseFormat(std::string_view name, ReportFormat& format) {
   return true;
 }
 
-// A count of --max-connections or --max-per-host: 1 to 10,000.
-bool ParseCount(std::string_view name, const std::string& argument, int& count,
-                std::string& error) {
+// A count of --jobs, --max-connections or --max-per-host: 1 to `largest`
+// (at most 10,000).
+bool ParseCount(std::string_view name, const std::string& argument, int& count, std::string& error,
+                int largest = 10'000) {
   bool digits = !argument.empty() && argument.size() <= 5;
   for (char c : argument)
     digits = digits && c >= '0' && c <= '9';
   int value = digits ? std::stoi(argument) : 0;
-  if (value < 1 || value > 10'000) {
-    error.assign("--").append(name).append(" takes a whole number from 1 to 10000, not '");
+  if (value < 1 || value > largest) {
+    error.assign("--").append(name).append(" takes a whole number from 1 to ");
+    error.append(std::to_string(largest)).append(", not '");
     error.append(argument).append("'");
     return false;
   }
@@ -301,6 +307,14 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kQuiet:
       commandLine.quiet = true;
       break;
+    case Action::kJobs: {
+      int jobs = 0;
+      // More threads than any machine has cores would only wait on each other.
+      if (!ParseCount(option.longName, argument, jobs, error, 1024))
+        return false;
+      commandLine.jobs = unsigned(jobs);
+      break;
+    }
     case Action::kHelp:
       commandLine.help = true;
       break;
@@ -507,6 +521,7 @@ bool IsConfigurable(Action action, bool& repeatable) {
     case Action::kFormat:
     case Action::kOrphans:
     case Action::kQuiet:
+    case Action::kJobs:
     case Action::kWeb:
     case Action::kRootDir:
     case Action::kDump:

@@ -1,7 +1,10 @@
 #include "engine/check_run.h"
 
+#include <optional>
 #include "engine/document_scan.h"
+
 #include "engine/link_check.h"
+#include "engine/look_ahead.h"
 #include "engine/text_format.h"
 #include "platform/codepage.h"
 
@@ -79,13 +82,20 @@ void WalkList(RunContext& run) {
 }  // namespace
 
 CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
-                    std::string_view directoryFilePath, std::string_view directoryFileName) {
+                    std::string_view directoryFilePath, std::string_view directoryFileName,
+                    unsigned jobs) {
   CheckTally tally;
   const CheckOptions options = ReadOptions(host, directoryFileName);
   RunContext run(list, options, tally, host, files);
   if (!EnsureSomethingToCheck(run, directoryFilePath))
     return tally;
+  std::optional<LookAhead> lookAhead;
+  if (jobs > 1 && files.AnswersFromAnyThread()) {
+    lookAhead.emplace(files, options, jobs - 1);
+    run.lookAhead = &*lookAhead;
+  }
   WalkList(run);
+  lookAhead.reset();
   if (options.showStatistics) {
     FormatText(run.text, kStatistics.view(),
                {tally.documentsProcessed, tally.LinksFound(), tally.deepestDepth, tally.okCount,
@@ -94,6 +104,10 @@ CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
     host.ShowStatistics(run.text);
   }
   return tally;
+}
+
+unsigned DefaultJobs() {
+  return LookAhead::DefaultWorkers() + 1;
 }
 
 std::int16_t TextToInt(std::string_view text) {

@@ -28,8 +28,18 @@ namespace zarvinek {
 /// The list is left holding every document of the run; the caller empties
 /// it. Returns the run's counters (all 0 when nothing was checked). The
 /// statistics, when box 105 asks for them, go to `host.ShowStatistics`.
+///
+/// With `jobs` above 1, and a file system that answers from any thread,
+/// `jobs - 1` worker threads read and scan documents ahead of the walk
+/// (`LookAhead`); the walk, on the calling thread, still gives every
+/// verdict, result line, count and host call, in the same order and with
+/// the same content as with 1.
 CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
-                    std::string_view directoryFilePath, std::string_view directoryFileName);
+                    std::string_view directoryFilePath, std::string_view directoryFileName,
+                    unsigned jobs = 1);
+
+/// The jobs of a run that uses every core the program may run on.
+unsigned DefaultJobs();
 
 /// The number at the start of `text`, as the depth field is read: leading
 /// white space (space, \t \n \v \f \r) skipped, one optional sign, decimal

@@ -55,6 +55,9 @@ class DirectoryCache final : public FileSystem {
   std::optional<FileIdentity> IdentityOf(std::string_view path) override {
     return files_.IdentityOf(path);
   }
+  std::optional<FileVersion> VersionOf(std::string_view path) override {
+    return files_.VersionOf(path);
+  }
   std::optional<std::string> CanonicalPath(std::string_view path) override {
     return files_.CanonicalPath(path);
   }

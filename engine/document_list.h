@@ -28,6 +28,8 @@ struct DocumentEntry {
   /// link that reaches it later then scans it without asking the disk
   /// again. True for the documents that the user added.
   bool opened = true;
+  /// The run has asked its workers to scan the document ahead of the walk.
+  bool requestedAhead = false;
   /// The entry's own copy of the path, every '\' turned into '/'.
   std::string path;
   /// 0 for a document the user added; otherwise the depth of the document

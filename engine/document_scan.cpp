@@ -1,6 +1,7 @@
 #include "engine/document_scan.h"
 
 #include "engine/html_scanner.h"
+#include "engine/look_ahead.h"
 #include "engine/text_format.h"
 #include "platform/codepage.h"
 
@@ -19,11 +20,61 @@ class CheckLinkSink final : public LinkSink {
   RunContext& run_;
 };
 
+// Names to the workers the next documents that the walk is sure to scan
+// after the current one, unless named before. A few times as many entries
+// as workers are looked at, so that naming costs little per document.
+void RequestDocumentsAhead(RunContext& run) {
+  const std::size_t workers = run.lookAhead->workers();
+  std::vector<std::pair<std::string_view, Depth>>& ahead = run.documentsAhead;
+  ahead.clear();
+  std::size_t looked = 0;
+  for (DocumentEntry* entry = run.list.current->next; entry != nullptr && looked < 4 * workers;
+       entry = entry->next, ++looked) {
+    if (entry->toBeScanned && !entry->requestedAhead) {
+      entry->requestedAhead = true;
+      ahead.emplace_back(entry->path, entry->depth);
+      if (ahead.size() == workers)
+        break;
+    }
+  }
+  if (!ahead.empty())
+    run.lookAhead->Request(ahead);
+}
+
+// Gives the links of a document that a worker scanned their verdicts, in
+// the order in which the scanner found them.
+void CheckPreparedLinks(const PreparedDocument& prepared, RunContext& run) {
+  const DocumentEntry& referring = *run.list.current;
+  for (const PreparedDocument::Link& record : prepared.links) {
+    const std::string_view link = prepared.LinkOf(record);
+    switch (record.kind) {
+      case PreparedDocument::LinkKind::kSameDocument:
+        ReportLink(VerdictMarker::kSameDocument, run, referring.path, record.line, link,
+                   referring.depth);
+        break;
+      case PreparedDocument::LinkKind::kUnchecked:
+        ReportLink(VerdictMarker::kUnchecked, run, referring.path, record.line, link,
+                   referring.depth);
+        break;
+      case PreparedDocument::LinkKind::kTarget:
+        CheckLinkTarget(link, record.context, record.line, prepared.TargetOf(record), run);
+        break;
+    }
+  }
+}
+
 }  // namespace
 
 int ScanDocument(RunContext& run) {
   static constexpr auto kCannotOpen = "Nelze otevřít vstupní HTML soubor '%s'."_cp1250;
   const std::string& path = run.list.current->path;
+  if (run.lookAhead != nullptr) {
+    RequestDocumentsAhead(run);
+    if (std::unique_ptr<PreparedDocument> prepared = run.lookAhead->Take(path)) {
+      CheckPreparedLinks(*prepared, run);
+      return 0;
+    }
+  }
   while (!run.reader.Open(run.files, path)) {
     FormatText(run.text, kCannotOpen.view(), {path});
     if (!run.host.AskRetryCancel(run.text))
@@ -31,9 +82,11 @@ int ScanDocument(RunContext& run) {
   }
   HtmlScanner scanner;
   CheckLinkSink sink(run);
+  run.readingItself = run.lookAhead != nullptr;
   for (auto chunk = run.reader.NextChunk(); !chunk.empty(); chunk = run.reader.NextChunk()) {
     scanner.Feed(chunk, sink);
   }
+  run.readingItself = false;
   run.reader.Close();
   return 0;
 }

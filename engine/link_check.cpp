@@ -3,15 +3,10 @@
 #include <charconv>
 
 #include "engine/link_path.h"
+#include "engine/look_ahead.h"
 
 namespace zarvinek {
 namespace {
-
-// Links of these tags lead to documents that the run may go on to check.
-bool IsFollowable(LinkContext context) {
-  TagCode tag = TagOfContext(context);
-  return tag == kTagA || tag == kTagFrame || tag == kTagArea;
-}
 
 // Appends `number` in decimal, as "%d" writes it.
 void AppendNumber(std::string& out, std::int64_t number) {
@@ -23,25 +18,50 @@ void AppendNumber(std::string& out, std::int64_t number) {
 
 }  // namespace
 
+LinkClass ClassifyLink(std::string_view link, bool checkRootLinks) {
+  if (!link.empty() && link.front() == '#')
+    return LinkClass::kSameDocument;
+  if (link.find(':') != std::string_view::npos)
+    return LinkClass::kUnchecked;
+  if (!link.empty() && link.front() == '/' && !checkRootLinks)
+    return LinkClass::kIgnored;
+  return LinkClass::kTarget;
+}
+
+bool IsFollowable(LinkContext context) {
+  TagCode tag = TagOfContext(context);
+  return tag == kTagA || tag == kTagFrame || tag == kTagArea;
+}
+
 void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunContext& run) {
   const DocumentEntry& referring = *run.list.current;
-  auto report = [&](VerdictMarker marker, std::string_view target = {}) {
-    ReportLink(marker, run, referring.path, line, link, referring.depth, target);
-  };
-
-  if (!link.empty() && link.front() == '#')
-    return report(VerdictMarker::kSameDocument);
-  if (link.find(':') != std::string_view::npos)
-    return report(VerdictMarker::kUnchecked);
-  if (!link.empty() && link.front() == '/' && !run.options.checkRootLinks)
-    return;
-
+  switch (ClassifyLink(link, run.options.checkRootLinks)) {
+    case LinkClass::kSameDocument:
+      return ReportLink(VerdictMarker::kSameDocument, run, referring.path, line, link,
+                        referring.depth);
+    case LinkClass::kUnchecked:
+      return ReportLink(VerdictMarker::kUnchecked, run, referring.path, line, link,
+                        referring.depth);
+    case LinkClass::kIgnored:
+      return;
+    case LinkClass::kTarget:
+      break;
+  }
   ResolveLinkPath(run.targetPath, referring.path, link, run.options.directoryFileName,
                   run.directories);
+  CheckLinkTarget(link, context, line, run.targetPath, run);
+}
+
+void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line,
+                     std::string_view target, RunContext& run) {
+  const DocumentEntry& referring = *run.list.current;
+  auto report = [&](VerdictMarker marker) {
+    ReportLink(marker, run, referring.path, line, link, referring.depth, target);
+  };
   Depth depth = referring.depth + 1;
   bool followed = run.options.followLinks && IsFollowable(context);
-  if (DocumentEntry* met = FindDocumentEntry(run.list, run.targetPath, run.options.caseSensitive)) {
-    report(VerdictMarker::kAlreadyChecked, run.targetPath);
+  if (DocumentEntry* met = FindDocumentEntry(run.list, target, run.options.caseSensitive)) {
+    report(VerdictMarker::kAlreadyChecked);
     // A page first met through a tag that is not followed (a LINK rel=next
     // in the head of every page, say) would otherwise never be scanned: it
     // is scanned as if this link had been its first.
@@ -51,13 +71,25 @@ void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunC
     }
     return;
   }
-  bool opens = run.files.CanOpenForReading(run.targetPath);
-  report(opens ? VerdictMarker::kOk : VerdictMarker::kBroken, run.targetPath);
+  bool targetOpens =
+      run.lookAhead != nullptr ? run.lookAhead->Opens(target) : run.files.CanOpenForReading(target);
+  report(targetOpens ? VerdictMarker::kOk : VerdictMarker::kBroken);
   // Recorded even when it is not to be scanned, so that a later link to
   // the same target is reported '@'.
-  if (AddDocument(run.list, run.targetPath, run.options.caseSensitive, depth,
-                  run.options.depthLimit, &run.tally, opens && followed)) {
-    run.list.insertionPoint->opened = opens;  // the entry just added
+  if (AddDocument(run.list, target, run.options.caseSensitive, depth, run.options.depthLimit,
+                  &run.tally, targetOpens && followed)) {
+    DocumentEntry& added = *run.list.insertionPoint;
+    added.opened = targetOpens;
+    // While the walk reads a document itself the workers know nothing of
+    // what it finds: they are given the first new document at once (the
+    // walk goes there next), to scan it while the walk goes on with this
+    // one, and to go on from it.
+    if (run.readingItself && added.toBeScanned) {
+      run.readingItself = false;
+      added.requestedAhead = true;
+      run.documentsAhead.assign(1, {added.path, added.depth});
+      run.lookAhead->Request(run.documentsAhead);
+    }
   }
 }
 

@@ -7,8 +7,11 @@
 //   *  the target can be opened                    (okCount)
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "engine/check_host.h"
 #include "engine/check_options.h"
@@ -25,6 +28,8 @@ namespace zarvinek {
 /// of the run reuses, so that checking allocates nothing once it has grown.
 /// Made by the run and dropped when it returns; the references must outlive
 /// it.
+class LookAhead;
+
 struct RunContext {
   RunContext(DocumentList& list, const CheckOptions& options, CheckTally& tally, CheckHost& host,
              FileSystem& files)
@@ -38,11 +43,25 @@ struct RunContext {
   CheckHost& host;
   FileSystem& files;
 
-  DirectoryCache directories;  // the run's directory queries, in front of `files`
-  std::string targetPath;      // the resolved target of the link being checked
-  std::string text;            // the result line or message being composed
-  TextReader reader;           // the document being scanned
+  DirectoryCache directories;      // the run's directory queries, in front of `files`
+  std::string targetPath;          // the resolved target of the link being checked
+  std::string text;                // the result line or message being composed
+  TextReader reader;               // the document being scanned
+  LookAhead* lookAhead = nullptr;  // workers scanning ahead of the walk, if any
+  bool readingItself = false;      // the walk reads the current document itself, and has
+                                   // found no new document in it yet
+  std::vector<std::pair<std::string_view, Depth>> documentsAhead;  // named to them
 };
+
+/// How a link is checked, by its value alone: '#' for a link that begins
+/// with '#', ':' for one that holds a colon, nothing at all for one that
+/// begins with '/' unless `checkRootLinks`, otherwise by its target.
+enum class LinkClass : std::uint8_t { kSameDocument, kUnchecked, kIgnored, kTarget };
+LinkClass ClassifyLink(std::string_view link, bool checkRootLinks);
+
+/// Links of the tags A, FRAME and AREA lead to documents that a run may go
+/// on to check.
+bool IsFollowable(LinkContext context);
 
 /// Gives `link`, found on `line` of the document `run.list.current` inside a
 /// tag whose `context` is 15 to 21, its verdict, in this order of
@@ -56,6 +75,13 @@ struct RunContext {
 /// new depth is within the limit and its own path opens (`PromoteDocument`).
 /// REQUIRES: `run.list.current` is an entry.
 void CheckLink(std::string_view link, LinkContext context, LineNumber line, RunContext& run);
+
+/// The part of `CheckLink` from the lookup of the resolved `target` on: the
+/// '@', '*' or '!' verdict, the entry and the promotion.
+/// REQUIRES: `link` is of `LinkClass::kTarget`; `target` does not view into
+/// `run.text`.
+void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line,
+                     std::string_view target, RunContext& run);
 
 /// Counts `marker` in the tally and then, when the options list it ('!'
 /// always), adds the line "DEPTH" "MARKER PATH (LINE): LINK" to the result

@@ -39,6 +39,20 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
+/// What tells one state of a file from another: the file itself, its
+/// size, its mode and its times of change, to the nanosecond. Any write,
+/// truncation, replacement, removal or change of permissions gives another
+/// version (unless it falls within one tick of the file system's clock and
+/// leaves the size as it was).
+struct FileVersion {
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  std::uint32_t mode = 0;
+  std::int64_t modified = 0;  // nanoseconds since the epoch
+  std::int64_t changed = 0;
+  bool operator==(const FileVersion&) const = default;
+};
+
 /// One name of a directory listing, with the kind of the entry itself: a
 /// symbolic link is reported as `kSymbolicLink`, whatever it leads to.
 struct DirectoryEntry {
@@ -58,7 +72,8 @@ class ReadableFile {
 };
 
 /// The questions of a run and of the command line to the disk. An
-/// implementation is used from one thread at a time and must outlive every
+/// implementation is used from one thread at a time, unless it says
+/// otherwise (`AnswersFromAnyThread`), and must outlive every
 /// run and every `ReadableFile` it made.
 class FileSystem {
  public:
@@ -104,6 +119,16 @@ class FileSystem {
   /// system that the kernel makes up as it is read: procfs, sysfs,
   /// devtmpfs, debugfs, tracefs, cgroup, securityfs and the like.
   virtual bool IsOnPseudoFileSystem(std::string_view path) = 0;
+
+  /// True when the object may be asked from several threads at once (it
+  /// keeps nothing between calls) and gives `VersionOf`; only then does a
+  /// run ask it from worker threads.
+  virtual bool AnswersFromAnyThread() const { return false; }
+
+  /// The version of the file that `path` names (symbolic links followed),
+  /// or nothing when it names nothing. Given by every implementation that
+  /// answers from any thread; the others give nothing.
+  virtual std::optional<FileVersion> VersionOf(std::string_view) { return std::nullopt; }
 
   /// The directory query: true when `path` names a directory (symbolic
   /// links followed).

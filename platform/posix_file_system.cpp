@@ -193,6 +193,20 @@ std::optional<FileIdentity> PosixFileSystem::IdentityOf(std::string_view path) {
   return FileIdentity{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
 }
 
+std::optional<FileVersion> PosixFileSystem::VersionOf(std::string_view path) {
+  struct stat info;
+  if (path.empty() || ::stat(std::string(path).c_str(), &info) != 0)
+    return std::nullopt;
+  auto nanoseconds = [](const timespec& time) {
+    return std::int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  };
+  return FileVersion{{std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)},
+                     std::uint64_t(info.st_size),
+                     std::uint32_t(info.st_mode),
+                     nanoseconds(info.st_mtim),
+                     nanoseconds(info.st_ctim)};
+}
+
 std::optional<std::string> PosixFileSystem::CanonicalPath(std::string_view path) {
   if (path.empty())
     return std::nullopt;

@@ -11,7 +11,8 @@
 namespace zarvinek {
 
 /// Answers every question from the disk as it stands at the call; it keeps
-/// nothing, so one object may serve any number of runs.
+/// nothing, so one object may serve any number of runs, and any number of
+/// threads at once.
 class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<ReadableFile> OpenForReading(std::string_view path) override;
@@ -23,6 +24,8 @@ class PosixFileSystem final : public FileSystem {
   std::optional<FileIdentity> IdentityOf(std::string_view path) override;
   std::optional<std::string> CanonicalPath(std::string_view path) override;
   bool IsOnPseudoFileSystem(std::string_view path) override;
+  bool AnswersFromAnyThread() const override { return true; }
+  std::optional<FileVersion> VersionOf(std::string_view path) override;
 
   /// The identity of the regular file open on `descriptor` (for example
   /// standard output redirected into a file), or nothing when the

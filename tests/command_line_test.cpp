@@ -83,6 +83,7 @@ TEST(CommandLineTest, ReportOptions) {
     ReportFormat format;
     std::optional<std::string> orphans;
     bool quiet;
+    unsigned jobs = 0;  // 0: every core
   } cases[] = {
       {{"a.htm"}, ReportFormat::kText, {}, false},
       {{"--format", "json"}, ReportFormat::kJson, {}, false},
@@ -90,6 +91,8 @@ TEST(CommandLineTest, ReportOptions) {
       {{"--format=sarif", "--orphans", "site"}, ReportFormat::kSarif, "site", false},
       {{"--orphans=./site/", "-q"}, ReportFormat::kText, "./site/", true},
       {{"--quiet"}, ReportFormat::kText, {}, true},
+      {{"--jobs", "1"}, ReportFormat::kText, {}, false, 1},
+      {{"-qj4", "--jobs=1024"}, ReportFormat::kText, {}, true, 1024},
   };
   for (const Case& c : cases) {
     CommandLine commandLine;
@@ -98,6 +101,7 @@ TEST(CommandLineTest, ReportOptions) {
     EXPECT_EQ(commandLine.format, c.format) << c.args[0];
     EXPECT_EQ(commandLine.orphansDirectory, c.orphans) << c.args[0];
     EXPECT_EQ(commandLine.quiet, c.quiet) << c.args[0];
+    EXPECT_EQ(commandLine.jobs, c.jobs) << c.args[0];
   }
 }
 
@@ -125,6 +129,10 @@ TEST(CommandLineTest, Refusals) {
       {{"--format", "JSON"}, "unknown format 'JSON': use text, json or sarif"},
       {{"--format="}, "unknown format '': use text, json or sarif"},
       {{"--orphans"}, "option '--orphans' needs an argument: DIR"},
+      {{"--jobs", "0"}, "--jobs takes a whole number from 1 to 1024, not '0'"},
+      {{"-j", "1025"}, "--jobs takes a whole number from 1 to 1024, not '1025'"},
+      {{"--jobs=all"}, "--jobs takes a whole number from 1 to 1024, not 'all'"},
+      {{"--jobs"}, "option '--jobs' needs an argument: N"},
   };
   for (const Case& c : cases) {
     CommandLine commandLine;

@@ -31,33 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-// Standard output that tells of each line as soon as its line feed is
-// written, so that a test can change the disk while the run goes on.
-class WatchedOutput final : public std::streambuf {
- public:
-  std::function<void(const std::string&)> onLine;
-  std::string text;
-
- protected:
-  // Without a buffer of its own, every byte comes through here.
-  int_type overflow(int_type c) override {
-    if (traits_type::eq_int_type(c, traits_type::eof()))
-      return traits_type::not_eof(c);
-    char byte = traits_type::to_char_type(c);
-    text.push_back(byte);
-    if (byte != '\n') {
-      line_.push_back(byte);
-    } else {
-      if (onLine)
-        onLine(line_);
-      line_.clear();
-    }
-    return c;
-  }
-
- private:
-  std::string line_;
-};
+using testing::WatchedOutput;
 
 // Removes `name` in the directory `parent` with everything below it,
 // however deep: paths longer than the system takes are never formed.

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <set>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +18,34 @@
 #include "tests/temp_dir.h"
 
 namespace zarvinek::testing {
+
+// Standard output that tells of each line as soon as its line feed is
+// written, so that a test can change the disk while the run goes on.
+class WatchedOutput final : public std::streambuf {
+ public:
+  std::function<void(const std::string&)> onLine;
+  std::string text;
+
+ protected:
+  // Without a buffer of its own, every byte comes through here.
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+      return traits_type::not_eof(c);
+    char byte = traits_type::to_char_type(c);
+    text.push_back(byte);
+    if (byte != '\n') {
+      line_.push_back(byte);
+    } else {
+      if (onLine)
+        onLine(line_);
+      line_.clear();
+    }
+    return c;
+  }
+
+ private:
+  std::string line_;
+};
 
 /// A check host in memory: the boxes and the depth text are set by the
 /// test, and every result line and message box is recorded in order.

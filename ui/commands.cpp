@@ -114,7 +114,7 @@ void StartCheckRun() {
   HCURSOR replaced = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   WindowHost host;
   PosixFileSystem files;
-  RunCheck(documentList, host, files, directoryFilePath, directoryFileName);
+  RunCheck(documentList, host, files, directoryFilePath, directoryFileName, DefaultJobs());
   if (replaced)
     SetCursor(replaced);
   EndBusy();

@@ -1,0 +1,328 @@
+#include "engine/look_ahead.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <new>
+#include <system_error>
+
+#include "engine/directory_cache.h"
+#include "engine/link_check.h"
+#include "engine/link_path.h"
+#include "platform/text_reader.h"
+
+namespace zarvinek {
+namespace {
+
+// A document whose links take more than this is left to the walk, which
+// checks them as it reads them instead of holding them all.
+constexpr std::size_t kLargestPreparedDocument = 16u << 20;
+// What the scans that wait for the walk may hold before the workers scan
+// only the documents that the walk requested.
+constexpr std::size_t kHeldBudget = 32u << 20;
+
+}  // namespace
+
+// One worker's tools: its own directory cache, reader and the document
+// being recorded. Used by its own thread only.
+class LookAhead::Worker final : public LinkSink {
+ public:
+  explicit Worker(LookAhead& owner) : owner_(owner), directories_(owner.files_) {}
+
+  // The scan of the document at `path`, found at `depth`, or null when it
+  // cannot be opened, is too large to hold or the run is stopping. The
+  // documents that its followed links lead to and that no thread met
+  // before go to `found`, in the order of their links.
+  std::unique_ptr<PreparedDocument> Prepare(const std::string& path, Depth depth,
+                                            std::vector<std::string>& found) {
+    const CheckOptions& options = owner_.options_;
+    FileSystem& files = owner_.files_;
+    std::optional<FileVersion> version = files.VersionOf(path);
+    if (!version || !reader_.Open(files, path))
+      return nullptr;
+    auto prepared = std::make_unique<PreparedDocument>();
+    prepared->version = *version;
+    prepared_ = prepared.get();
+    path_ = &path;
+    found_ = &found;
+    crawl_ = options.followLinks && WithinDepthLimit(depth + 1, options.depthLimit);
+    tooLarge_ = false;
+    HtmlScanner scanner;
+    for (auto chunk = reader_.NextChunk(); !chunk.empty(); chunk = reader_.NextChunk()) {
+      if (owner_.stopping_.load(std::memory_order_relaxed))
+        break;
+      scanner.Feed(chunk, *this);
+      if (tooLarge_)
+        break;
+    }
+    bool whole = !tooLarge_ && !owner_.stopping_.load(std::memory_order_relaxed);
+    reader_.Close();
+    // A file changed while it was read, or replaced between the question
+    // and the open, is left to the walk.
+    if (!whole || files.VersionOf(path) != version)
+      return nullptr;
+    return prepared;
+  }
+
+  void OnLink(std::string_view link, LinkContext context, LineNumber line) override {
+    const CheckOptions& options = owner_.options_;
+    const LinkClass linkClass = ClassifyLink(link, options.checkRootLinks);
+    if (tooLarge_ || linkClass == LinkClass::kIgnored)
+      return;
+    PreparedDocument& prepared = *prepared_;
+    PreparedDocument::Link& record = prepared.links.emplace_back();
+    record.line = line;
+    record.context = context;
+    record.linkOffset = std::uint32_t(prepared.bytes.size());
+    record.linkLength = std::uint32_t(link.size());
+    prepared.bytes.append(link);
+    if (linkClass == LinkClass::kSameDocument) {
+      record.kind = PreparedDocument::LinkKind::kSameDocument;
+    } else if (linkClass == LinkClass::kUnchecked) {
+      record.kind = PreparedDocument::LinkKind::kUnchecked;
+    } else {
+      ResolveLinkPath(target_, *path_, link, options.directoryFileName, directories_);
+      record.targetOffset = std::uint32_t(prepared.bytes.size());
+      record.targetLength = std::uint32_t(target_.size());
+      prepared.bytes.append(target_);
+      if (owner_.TestOpensFirst(target_) && crawl_ && IsFollowable(context)) {
+        // The list keeps a path with '/' for every '\', and opens that.
+        std::string& document = found_->emplace_back(target_);
+        std::replace(document.begin(), document.end(), '\\', '/');
+      }
+    }
+    tooLarge_ = prepared.bytes.size() + prepared.links.size() * sizeof(PreparedDocument::Link) >
+                kLargestPreparedDocument;
+  }
+
+ private:
+  LookAhead& owner_;
+  DirectoryCache directories_;
+  TextReader reader_;
+  std::string target_;
+  PreparedDocument* prepared_ = nullptr;
+  const std::string* path_ = nullptr;
+  std::vector<std::string>* found_ = nullptr;
+  bool crawl_ = false;
+  bool tooLarge_ = false;
+};
+
+LookAhead::LookAhead(FileSystem& files, const CheckOptions& options, unsigned workers)
+    : files_(files), options_(options), opens_(std::make_unique<OpensShard[]>(kShards)) {
+  try {
+    for (unsigned i = 0; i < workers; ++i)
+      threads_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: the run goes on with those it got, or
+    // with none, reading every document itself.
+  }
+}
+
+LookAhead::~LookAhead() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_.store(true);
+  }
+  workWaiting_.notify_all();
+  for (std::thread& thread : threads_)
+    thread.join();
+}
+
+void LookAhead::Request(const std::vector<std::pair<std::string_view, Depth>>& paths) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& [path, depth] : paths) {
+      auto found = documents_.find(path);
+      if (found == documents_.end())
+        found = documents_.try_emplace(std::string(path)).first;
+      if (found->second.state == State::kQueued)
+        requested_.push_back({&found->first, &found->second, depth});
+    }
+    WakeWorkers(requested_.size());
+  }
+}
+
+std::unique_ptr<PreparedDocument> LookAhead::Take(std::string_view path) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  auto found = documents_.find(path);
+  if (found == documents_.end()) {
+    documents_.try_emplace(std::string(path)).first->second.state = State::kTaken;
+    return nullptr;
+  }
+  Record& record = found->second;
+  if (record.state == State::kScanning) {
+    walkWaiting_ = true;
+    documentReady_.wait(lock, [&] { return record.state != State::kScanning; });
+    walkWaiting_ = false;
+  }
+  std::unique_ptr<PreparedDocument> prepared;
+  if (record.state == State::kReady) {
+    MakeSubtreeUrgent(record);
+    prepared = std::move(record.prepared);
+    heldBytes_ -= record.heldBytes;
+    record.heldBytes = 0;
+    // Workers held back by the budget go on once half of it is free, not
+    // at every document taken.
+    if (heldBytes_ < kHeldBudget / 2 && requested_.empty() && urgent_.empty())
+      WakeWorkers(found_.size());
+  }
+  record.state = State::kTaken;
+  lock.unlock();
+  // Read as the file stands when the walk comes to it, or not at all.
+  if (prepared && files_.VersionOf(path) != prepared->version)
+    prepared.reset();
+  return prepared;
+}
+
+bool LookAhead::Opens(std::string_view path) {
+  OpenAnswer answer;
+  {
+    OpensShard& shard = ShardOf(path);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    auto found = shard.answers.find(path);
+    if (found != shard.answers.end())
+      answer = found->second;
+  }
+  if (answer.opens >= 0 && files_.VersionOf(path) == answer.version)
+    return answer.opens == 1;
+  return files_.CanOpenForReading(path);
+}
+
+unsigned LookAhead::DefaultWorkers() {
+  unsigned cores = 0;
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0)
+    cores = unsigned(CPU_COUNT(&set));
+  if (cores == 0)
+    cores = std::thread::hardware_concurrency();
+  return cores > 1 ? cores - 1 : 0;
+}
+
+void LookAhead::Work() {
+  Worker worker(*this);
+  std::vector<std::string> found;
+  std::unique_lock<std::mutex> lock(mutex_);
+  Task task;
+  while (NextTask(lock, task)) {
+    lock.unlock();
+    std::unique_ptr<PreparedDocument> prepared;
+    found.clear();
+    try {
+      prepared = worker.Prepare(*task.path, task.depth, found);
+    } catch (const std::bad_alloc&) {
+      // The walk reads the document itself, and meets the shortage there
+      // if it lasts.
+      prepared.reset();
+      found.clear();
+    }
+    lock.lock();
+    Finish(task, std::move(prepared), found);
+  }
+}
+
+bool LookAhead::NextTask(std::unique_lock<std::mutex>& lock, Task& task) {
+  for (;;) {
+    if (stopping_.load())
+      return false;
+    std::deque<Task>* from = nullptr;
+    if (!urgent_.empty())
+      from = &urgent_;
+    else if (!requested_.empty())
+      from = &requested_;
+    else if (!found_.empty() && heldBytes_ < kHeldBudget)
+      from = &found_;
+    if (from == nullptr) {
+      ++idleWorkers_;
+      workWaiting_.wait(lock);
+      --idleWorkers_;
+      continue;
+    }
+    task = from->front();
+    from->pop_front();
+    if (task.record->state == State::kQueued) {
+      task.record->state = State::kScanning;
+      return true;
+    }
+  }
+}
+
+void LookAhead::Finish(const Task& task, std::unique_ptr<PreparedDocument> prepared,
+                       const std::vector<std::string>& found) {
+  Record& record = *task.record;
+  record.heldBytes = prepared ? prepared->Size() : 0;
+  heldBytes_ += record.heldBytes;
+  record.prepared = std::move(prepared);
+  record.state = State::kReady;
+  if (walkWaiting_)
+    documentReady_.notify_one();
+  // Hints only: when memory runs short they are dropped.
+  try {
+    std::vector<Task> next;
+    next.reserve(found.size());
+    for (const std::string& path : found) {
+      auto [entry, added] = documents_.try_emplace(path);
+      if (added)
+        next.push_back({&entry->first, &entry->second, task.depth + 1});
+    }
+    found_.insert(found_.begin(), next.begin(), next.end());
+    record.children = std::move(next);
+    if (heldBytes_ < kHeldBudget)
+      WakeWorkers(next.size());
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// The walk is about to give the verdicts of `record`'s links and then goes,
+// depth first, into the documents first found there: the documents that
+// the workers found below it, nearest first, become the next ones to scan.
+void LookAhead::MakeSubtreeUrgent(Record& record) {
+  urgent_.clear();
+  const std::size_t visits = 8 * threads_.size() + 8;
+  std::vector<Record*>& stack = subtree_;
+  stack.assign(1, &record);
+  for (std::size_t visited = 0; !stack.empty() && visited < visits; ++visited) {
+    Record* node = stack.back();
+    stack.pop_back();
+    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
+      if (child->record->state == State::kQueued)
+        urgent_.push_back(*child);
+      else
+        stack.push_back(child->record);
+    }
+  }
+  // Pushed deepest last; the nearest go first.
+  std::reverse(urgent_.begin(), urgent_.end());
+  WakeWorkers(urgent_.size());
+}
+
+void LookAhead::WakeWorkers(std::size_t tasks) {
+  for (std::size_t i = 0; i < std::min(tasks, idleWorkers_); ++i)
+    workWaiting_.notify_one();
+}
+
+bool LookAhead::TestOpensFirst(std::string_view path) {
+  OpensShard& shard = ShardOf(path);
+  {
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    if (shard.answers.find(path) != shard.answers.end())
+      return false;
+    shard.answers.try_emplace(std::string(path));
+  }
+  // The version before and after: a target that changed in between gives
+  // no answer to trust.
+  OpenAnswer answer;
+  answer.version = files_.VersionOf(path);
+  const bool opens = files_.CanOpenForReading(path);
+  if (files_.VersionOf(path) == answer.version)
+    answer.opens = opens ? 1 : 0;
+  std::lock_guard<std::mutex> lock(shard.mutex);
+  shard.answers.find(path)->second = answer;
+  return opens;
+}
+
+LookAhead::OpensShard& LookAhead::ShardOf(std::string_view path) {
+  // The high bits: the maps inside the shards use the low ones.
+  return opens_[(std::hash<std::string_view>()(path) >> 56) % kShards];
+}
+
+}  // namespace zarvinek

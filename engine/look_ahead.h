@@ -1,0 +1,178 @@
+// Worker threads that read and scan the documents of a check run ahead of
+// its walk, and answer the file-system questions of their links, so that
+// the walk only gives the verdicts.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/check_options.h"
+#include "engine/html_scanner.h"
+#include "platform/file_system.h"
+
+namespace zarvinek {
+
+/// What the scan of a document found, in the order the scanner found it:
+/// each link that gets a verdict, with its resolved target. A link that
+/// begins with '/' and is not checked gets no verdict and is left out.
+struct PreparedDocument {
+  enum class LinkKind : std::uint8_t { kSameDocument, kUnchecked, kTarget };
+  struct Link {
+    std::uint32_t linkOffset = 0;  // into `bytes`
+    std::uint32_t linkLength = 0;
+    std::uint32_t targetOffset = 0;  // kTarget only
+    std::uint32_t targetLength = 0;
+    LineNumber line = 0;
+    LinkContext context = 0;
+    LinkKind kind = LinkKind::kTarget;
+  };
+
+  FileVersion version;  // of the file as it was read
+  std::string bytes;    // every link's value and target, end to end
+  std::vector<Link> links;
+
+  std::string_view LinkOf(const Link& link) const {
+    return std::string_view(bytes).substr(link.linkOffset, link.linkLength);
+  }
+  std::string_view TargetOf(const Link& link) const {
+    return std::string_view(bytes).substr(link.targetOffset, link.targetLength);
+  }
+  std::size_t Size() const { return bytes.capacity() + links.capacity() * sizeof(Link); }
+};
+
+/// Reads, scans and resolves documents on `workers` threads ahead of the
+/// walk of one run. The walk asks for each document with `Take` as it comes
+/// to it; what the workers learnt is only a head start: the walk alone
+/// gives verdicts, counts, orders the list and reports, exactly as it would
+/// without them, so whatever a worker did that the walk never asks for is
+/// dropped unseen.
+///
+/// A worker that has scanned a document goes on to the documents its
+/// followed links lead to (the walk is depth first, so the first of them is
+/// usually the next document it needs), within the depth limit, and to
+/// those the walk names with `Request`. Documents scanned ahead are held
+/// up to a memory budget; beyond it the workers scan only what the walk
+/// requested.
+///
+/// Nothing a worker learnt counts unless it still holds when the walk
+/// comes to it: a document is taken only while its file has the version
+/// (`FileSystem::VersionOf`) that the worker read, and a worker's open test
+/// only while its target has the version it had when tested; otherwise the
+/// walk reads or tests for itself, when it comes there, as a run without
+/// workers does. Each worker asks the directory query through a cache of
+/// its own, once per path, as the walk does through its own.
+///
+/// `Take`, `Request` and `Opens` are for the walk's thread only.
+/// `files` must answer from any thread, and it and `options` must outlive
+/// the object; the destructor stops and joins the workers.
+class LookAhead final {
+ public:
+  LookAhead(FileSystem& files, const CheckOptions& options, unsigned workers);
+  ~LookAhead();
+  LookAhead(const LookAhead&) = delete;
+  LookAhead& operator=(const LookAhead&) = delete;
+
+  /// Asks for the documents `paths` (with their depths) to be scanned
+  /// before any the workers found themselves.
+  void Request(const std::vector<std::pair<std::string_view, Depth>>& paths);
+
+  /// The scan of the document at `path`, waiting for it when a worker is
+  /// at it; null when no worker has it (then no worker starts it either),
+  /// when it could not be opened or was too large to hold: the walk then
+  /// reads the document itself.
+  std::unique_ptr<PreparedDocument> Take(std::string_view path);
+
+  /// The open test of `path` as the walk makes it now: a worker's answer
+  /// when the target is as the worker found it, otherwise asked of the
+  /// file system.
+  bool Opens(std::string_view path);
+
+  /// The number of workers that a run on this machine gets by default: one
+  /// fewer than the cores the program may run on.
+  static unsigned DefaultWorkers();
+
+  std::size_t workers() const { return threads_.size(); }
+
+ private:
+  struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>()(text);
+    }
+  };
+  template <typename Value>
+  using PathMap = std::unordered_map<std::string, Value, StringHash, std::equal_to<>>;
+
+  enum class State : std::uint8_t { kQueued, kScanning, kReady, kTaken };
+  struct Record;
+  struct Task {
+    // A key of `documents_` and its record; neither moves while the map lives.
+    const std::string* path;
+    Record* record;
+    Depth depth;
+  };
+  struct Record {
+    State state = State::kQueued;
+    std::unique_ptr<PreparedDocument> prepared;
+    std::size_t heldBytes = 0;
+    std::vector<Task> children;  // the documents first found in this one
+  };
+  // The workers' open tests, spread over shards so that workers seldom
+  // wait on each other.
+  struct OpenAnswer {
+    std::int8_t opens = -1;              // 1 or 0; -1 while being asked, or not to be trusted
+    std::optional<FileVersion> version;  // of the target when tested
+  };
+  struct OpensShard {
+    std::mutex mutex;
+    PathMap<OpenAnswer> answers;
+  };
+  static constexpr std::size_t kShards = 64;
+
+  class Worker;
+  void Work();
+  bool NextTask(std::unique_lock<std::mutex>& lock, Task& task);
+  void Finish(const Task& task, std::unique_ptr<PreparedDocument> prepared,
+              const std::vector<std::string>& found);
+  /// A worker's open test of `path`, asked only when no worker has asked
+  /// it: true when this call asked it and the target opens.
+  bool TestOpensFirst(std::string_view path);
+  OpensShard& ShardOf(std::string_view path);
+  /// Wakes as many idle workers as there are `tasks`, at most all of them.
+  /// REQUIRES: `mutex_` is held.
+  void WakeWorkers(std::size_t tasks);
+  void MakeSubtreeUrgent(Record& record);
+
+  FileSystem& files_;
+  const CheckOptions& options_;
+  std::atomic<bool> stopping_{false};
+
+  std::mutex mutex_;  // guards everything below but the shards
+  std::condition_variable workWaiting_;
+  std::condition_variable documentReady_;
+  PathMap<Record> documents_;
+  std::deque<Task> urgent_;       // found below the document the walk is at
+  std::deque<Task> requested_;    // named by the walk
+  std::vector<Record*> subtree_;  // scratch of MakeSubtreeUrgent
+  std::deque<Task> found_;        // found by the workers; the newest first
+  std::size_t heldBytes_ = 0;     // of the scans that wait for the walk
+  std::size_t idleWorkers_ = 0;   // waiting on `workWaiting_`
+  bool walkWaiting_ = false;      // on `documentReady_`
+
+  std::unique_ptr<OpensShard[]> opens_;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace zarvinek

@@ -1,0 +1,238 @@
+// Runs with worker threads reading ahead (--jobs N) against the run on one
+// thread: the result lines, the messages, the result file and the exit
+// status are the same, byte for byte, for every option set, on sites whose
+// links take every path the walk can take (promotion, depth limits, case,
+// directories, '..', broken targets, documents that do not open).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/check_command.h"
+#include "tests/site_generator.h"
+#include "tests/test_util.h"
+
+namespace zarvinek {
+namespace {
+
+constexpr int kFolders = 8;
+constexpr int kPagesPerFolder = 40;
+constexpr int kPages = kFolders * kPagesPerFolder;
+
+std::string PageName(int page) {
+  std::string name = "p" + std::to_string(page % kPagesPerFolder) + ".html";
+  return "d" + std::to_string(page / kPagesPerFolder) + "/" + name;
+}
+
+// One page of the mixed site: links to pages ahead, behind and in other
+// folders, spelt in the ways that resolve to one file or to none.
+std::string MixedPage(int page, const std::string& absoluteRoot) {
+  auto to = [](int target) { return "../" + PageName((target % kPages + kPages) % kPages); };
+  const int folder = page / kPagesPerFolder;
+  std::string html = "<html><head><title>page</title>\n";
+  // Not followed: a page first met here is promoted when an A reaches it.
+  html += "<link rel=\"next\" href=\"" + to(page + 2) + "\">\n";
+  html += "<link rel=\"stylesheet\" href=\"../style.css\">\n</head><body>\n";
+  html += "<a href=\"#top\">top</a> <a href=\"mailto:someone@example.org\">mail</a>\n";
+  html += "<a href=\"" + to(page + 1) + "\">next</a>\n";
+  html += "<a href=\"" + to(page * 7 + 3) + "?from=" + std::to_string(page) + "#part\">x</a>\n";
+  html += "<a href=\"" + to(page * 13 + 5) + "\">y</a>\n";
+  html += "<img src=\"../logo.png\"> <img src=\"missing-" + std::to_string(page) + ".png\">\n";
+  html += "<a href=\"missing-" + std::to_string(page % 5) + ".html\">broken</a>\n";
+  // Directories: one with its directory file, the others without.
+  html += "<a href=\"../d" + std::to_string((folder + 1) % kFolders) + "/\">folder</a>\n";
+  html += "<a href=\"../d" + std::to_string(folder) + "\">this folder</a>\n";
+  if (page % 3 == 0) {
+    std::string upper = to(page + 4);
+    for (char& c : upper)
+      c = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+    html += "<a href=\"" + upper + "\">shouting</a>\n";
+  }
+  if (page % 4 == 1) {
+    std::string backslashed = to(page + 6);
+    for (char& c : backslashed)
+      c = c == '/' ? '\\' : c;
+    html += "<frame src=\"" + backslashed + "\">\n";
+  }
+  if (page % 5 == 2) {
+    html += "<map><area href=\"./../" + PageName((page + 9) % kPages) + "\"></map>\n";
+    html += "<a href=\"nowhere/../" + std::to_string(page) + ".html\">gone</a>\n";
+    html += "<a href=\"p1.html/..\">odd</a> <a href=\"\">empty</a>\n";
+  }
+  if (page % 7 == 3)
+    html += "<a href=\"" + absoluteRoot + "/" + PageName((page + 11) % kPages) + "\">root</a>\n";
+  if (page % 11 == 4)
+    html += "<script src=\"../" + PageName((page + 17) % kPages) + "\"></script>\n";
+  html += "<a name=\"top\" href=\"../d0/../d1/./" + PageName(kPagesPerFolder + page % 9).substr(3) +
+          "\">dots</a>\n";
+  html += "</body></html>\n";
+  return html;
+}
+
+// The mixed site under `dir`: its index links to the first page of each
+// folder; d1 has a directory file, index.htm.
+void WriteMixedSite(const testing::TempDir& dir) {
+  std::string absoluteRoot = dir.Path("site");
+  std::string index = "<html><body>\n";
+  for (int folder = 0; folder < kFolders; ++folder)
+    index += "<a href=\"" + PageName(folder * kPagesPerFolder) + "\">folder</a>\n";
+  index += "<a href=\"d0/\">d0</a> <a href=\"nothing.html\">none</a>\n</body></html>\n";
+  dir.Write("site/index.html", index);
+  dir.Write("site/logo.png", "PNG");
+  dir.Write("site/style.css", "body {}");
+  dir.Write("site/d1/index.htm", "<a href=\"p0.html\">first</a> <a href=\"../d2/\">next</a>");
+  for (int page = 0; page < kPages; ++page)
+    dir.Write("site/" + PageName(page), MixedPage(page, absoluteRoot));
+}
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+  std::string resultFile;
+};
+
+RunResult RunWithJobs(std::vector<std::string> args, const std::string& jobs,
+                      const testing::TempDir& dir) {
+  args.insert(args.begin(), {"--jobs", jobs, "-o", "result.txt"});
+  // Each run finds the result file of an earlier one; a run that stops
+  // leaves it so.
+  dir.Write("result.txt", "an earlier result\n");
+  std::ostringstream out, err;
+  RunResult result;
+  result.status = RunCheckCommand(args, out, err);
+  result.out = out.str();
+  result.err = err.str();
+  result.resultFile = testing::ReadFileBytes(dir.path() / "result.txt");
+  return result;
+}
+
+void ExpectSameAsOneThread(const std::vector<std::string>& args, const testing::TempDir& dir) {
+  std::string shown;
+  for (const std::string& arg : args)
+    shown += arg + " ";
+  const RunResult one = RunWithJobs(args, "1", dir);
+  for (const char* jobs : {"2", "3", "8"}) {
+    const RunResult many = RunWithJobs(args, jobs, dir);
+    EXPECT_EQ(many.status, one.status) << shown << "--jobs " << jobs;
+    EXPECT_EQ(many.out, one.out) << shown << "--jobs " << jobs;
+    EXPECT_EQ(many.err, one.err) << shown << "--jobs " << jobs;
+    EXPECT_EQ(many.resultFile, one.resultFile) << shown << "--jobs " << jobs;
+  }
+}
+
+TEST(LookAheadTest, MixedSiteGivesTheSameRunOnEveryJobCount) {
+  testing::TempDir dir;
+  testing::ScopedWorkingDirectory cwd(dir.path());
+  WriteMixedSite(dir);
+  const std::vector<std::vector<std::string>> optionSets = {
+      {"--follow", "--show-all", "--stats", "site/index.html"},
+      {"--follow", "--show-all", "--show-depth", "--list-files", "site/index.html"},
+      {"--depth", "0", "--show-all", "--stats", "site/index.html"},
+      {"--depth", "1", "--show-all", "--stats", "site/index.html"},
+      {"--depth", "3", "--show-all", "--show-depth", "--stats", "site/index.html"},
+      {"--depth", "12", "--stats", "--list-files", "site/index.html"},
+      {"--follow", "--case-sensitive", "--show-all", "--stats", "site/index.html"},
+      {"--follow", "--root-links", "--directory-file", "site/d1/index.htm", "--show-all", "--stats",
+       "site/index.html"},
+      {"--follow", "--format", "json", "--show-all", "site/index.html"},
+      {"--follow", "--orphans", "site", "--stats", "site/index.html"},
+      // Several FILEs, one of them twice in another spelling, one missing
+      // and one a directory; without --follow only they are read.
+      {"--show-all", "--stats", "site/d2/p5.html", "site/d0/p0.html", "site/D0/P0.HTML",
+       "site/missing.html", "site/d3", "site/d4/p1.html"},
+      {"--follow", "--show-all", "--stats", "site/d5/p7.html", "site/missing.html",
+       "site/d3/p0.html"},
+  };
+  for (const std::vector<std::string>& options : optionSets)
+    ExpectSameAsOneThread(options, dir);
+}
+
+TEST(LookAheadTest, ChainAndWideTreeGiveTheSameRun) {
+  for (testing::SiteShape shape : {testing::SiteShape::kChain, testing::SiteShape::kWideTree}) {
+    testing::TempDir dir;
+    testing::ScopedWorkingDirectory cwd(dir.path());
+    testing::WriteSite("site", shape, 3000);
+    ExpectSameAsOneThread({"--follow", "--show-all", "--show-depth", "--stats", "site/index.htm"},
+                          dir);
+    ExpectSameAsOneThread({"--depth", "40", "--show-all", "--stats", "site/index.htm"}, dir);
+  }
+}
+
+// A document that is also the result file of -o stops the run where the
+// walk reaches it, whatever the workers read of it before.
+TEST(LookAheadTest, RunStopsAtTheResultFileOnEveryJobCount) {
+  testing::TempDir dir;
+  testing::ScopedWorkingDirectory cwd(dir.path());
+  WriteMixedSite(dir);
+  dir.Write("site/d2/p3.html", "<a href=\"../../result.txt\">the result</a>");
+  ExpectSameAsOneThread({"--follow", "--show-all", "--stats", "site/index.html"}, dir);
+  EXPECT_EQ(RunWithJobs({"--follow", "site/index.html"}, "4", dir).status, kExitTrouble);
+}
+
+// Files that change while the run goes on, at the moment the walk writes
+// the last result line of hub.html: by then the workers have read b.html
+// and tested its targets, and the walk still sees
+// each file as it stands when it comes to it, as the run on one thread does.
+TEST(LookAheadTest, FilesThatChangeDuringTheRunAreSeenWhenTheWalkComesToThem) {
+  struct Case {
+    const char* name;
+    std::function<void(const testing::TempDir&)> change;
+  } cases[] = {
+      {"document rewritten",
+       [](const testing::TempDir& dir) { dir.Write("b.html", "<a href=\"rewritten.html\">"); }},
+      {"document removed", [](const testing::TempDir&) { std::filesystem::remove("b.html"); }},
+      {"document replaced",
+       [](const testing::TempDir& dir) {
+         dir.Write("new.html", "<a href=\"replaced.html\">");
+         std::filesystem::rename("new.html", "b.html");
+       }},
+      {"target removed", [](const testing::TempDir&) { std::filesystem::remove("c.png"); }},
+      {"target made", [](const testing::TempDir& dir) { dir.Write("late.html", "late"); }},
+      {"target became a directory",
+       [](const testing::TempDir& dir) {
+         std::filesystem::remove("e.html");
+         dir.MakeDirectory("e.html");
+       }},
+  };
+  for (const Case& c : cases) {
+    std::string first;
+    for (const char* jobs : {"1", "4"}) {
+      testing::TempDir dir;
+      testing::ScopedWorkingDirectory cwd(dir.path());
+      dir.Write("index.html", "<a href=\"hub.html\">");
+      dir.Write("hub.html", "<a href=\"a.html\">\n<a href=\"b.html\">\n<a href=\"d.html\">\n");
+      dir.Write("a.html", "<a href=\"index.html\">");
+      dir.Write("b.html", "<img src=\"c.png\"><a href=\"late.html\"><a href=\"e.html\">");
+      dir.Write("c.png", "PNG");
+      dir.Write("d.html", "<a href=\"gone.html\">");
+      dir.Write("e.html", "<a href=\"a.html\">");
+      testing::WatchedOutput watched;
+      watched.onLine = [&](const std::string& line) {
+        if (line != "* hub.html (3): d.html")
+          return;
+        // Time for the workers to get ahead; nothing is timed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        c.change(dir);
+      };
+      std::ostream watchedOut(&watched);
+      std::ostringstream err;
+      int status = RunCheckCommand(
+          std::vector<std::string>{"--jobs", jobs, "--follow", "--show-all", "index.html"},
+          watchedOut, err);
+      std::string run = std::to_string(status) + "\n" + watched.text + err.str();
+      if (first.empty())
+        first = run;
+      else
+        EXPECT_EQ(run, first) << c.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zarvinek
