@@ -25,6 +25,14 @@ namespace {
 
 constexpr std::string_view kProgram = "zarvinek-check: ";
 
+// A message before or after the run, the names in it as their bytes
+// (control bytes escaped).
+void PrintError(std::ostream& err, std::string_view text) {
+  err << kProgram;
+  WriteEscaped(err, text);
+  err << '\n';
+}
+
 bool Has(const CommandLine& commandLine, int box) {
   return commandLine.checkedBoxes.count(box) != 0;
 }
@@ -230,15 +238,11 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     return kExitTrouble;
   }
   if (commandLine.orphansDirectory && !files.IsDirectory(*commandLine.orphansDirectory)) {
-    err << kProgram << "--orphans: '";
-    WriteEscaped(err, *commandLine.orphansDirectory);
-    err << "' is not a directory\n";
+    PrintError(err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
     return kExitTrouble;
   }
   if (commandLine.rootDirectory && !files.IsDirectory(*commandLine.rootDirectory)) {
-    err << kProgram << "--root-dir: '";
-    WriteEscaped(err, *commandLine.rootDirectory);
-    err << "' is not a directory\n";
+    PrintError(err, "--root-dir: '" + *commandLine.rootDirectory + "' is not a directory");
     return kExitTrouble;
   }
 
@@ -248,16 +252,12 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   OutputFiles outputs;
   std::string refusal;
   if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, refusal)) {
-    err << kProgram;
-    WriteEscaped(err, refusal);
-    err << '\n';
+    PrintError(err, refusal);
     return kExitTrouble;
   }
   TextWriter resultFile;
   if (commandLine.outputPath && !resultFile.Create(*commandLine.outputPath)) {
-    err << kProgram;
-    WriteEscaped(err, resultFile.error());
-    err << '\n';
+    PrintError(err, resultFile.error());
     return kExitTrouble;
   }
   std::unique_ptr<ExternalLinks> external;
@@ -304,9 +304,7 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     statistics = DisplayToUtf8(web::WebStatisticsText(tally));
   host.output().Finish(tally, orphans ? &*orphans : nullptr, statistics);
   if (commandLine.outputPath && !resultFile.Close()) {
-    err << kProgram;
-    WriteEscaped(err, resultFile.error());
-    err << '\n';
+    PrintError(err, resultFile.error());
     status = kExitTrouble;
   }
   if (!out.flush()) {
