@@ -36,7 +36,7 @@ RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 # How long make fuzz runs each target, in seconds.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target
+FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target page_encoding
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge tsan run screenshot bench bench-build \

@@ -32,15 +32,6 @@ constexpr std::string_view kProgram = "zarvinek-check: ";
 // The depth field of the window holds at most this many bytes.
 constexpr std::size_t kDepthTextLimit = 1022;
 
-// Writes a message of the program's own (code page 1250, or bytes of the
-// file system) to the terminal, control bytes of the names in it escaped.
-void PrintMessage(std::ostream& out, std::ostream& err, std::string_view text) {
-  out.flush();  // so that messages and result lines keep their order on a terminal
-  err << kProgram;
-  WriteEscaped(err, DisplayToUtf8(text));
-  err << '\n';
-}
-
 std::string_view LastComponent(std::string_view path) {
   std::size_t slash = path.rfind('/');
   return slash == std::string_view::npos ? path : path.substr(slash + 1);

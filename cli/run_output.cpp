@@ -22,6 +22,13 @@ void WriteOrphansAsText(std::ostream& out, std::string_view directory,
 
 }  // namespace
 
+void PrintMessage(std::ostream& out, std::ostream& err, std::string_view text) {
+  out.flush();
+  err << kProgram;
+  WriteEscaped(err, DisplayToUtf8(text));
+  err << '\n';
+}
+
 RunOutput::RunOutput(const CommandLine& commandLine, std::ostream& out, std::ostream& err,
                      const TerminalInfo& terminal, TextWriter* resultFile, MachineReport* report,
                      FileSystem& files, const OutputFiles& outputs)
@@ -75,10 +82,7 @@ void RunOutput::Message(std::string_view text, bool onlyANote) {
     else
       report_->AddMessage(text);
   }
-  out_.flush();  // so that messages and result lines keep their order on a terminal
-  err_ << kProgram;
-  WriteEscaped(err_, DisplayToUtf8(text));
-  err_ << '\n';
+  PrintMessage(out_, err_, text);
 }
 
 // Standard output and the progress line share the terminal: the line goes

@@ -22,6 +22,12 @@
 
 namespace zarvinek {
 
+/// Writes a message of the program's own (code page 1250, or bytes of the
+/// file system) to `err` in UTF-8 after "zarvinek-check: ", control bytes of
+/// the names in it escaped; `out` is flushed first, so that messages and
+/// result lines keep their order on a terminal.
+void PrintMessage(std::ostream& out, std::ostream& err, std::string_view text);
+
 /// The outputs of one run: result lines (or the report of --format, when
 /// `report` is not null) to `out` and to `resultFile` (when not null),
 /// messages to `err`, where a progress line is also kept when `terminal`

@@ -25,6 +25,15 @@ namespace {
 
 constexpr std::string_view kProgram = "zarvinek-check: ";
 
+// A message before or after the run, its names read as in every other
+// message (bytes that are not UTF-8 as code page 1250, control bytes
+// escaped).
+void PrintError(std::ostream& err, std::string_view text) {
+  err << kProgram;
+  WriteEscaped(err, DisplayToUtf8(text));
+  err << '\n';
+}
+
 bool Has(const CommandLine& commandLine, int box) {
   return commandLine.checkedBoxes.count(box) != 0;
 }
@@ -230,15 +239,11 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     return kExitTrouble;
   }
   if (commandLine.orphansDirectory && !files.IsDirectory(*commandLine.orphansDirectory)) {
-    err << kProgram << "--orphans: '";
-    WriteEscaped(err, *commandLine.orphansDirectory);
-    err << "' is not a directory\n";
+    PrintError(err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
     return kExitTrouble;
   }
   if (commandLine.rootDirectory && !files.IsDirectory(*commandLine.rootDirectory)) {
-    err << kProgram << "--root-dir: '";
-    WriteEscaped(err, *commandLine.rootDirectory);
-    err << "' is not a directory\n";
+    PrintError(err, "--root-dir: '" + *commandLine.rootDirectory + "' is not a directory");
     return kExitTrouble;
   }
 
@@ -248,16 +253,12 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   OutputFiles outputs;
   std::string refusal;
   if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, refusal)) {
-    err << kProgram;
-    WriteEscaped(err, refusal);
-    err << '\n';
+    PrintError(err, refusal);
     return kExitTrouble;
   }
   TextWriter resultFile;
   if (commandLine.outputPath && !resultFile.Create(*commandLine.outputPath)) {
-    err << kProgram;
-    WriteEscaped(err, resultFile.error());
-    err << '\n';
+    PrintError(err, resultFile.error());
     return kExitTrouble;
   }
   std::unique_ptr<ExternalLinks> external;
@@ -304,9 +305,7 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     statistics = DisplayToUtf8(web::WebStatisticsText(tally));
   host.output().Finish(tally, orphans ? &*orphans : nullptr, statistics);
   if (commandLine.outputPath && !resultFile.Close()) {
-    err << kProgram;
-    WriteEscaped(err, resultFile.error());
-    err << '\n';
+    PrintError(err, resultFile.error());
     status = kExitTrouble;
   }
   if (!out.flush()) {

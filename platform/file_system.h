@@ -69,6 +69,10 @@ class ReadableFile {
   /// Reads the next bytes into `buffer`: the count read, 0 at the end of the
   /// file, -1 when reading failed (then the file says nothing more).
   virtual std::ptrdiff_t Read(std::span<std::uint8_t> buffer) = 0;
+  /// The size of the whole file as the file system tells it now (fstat),
+  /// or nothing when it cannot tell. Only a guess at what the reads will
+  /// give: the file may grow or shrink before they reach its end.
+  virtual std::optional<std::uint64_t> Size() { return std::nullopt; }
 };
 
 /// The questions of a run and of the command line to the disk. An

@@ -63,6 +63,8 @@ class MemoryReadableFile final : public ReadableFile {
     return std::ptrdiff_t(count);
   }
 
+  std::optional<std::uint64_t> Size() override { return bytes_->size(); }
+
  private:
   std::shared_ptr<const std::string> bytes_;  // kept even when the file is removed
   std::size_t position_ = 0;

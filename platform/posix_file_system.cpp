@@ -99,6 +99,13 @@ class PosixReadableFile final : public ReadableFile {
     }
   }
 
+  std::optional<std::uint64_t> Size() override {
+    struct stat info;
+    if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0)
+      return std::nullopt;
+    return std::uint64_t(info.st_size);
+  }
+
  private:
   int fd_;
 };

@@ -99,9 +99,9 @@ TEST(HugeDocumentTest, TwoGigabytesInFlatMemoryWithSixtyFourBitLines) {
 }
 
 // Web mode reads a page whole: the same document beyond 2 GB is read, its
-// lines numbered beyond 2^31, in memory of up to twice its size (the
-// buffer that holds it; its few links take next to nothing).
-TEST(HugeDocumentTest, WebModeReadsAPageBeyondTwoGigabytesInTwiceItsSize) {
+// lines numbered beyond 2^31, in memory of about its size (the buffer that
+// holds it, made as large as the file; its few links take next to nothing).
+TEST(HugeDocumentTest, WebModeReadsAPageBeyondTwoGigabytesInAboutItsSize) {
   if (std::getenv("ZARVINEK_HUGE_TESTS") == nullptr)
     GTEST_SKIP() << "the 2 GB document runs only with ZARVINEK_HUGE_TESTS=1 (make test-huge)";
   testing::TempDir dir;
@@ -113,8 +113,8 @@ TEST(HugeDocumentTest, WebModeReadsAPageBeyondTwoGigabytesInTwiceItsSize) {
   const long pageSize = ::sysconf(_SC_PAGESIZE);
   const long freePages = ::sysconf(_SC_AVPHYS_PAGES);
   if (pageSize <= 0 || freePages <= 0 ||
-      std::uint64_t(freePages) * std::uint64_t(pageSize) < (std::uint64_t(5) << 30)) {
-    GTEST_SKIP() << "needs 5 GB of free memory for the 2 GB page in web mode";
+      std::uint64_t(freePages) * std::uint64_t(pageSize) < (std::uint64_t(3) << 30)) {
+    GTEST_SKIP() << "needs 3 GB of free memory for the 2 GB page in web mode";
   }
   WriteHugeDocument(dir.Path("big.htm"));
   const std::uint64_t size = std::filesystem::file_size(dir.Path("big.htm"));
@@ -137,7 +137,7 @@ TEST(HugeDocumentTest, WebModeReadsAPageBeyondTwoGigabytesInTwiceItsSize) {
   std::printf("peak resident memory in web mode: %lld kB for the %llu-byte page\n",
               static_cast<long long>(huge.peakResidentKb), static_cast<unsigned long long>(size));
   RecordProperty("peak_resident_kb_web", std::to_string(huge.peakResidentKb));
-  EXPECT_LT(std::uint64_t(huge.peakResidentKb) * 1024, 2 * size + (std::uint64_t(64) << 20));
+  EXPECT_LT(std::uint64_t(huge.peakResidentKb) * 1024, size + (std::uint64_t(64) << 20));
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ TEST(MemoryFileSystemTest, OpenFileOutlivesItsName) {
   ASSERT_NE(file, nullptr);
   EXPECT_TRUE(files.Remove("a.htm"));
   EXPECT_FALSE(files.Remove("a.htm"));
+  EXPECT_EQ(file->Size(), 4u);
   std::uint8_t buffer[16];
   EXPECT_EQ(file->Read(buffer), 4);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), 4), "kept");

@@ -159,6 +159,23 @@ TEST(PosixFileSystemTest, WholeFileKeepsEveryByte) {
   EXPECT_FALSE(files.ReadWholeFile(dir.path().string(), read));
 }
 
+// The size of an open file is asked of the file itself, as it is now: a
+// file that grows or shrinks after it was opened says so.
+TEST(PosixFileSystemTest, AnOpenFileTellsItsSizeAsItIsNow) {
+  PosixFileSystem files;
+  TempDir dir;
+  const std::string path = dir.Write("a.htm", std::string(5000, 'x'));
+  std::unique_ptr<ReadableFile> file = files.OpenForReading(path);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->Size(), 5000u);
+  std::ofstream(path, std::ios::binary | std::ios::app) << "more";
+  EXPECT_EQ(file->Size(), 5004u);
+  ASSERT_EQ(::truncate(path.c_str(), 10), 0);
+  EXPECT_EQ(file->Size(), 10u);
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  EXPECT_EQ(file->Size(), 10u);  // open, the file is still there
+}
+
 // The kernel makes these files up as they are read, and reading may take
 // what they hold away (/proc/kmsg drains the kernel log): the open test
 // passes them, but no document is read from them.

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/web/page_anchors.h"
+#include "engine/web/page_buffer.h"
 #include "platform/file_system.h"
 
 namespace zarvinek::web {
@@ -49,7 +50,7 @@ class AnchorCache final {
   FileSystem& files_;
   // Absent anchors: the file could not be read.
   std::unordered_map<FileIdentity, std::optional<PageAnchors>, IdentityHash> pages_;
-  std::string bytes_;
+  PageBuffer bytes_;
   std::string decoded_;  // the text of a page in UTF-16
   std::size_t pagesRead_ = 0;
 };

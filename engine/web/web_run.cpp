@@ -10,6 +10,7 @@
 #include "engine/web/anchor_cache.h"
 #include "engine/web/link_attributes.h"
 #include "engine/web/meta_refresh.h"
+#include "engine/web/page_buffer.h"
 #include "engine/web/page_encoding.h"
 #include "engine/web/site_pages.h"
 #include "engine/web/srcset.h"
@@ -272,8 +273,7 @@ class WebRun {
       }
     }
     if (readAhead == nullptr) {
-      std::size_t size = 0;
-      if (!ReadWholeFile(document.path, size)) {
+      if (!pageBytes_.Read(files_, document.path)) {
         ++result_.documentsNotOpened;
         host_.OnDocumentNotOpened(document.path, NotOpenedText(document.path));
         return;
@@ -281,7 +281,7 @@ class WebRun {
       collector_.Clear();
       if (ChecksFragments() && document.identity)
         collector_.CollectAnchors(anchors_.Remember(*document.identity));
-      TokenizeHtml(PageText(std::string_view(bytes_.data(), size), decoded_), collector_);
+      TokenizeHtml(PageText(pageBytes_.bytes(), decoded_), collector_);
       collector_.CollectAnchors(nullptr);
     }
     const LinkCollector& page = readAhead != nullptr ? *readAhead : collector_;
@@ -294,28 +294,6 @@ class WebRun {
       CheckLink(document, base, page, link);
     if (readAhead != nullptr)
       spareCollectors_.push_back(std::move(readAhead));  // its memory serves the next one
-  }
-
-  // Reads the whole file at `path` into `bytes_`, its first `size` bytes.
-  // The buffer only grows, and is never cleared: a document costs no more
-  // than its own bytes, however large the ones before it were.
-  bool ReadWholeFile(const std::string& path, std::size_t& size) {
-    std::unique_ptr<ReadableFile> file = files_.OpenForReading(path);
-    if (file == nullptr)
-      return false;
-    constexpr std::size_t kStep = 256 * 1024;
-    size = 0;
-    for (;;) {
-      if (bytes_.size() - size < kStep)
-        bytes_.resize(std::max(2 * bytes_.size(), size + kStep));
-      std::ptrdiff_t got =
-          file->Read({reinterpret_cast<std::uint8_t*>(bytes_.data()) + size, bytes_.size() - size});
-      if (got == 0)
-        return true;
-      if (got < 0)
-        return false;
-      size += static_cast<std::size_t>(got);
-    }
   }
 
   std::string NotOpenedText(const std::string& path) {
@@ -459,8 +437,7 @@ class WebRun {
   }
 
   const PageAnchors* ReadAhead(const std::string& path, const FileIdentity& identity) {
-    std::size_t size = 0;
-    if (!ReadWholeFile(path, size))
+    if (!pageBytes_.Read(files_, path))
       return nullptr;
     std::unique_ptr<LinkCollector> page;
     if (spareCollectors_.empty()) {
@@ -472,7 +449,7 @@ class WebRun {
     }
     PageAnchors* anchors = anchors_.Remember(identity);
     page->CollectAnchors(anchors);
-    TokenizeHtml(PageText(std::string_view(bytes_.data(), size), decoded_), *page);
+    TokenizeHtml(PageText(pageBytes_.bytes(), decoded_), *page);
     page->CollectAnchors(nullptr);
     readAheadBytes_ += page->MemoryUse();
     result_.readAheadPeakBytes = std::max(result_.readAheadPeakBytes, readAheadBytes_);
@@ -558,7 +535,7 @@ class WebRun {
   std::vector<std::unique_ptr<LinkCollector>> spareCollectors_;
   const PageAnchors* documentAnchors_ = nullptr;
   LinkTarget target_;
-  std::string bytes_;
+  PageBuffer pageBytes_;
   std::string decoded_;  // the text of a page in UTF-16
   std::string line_;
 };
