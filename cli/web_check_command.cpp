@@ -25,11 +25,12 @@ namespace {
 
 constexpr std::string_view kProgram = "zarvinek-check: ";
 
-// A message before or after the run, the names in it as their bytes
-// (control bytes escaped).
+// A message before or after the run, its names read as in every other
+// message (bytes that are not UTF-8 as code page 1250, control bytes
+// escaped).
 void PrintError(std::ostream& err, std::string_view text) {
   err << kProgram;
-  WriteEscaped(err, text);
+  WriteEscaped(err, DisplayToUtf8(text));
   err << '\n';
 }
 

@@ -7,6 +7,7 @@
 #include "engine/look_ahead.h"
 #include "engine/text_format.h"
 #include "platform/codepage.h"
+#include "platform/free_memory.h"
 
 namespace zarvinek {
 namespace {
@@ -59,7 +60,15 @@ bool EnsureSomethingToCheck(RunContext& run, std::string_view directoryFilePath)
   return true;
 }
 
-void WalkList(RunContext& run) {
+// Beyond this many entries in the list the workers' tables of every path
+// (documents, open tests, directory queries) cost the walk more in memory
+// and cache misses than the workers save it (a generated site of 1,000,000
+// pages took 44 s and 1.1 GB with four threads against 37 s and 321 MiB on
+// one): the workers stop and the walk goes on alone, as with --jobs 1
+// (that site then takes 32 to 37 s and 352 MiB with every core).
+std::size_t mostEntriesWithWorkers = 150'000;
+
+void WalkList(RunContext& run, std::optional<LookAhead>& lookAhead) {
   DocumentList& list = run.list;
   // Only `current` starts at the head: `insertionPoint` stays on the last
   // document added before the run, so the documents found in the first one
@@ -76,6 +85,13 @@ void WalkList(RunContext& run) {
     // Read now: the documents just found were linked in behind `current`.
     DocumentEntry* next = list.current->next;
     list.current = list.insertionPoint = next;
+    if (lookAhead && list.size() > mostEntriesWithWorkers) {
+      run.lookAhead = nullptr;
+      lookAhead.reset();
+      // The workers' heaps hold what they kept; the walk's own
+      // allocations would not reuse it.
+      ReturnFreeMemoryToSystem();
+    }
   }
 }
 
@@ -94,7 +110,8 @@ CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
     lookAhead.emplace(files, options, jobs - 1);
     run.lookAhead = &*lookAhead;
   }
-  WalkList(run);
+  WalkList(run, lookAhead);
+  run.lookAhead = nullptr;
   lookAhead.reset();
   if (options.showStatistics) {
     FormatText(run.text, kStatistics.view(),
@@ -104,6 +121,10 @@ CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
     host.ShowStatistics(run.text);
   }
   return tally;
+}
+
+void SetMostEntriesWithWorkersForTesting(std::size_t entries) {
+  mostEntriesWithWorkers = entries;
 }
 
 unsigned DefaultJobs() {

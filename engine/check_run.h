@@ -2,6 +2,7 @@
 // list, and the statistics at the end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -33,13 +34,17 @@ namespace zarvinek {
 /// `jobs - 1` worker threads read and scan documents ahead of the walk
 /// (`LookAhead`); the walk, on the calling thread, still gives every
 /// verdict, result line, count and host call, in the same order and with
-/// the same content as with 1.
+/// the same content as with 1. Once the list holds more than 150,000
+/// entries the workers stop and the walk goes on alone.
 CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
                     std::string_view directoryFilePath, std::string_view directoryFileName,
                     unsigned jobs = 1);
 
 /// The jobs of a run that uses every core the program may run on.
 unsigned DefaultJobs();
+
+/// TEST-ONLY: the number of list entries beyond which the workers stop.
+void SetMostEntriesWithWorkersForTesting(std::size_t entries);
 
 /// The number at the start of `text`, as the depth field is read: leading
 /// white space (space, \t \n \v \f \r) skipped, one optional sign, decimal

@@ -22,8 +22,11 @@ namespace {
 // checks them as it reads them instead of holding them all.
 constexpr std::size_t kLargestPreparedDocument = 16u << 20;
 // What the scans that wait for the walk may hold before the workers scan
-// only the documents that the walk requested.
+// only the documents that the walk requested, and what those may hold
+// besides before the workers scan only the documents found below the one
+// the walk is at: so memory stays bounded, whatever the size of the site.
 constexpr std::size_t kHeldBudget = 32u << 20;
+constexpr std::size_t kRequestedBudget = 64u << 20;
 
 // What a worker thread maps beside the memory it uses: its stack, and the
 // arena that glibc's allocator reserves for a thread of its own (64 MiB on
@@ -185,7 +188,7 @@ void LookAhead::Request(const std::vector<std::pair<std::string_view, Depth>>& p
       if (found->second.state == State::kQueued)
         requested_.push_back({&found->first, &found->second, depth});
     }
-    WakeWorkers(requested_.size());
+    WakeWorkers();
   }
 }
 
@@ -210,8 +213,8 @@ std::unique_ptr<PreparedDocument> LookAhead::Take(std::string_view path) {
     record.heldBytes = 0;
     // Workers held back by the budget go on once half of it is free, not
     // at every document taken.
-    if (heldBytes_ < kHeldBudget / 2 && requested_.empty() && urgent_.empty())
-      WakeWorkers(found_.size());
+    if (heldBytes_ < kHeldBudget / 2)
+      WakeWorkers();
   }
   record.state = State::kTaken;
   lock.unlock();
@@ -274,7 +277,7 @@ bool LookAhead::NextTask(std::unique_lock<std::mutex>& lock, Task& task) {
     std::deque<Task>* from = nullptr;
     if (!urgent_.empty())
       from = &urgent_;
-    else if (!requested_.empty())
+    else if (!requested_.empty() && heldBytes_ < kHeldBudget + kRequestedBudget)
       from = &requested_;
     else if (!found_.empty() && heldBytes_ < kHeldBudget)
       from = &found_;
@@ -282,6 +285,8 @@ bool LookAhead::NextTask(std::unique_lock<std::mutex>& lock, Task& task) {
       ++idleWorkers_;
       workWaiting_.wait(lock);
       --idleWorkers_;
+      if (wakesPending_ > 0)
+        --wakesPending_;
       continue;
     }
     task = from->front();
@@ -313,8 +318,7 @@ void LookAhead::Finish(const Task& task, std::unique_ptr<PreparedDocument> prepa
     }
     found_.insert(found_.begin(), next.begin(), next.end());
     record.children = std::move(next);
-    if (heldBytes_ < kHeldBudget)
-      WakeWorkers(next.size());
+    WakeWorkers();
   } catch (const std::bad_alloc&) {
   }
 }
@@ -339,12 +343,22 @@ void LookAhead::MakeSubtreeUrgent(Record& record) {
   }
   // Pushed deepest last; the nearest go first.
   std::reverse(urgent_.begin(), urgent_.end());
-  WakeWorkers(urgent_.size());
+  WakeWorkers();
 }
 
-void LookAhead::WakeWorkers(std::size_t tasks) {
-  for (std::size_t i = 0; i < std::min(tasks, idleWorkers_); ++i)
+void LookAhead::WakeWorkers() {
+  // Only as many as there are tasks that a worker may start now, and not
+  // those already woken: a wake-up costs the waking thread a system call.
+  std::size_t runnable = urgent_.size();
+  if (heldBytes_ < kHeldBudget + kRequestedBudget)
+    runnable += requested_.size();
+  if (heldBytes_ < kHeldBudget)
+    runnable += found_.size();
+  const std::size_t sleeping = idleWorkers_ - std::min(idleWorkers_, wakesPending_);
+  for (std::size_t i = 0; i < std::min(runnable, sleeping); ++i) {
+    ++wakesPending_;
     workWaiting_.notify_one();
+  }
 }
 
 bool LookAhead::TestOpensFirst(std::string_view path) {

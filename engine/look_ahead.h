@@ -63,8 +63,9 @@ struct PreparedDocument {
 /// followed links lead to (the walk is depth first, so the first of them is
 /// usually the next document it needs), within the depth limit, and to
 /// those the walk names with `Request`. Documents scanned ahead are held
-/// up to a memory budget; beyond it the workers scan only what the walk
-/// requested.
+/// up to a memory budget (32 MiB for those the workers found, 96 MiB with
+/// those the walk named); beyond it the workers scan only the documents
+/// found below the one the walk is at.
 ///
 /// Nothing a worker learnt counts unless it still holds when the walk
 /// comes to it: a document is taken only while its file has the version
@@ -157,9 +158,9 @@ class LookAhead final {
   /// it: true when this call asked it and the target opens.
   bool TestOpensFirst(std::string_view path);
   OpensShard& ShardOf(std::string_view path);
-  /// Wakes as many idle workers as there are `tasks`, at most all of them.
+  /// Wakes as many idle workers as there are tasks they may start now.
   /// REQUIRES: `mutex_` is held.
-  void WakeWorkers(std::size_t tasks);
+  void WakeWorkers();
   void MakeSubtreeUrgent(Record& record);
 
   FileSystem& files_;
@@ -176,6 +177,7 @@ class LookAhead final {
   std::deque<Task> found_;        // found by the workers; the newest first
   std::size_t heldBytes_ = 0;     // of the scans that wait for the walk
   std::size_t idleWorkers_ = 0;   // waiting on `workWaiting_`
+  std::size_t wakesPending_ = 0;  // of them, woken and not yet running
   bool walkWaiting_ = false;      // on `documentReady_`
 
   std::unique_ptr<OpensShard[]> opens_;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/check_command.h"
+#include "engine/check_run.h"
 #include "engine/look_ahead.h"
 #include "tests/site_generator.h"
 #include "tests/test_util.h"
@@ -154,6 +155,21 @@ TEST(LookAheadTest, MixedSiteGivesTheSameRunOnEveryJobCount) {
   };
   for (const std::vector<std::string>& options : optionSets)
     ExpectSameAsOneThread(options, dir);
+}
+
+// On a site that grows beyond what the workers keep tables for, they stop
+// in the middle of the run and the walk goes on alone.
+TEST(LookAheadTest, WorkersThatStopInTheMiddleOfTheRunChangeNothing) {
+  testing::TempDir dir;
+  testing::ScopedWorkingDirectory cwd(dir.path());
+  WriteMixedSite(dir);
+  for (std::size_t entries : {1, 60, 400}) {
+    SetMostEntriesWithWorkersForTesting(entries);
+    ExpectSameAsOneThread({"--follow", "--show-all", "--show-depth", "--stats", "site/index.html"},
+                          dir);
+    ExpectSameAsOneThread({"--depth", "4", "--show-all", "--stats", "site/index.html"}, dir);
+  }
+  SetMostEntriesWithWorkersForTesting(150'000);
 }
 
 TEST(LookAheadTest, ChainAndWideTreeGiveTheSameRun) {

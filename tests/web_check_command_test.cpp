@@ -92,6 +92,28 @@ TEST_F(WebCheckCommandTest, ExitStatuses) {
   EXPECT_EQ(err.str(), "zarvinek-check: --root-dir: 'nowhere' is not a directory\n");
 }
 
+// A name that is not valid UTF-8 reads the same in every message, before,
+// during and after the run: its other bytes as code page 1250, control
+// bytes escaped.
+TEST_F(WebCheckCommandTest, NamesThatAreNotUtf8ReadTheSameInEveryMessage) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {{"--web", "missing\xe9\x1b.html"},
+       "zarvinek-check: cannot read 'missing\u00e9\\x1b.html': it does not exist\n"},
+      {{"--web", "--root-dir", "nowh\xe9re", "clean.html"},
+       "zarvinek-check: --root-dir: 'nowh\u00e9re' is not a directory\n"},
+      {{"--web", "--orphans", "nowh\xe9re", "clean.html"},
+       "zarvinek-check: --orphans: 'nowh\u00e9re' is not a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.back());
+    Run(c.arguments);
+    EXPECT_EQ(err.str(), c.message);
+  }
+}
+
 TEST_F(WebCheckCommandTest, LinksFromTheRootWithoutARootAreCounted) {
   EXPECT_EQ(Run({"--web", "--follow", "public/index.html"}), kExitProblems);
   EXPECT_EQ(err.str(),
