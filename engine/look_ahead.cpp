@@ -1,8 +1,12 @@
 #include "engine/look_ahead.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <system_error>
 
@@ -24,7 +28,46 @@ constexpr std::size_t kLargestPreparedDocument = 16u << 20;
 constexpr std::size_t kHeldBudget = 32u << 20;
 constexpr std::size_t kRequestedBudget = 64u << 20;
 
+// What a worker thread maps beside the memory it uses: its stack, and the
+// arena that glibc's allocator reserves for a thread of its own (64 MiB on
+// a 64-bit system).
+std::uint64_t AddressSpaceOfAWorker() {
+  std::uint64_t stack = 8u << 20;
+  pthread_attr_t attributes;
+  if (pthread_getattr_default_np(&attributes) == 0) {
+    std::size_t size = 0;
+    if (pthread_attr_getstacksize(&attributes, &size) == 0 && size > 0)
+      stack = size;
+    pthread_attr_destroy(&attributes);
+  }
+  return stack + (std::uint64_t(8 * sizeof(long)) << 20);
+}
+
+// What the process may still map below its limit on the address space
+// (ulimit -v), or nothing without a limit.
+std::optional<std::uint64_t> AddressSpaceLeft() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return std::nullopt;
+  std::uint64_t mapped = 0;
+  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    unsigned long pages = 0;
+    if (std::fscanf(statm, "%lu", &pages) == 1)
+      mapped = std::uint64_t(pages) * std::uint64_t(sysconf(_SC_PAGESIZE));
+    std::fclose(statm);
+  }
+  return limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
+}
+
 }  // namespace
+
+unsigned LookAhead::WorkersThatFit(unsigned wanted, std::optional<std::uint64_t> spaceLeft,
+                                   std::uint64_t perWorker) {
+  if (!spaceLeft || perWorker == 0)
+    return wanted;
+  // Half of what is left stays for the walk and the scans held for it.
+  return unsigned(std::min<std::uint64_t>(wanted, *spaceLeft / 2 / perWorker));
+}
 
 // One worker's tools: its own directory cache, reader and the document
 // being recorded. Used by its own thread only.
@@ -112,12 +155,16 @@ class LookAhead::Worker final : public LinkSink {
 
 LookAhead::LookAhead(FileSystem& files, const CheckOptions& options, unsigned workers)
     : files_(files), options_(options), opens_(std::make_unique<OpensShard[]>(kShards)) {
+  // Under a limit on the address space, threads that would leave the walk
+  // no room end the run with "out of memory"; it goes as fast without them.
+  workers = WorkersThatFit(workers, AddressSpaceLeft(), AddressSpaceOfAWorker());
   try {
     for (unsigned i = 0; i < workers; ++i)
       threads_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
     // No more threads to be had: the run goes on with those it got, or
     // with none, reading every document itself.
+  } catch (const std::bad_alloc&) {
   }
 }
 

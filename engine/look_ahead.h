@@ -52,12 +52,12 @@ struct PreparedDocument {
   std::size_t Size() const { return bytes.capacity() + links.capacity() * sizeof(Link); }
 };
 
-/// Reads, scans and resolves documents on `workers` threads ahead of the
-/// walk of one run. The walk asks for each document with `Take` as it comes
-/// to it; what the workers learnt is only a head start: the walk alone
-/// gives verdicts, counts, orders the list and reports, exactly as it would
-/// without them, so whatever a worker did that the walk never asks for is
-/// dropped unseen.
+/// Reads, scans and resolves documents on `workers` threads (fewer under a
+/// limit on the address space: WorkersThatFit) ahead of the walk of one
+/// run. The walk asks for each document with `Take` as it comes to it; what
+/// the workers learnt is only a head start: the walk alone gives verdicts,
+/// counts, orders the list and reports, exactly as it would without them,
+/// so whatever a worker did that the walk never asks for is dropped unseen.
 ///
 /// A worker that has scanned a document goes on to the documents its
 /// followed links lead to (the walk is depth first, so the first of them is
@@ -103,6 +103,13 @@ class LookAhead final {
   /// The number of workers that a run on this machine gets by default: one
   /// fewer than the cores the program may run on.
   static unsigned DefaultWorkers();
+
+  /// How many of `wanted` workers a run starts when `spaceLeft` bytes of
+  /// address space are left below its limit (none: no limit) and a worker
+  /// maps `perWorker` bytes of its own: as many as take at most half of
+  /// what is left. The constructor starts no more than these.
+  static unsigned WorkersThatFit(unsigned wanted, std::optional<std::uint64_t> spaceLeft,
+                                 std::uint64_t perWorker);
 
   std::size_t workers() const { return threads_.size(); }
 

@@ -112,5 +112,42 @@ TEST(OutOfMemoryTest, SarifLogOfManyBrokenLinksIsWrittenAsItGrows) {
   EXPECT_EQ(result.err, "");
 }
 
+// Worker threads cost address space of their own (a stack, and the arena
+// that the allocator reserves for each thread), more than the run itself
+// needs. Under a limit on the address space the run takes only the workers
+// that leave room for the walk: its output is that of the run on one
+// thread, where asking for many workers once ended it with "out of memory".
+TEST(OutOfMemoryTest, WorkersAreLimitedToWhatTheAddressSpaceAllows) {
+#ifdef ZARVINEK_SANITIZED
+  GTEST_SKIP() << "the sanitizers need more address space than the limit of this test";
+#endif
+  testing::TempDir dir;
+  // 200 documents, each with a link to the next, one to a document further
+  // on or back, and a broken image: work for every worker.
+  for (int i = 0; i < 200; ++i) {
+    dir.Write("p" + std::to_string(i) + ".htm",
+              "<A HREF=p" + std::to_string(i + 1) + ".htm>next</A><A HREF=p" +
+                  std::to_string(i * 7 % 200) + ".htm>other</A><IMG SRC=missing" +
+                  std::to_string(i) + ".png>\n");
+  }
+  testing::ChildOptions options;
+  options.workingDirectory = dir.path().string();
+  options.addressSpaceLimit = 300u << 20;
+  auto run = [&](const char* jobs) {
+    options.arguments = {
+        ZARVINEK_CHECK_PROGRAM, "--no-config", "--follow", "--stats", "--jobs", jobs, "p0.htm"};
+    return testing::RunChild(options);
+  };
+  const testing::ChildResult alone = run("1");
+  ASSERT_TRUE(alone.ExitedWith(1)) << alone.Describe() << "\n" << alone.err;
+  for (const char* jobs : {"2", "64", "1024"}) {
+    const testing::ChildResult many = run(jobs);
+    EXPECT_TRUE(many.ExitedWith(1)) << "--jobs " << jobs << ": " << many.Describe() << "\n"
+                                    << many.err;
+    EXPECT_EQ(many.out, alone.out) << "--jobs " << jobs;
+    EXPECT_EQ(many.err, alone.err) << "--jobs " << jobs;
+  }
+}
+
 }  // namespace
 }  // namespace zarvinek
