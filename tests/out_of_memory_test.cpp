@@ -86,6 +86,29 @@ TEST(OutOfMemoryTest, OrphansThatOutgrowTheAddressSpaceLeaveTheResultFile) {
   ExpectNoTemporaryFile(dir);
 }
 
+// A page in web mode is read whole: one that does not fit in memory (here
+// a sparse file of 1 GiB under a limit of 256 MiB) is named as too large,
+// its links stay unchecked, and the run goes on with the other pages.
+TEST(OutOfMemoryTest, WebPageTooLargeToHoldIsNamedAndTheRunGoesOn) {
+#ifdef ZARVINEK_SANITIZED
+  GTEST_SKIP() << "the sanitizers end the process on an allocation that cannot be had";
+#endif
+  testing::TempDir dir;
+  dir.Write("site/index.html", "<a href=huge.html>h</a> <a href=missing.html>m</a>");
+  dir.Write("site/huge.html", "<a href=x.html>");
+  std::filesystem::resize_file(dir.Path("site/huge.html"), std::uintmax_t{1} << 30);
+  testing::ChildOptions options;
+  options.workingDirectory = dir.path().string();
+  options.addressSpaceLimit = 256u << 20;
+  options.arguments = {ZARVINEK_CHECK_PROGRAM, "--web", "--follow", "--jobs", "1",
+                       "site/index.html"};
+  testing::ChildResult result = testing::RunChild(options);
+  EXPECT_TRUE(result.ExitedWith(1)) << result.Describe() << "\n" << result.err;
+  EXPECT_EQ(result.err,
+            "zarvinek-check: cannot read 'site/huge.html': it is too large to hold in memory\n");
+  EXPECT_EQ(result.out, "! site/index.html (1): missing.html\n");
+}
+
 // The SARIF log leaves as it is written: 25,000 broken links of some 900
 // bytes each, some 45 MB if the log were held until the end, run within
 // the same 32 MB as above.

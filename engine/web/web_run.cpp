@@ -313,6 +313,8 @@ class WebRun {
           text +=
               "': it lies on a file system that the kernel makes up as it is read (such as "
               "/proc or /sys), so it is not read as a page";
+        } else if (pageBytes_.tooLarge()) {
+          text += "': it is too large to hold in memory";
         } else {
           text += "': it is not readable";
         }
