@@ -1,8 +1,8 @@
 #include "engine/check_run.h"
 
 #include <optional>
-#include "engine/document_scan.h"
 
+#include "engine/document_scan.h"
 #include "engine/link_check.h"
 #include "engine/look_ahead.h"
 #include "engine/text_format.h"

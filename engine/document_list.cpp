@@ -96,6 +96,12 @@ bool CreateDocumentList(DocumentList& list) {
   return EmptyDocumentList(list);
 }
 
+std::string EntryPath(std::string_view path) {
+  std::string copy(path);
+  std::replace(copy.begin(), copy.end(), '\\', '/');
+  return copy;
+}
+
 bool AddDocument(DocumentList& list, std::string_view path, bool caseSensitive, Depth depth,
                  Depth depthLimit, CheckTally* tally, bool toBeScanned) {
   if (!WithinDepthLimit(depth, depthLimit))
@@ -103,8 +109,7 @@ bool AddDocument(DocumentList& list, std::string_view path, bool caseSensitive, 
   if (tally != nullptr && tally->deepestDepth < depth)
     tally->deepestDepth = depth;
 
-  std::string copy(path);
-  std::replace(copy.begin(), copy.end(), '\\', '/');
+  std::string copy = EntryPath(path);
   std::uint64_t hash = FoldedHash(copy);
   if (list.Lookup(copy, caseSensitive, hash) != nullptr)
     return false;

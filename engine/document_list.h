@@ -93,6 +93,10 @@ inline bool WithinDepthLimit(Depth depth, Depth depthLimit) {
   return depthLimit == kNoDepthLimit || depth <= depthLimit;
 }
 
+/// `path` as an entry keeps it, and as the walk opens it: every '\' turned
+/// into '/'.
+std::string EntryPath(std::string_view path);
+
 /// Makes `list` empty, with `head`, `current` and `insertionPoint` null.
 /// Always succeeds.
 bool CreateDocumentList(DocumentList& list);

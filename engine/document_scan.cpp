@@ -48,15 +48,17 @@ void CheckPreparedLinks(const PreparedDocument& prepared, RunContext& run) {
   for (const PreparedDocument::Link& record : prepared.links) {
     const std::string_view link = prepared.LinkOf(record);
     switch (record.kind) {
-      case PreparedDocument::LinkKind::kSameDocument:
+      case LinkClass::kSameDocument:
         ReportLink(VerdictMarker::kSameDocument, run, referring.path, record.line, link,
                    referring.depth);
         break;
-      case PreparedDocument::LinkKind::kUnchecked:
+      case LinkClass::kUnchecked:
         ReportLink(VerdictMarker::kUnchecked, run, referring.path, record.line, link,
                    referring.depth);
         break;
-      case PreparedDocument::LinkKind::kTarget:
+      case LinkClass::kIgnored:  // never recorded
+        break;
+      case LinkClass::kTarget:
         CheckLinkTarget(link, record.context, record.line, prepared.TargetOf(record), run);
         break;
     }

@@ -23,13 +23,13 @@
 
 namespace zarvinek {
 
+class LookAhead;
+
 /// What the checking of every link of one run works with: the run's list,
 /// options, tally, host and file system, and scratch space that every link and document
 /// of the run reuses, so that checking allocates nothing once it has grown.
 /// Made by the run and dropped when it returns; the references must outlive
 /// it.
-class LookAhead;
-
 struct RunContext {
   RunContext(DocumentList& list, const CheckOptions& options, CheckTally& tally, CheckHost& host,
              FileSystem& files)

@@ -122,20 +122,14 @@ class LookAhead::Worker final : public LinkSink {
     record.linkOffset = std::uint32_t(prepared.bytes.size());
     record.linkLength = std::uint32_t(link.size());
     prepared.bytes.append(link);
-    if (linkClass == LinkClass::kSameDocument) {
-      record.kind = PreparedDocument::LinkKind::kSameDocument;
-    } else if (linkClass == LinkClass::kUnchecked) {
-      record.kind = PreparedDocument::LinkKind::kUnchecked;
-    } else {
+    record.kind = linkClass;
+    if (linkClass == LinkClass::kTarget) {
       ResolveLinkPath(target_, *path_, link, options.directoryFileName, directories_);
       record.targetOffset = std::uint32_t(prepared.bytes.size());
       record.targetLength = std::uint32_t(target_.size());
       prepared.bytes.append(target_);
-      if (owner_.TestOpensFirst(target_) && crawl_ && IsFollowable(context)) {
-        // The list keeps a path with '/' for every '\', and opens that.
-        std::string& document = found_->emplace_back(target_);
-        std::replace(document.begin(), document.end(), '\\', '/');
-      }
+      if (owner_.TestOpensFirst(target_) && crawl_ && IsFollowable(context))
+        found_->push_back(EntryPath(target_));
     }
     tooLarge_ = prepared.bytes.size() + prepared.links.size() * sizeof(PreparedDocument::Link) >
                 kLargestPreparedDocument;

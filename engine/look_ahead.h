@@ -20,6 +20,7 @@
 
 #include "engine/check_options.h"
 #include "engine/html_scanner.h"
+#include "engine/link_check.h"
 #include "platform/file_system.h"
 
 namespace zarvinek {
@@ -28,7 +29,6 @@ namespace zarvinek {
 /// each link that gets a verdict, with its resolved target. A link that
 /// begins with '/' and is not checked gets no verdict and is left out.
 struct PreparedDocument {
-  enum class LinkKind : std::uint8_t { kSameDocument, kUnchecked, kTarget };
   struct Link {
     std::uint32_t linkOffset = 0;  // into `bytes`
     std::uint32_t linkLength = 0;
@@ -36,7 +36,7 @@ struct PreparedDocument {
     std::uint32_t targetLength = 0;
     LineNumber line = 0;
     LinkContext context = 0;
-    LinkKind kind = LinkKind::kTarget;
+    LinkClass kind = LinkClass::kTarget;  // never kIgnored
   };
 
   FileVersion version;  // of the file as it was read
