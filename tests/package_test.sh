@@ -81,6 +81,8 @@ for package in $packages; do
         *qt* | *xcb* | *font*) fail "zarvinek-check depends on more than the C++ runtime: $depends" ;;
       esac
       [ -z "$(field Recommends)" ] || fail "zarvinek-check recommends '$(field Recommends)'"
+      # libcurl is loaded, not linked, so the dependency is written out.
+      has_package "$depends" libcurl4 || fail "zarvinek-check: Depends lacks libcurl4: $depends"
       ;;
     zarvinek)
       for library in libqt6widgets6 fonts-dejavu-core; do
