@@ -138,6 +138,11 @@ esac
 # The installed command line runs: its help, its version (the package's),
 # and one real check with a good and a broken link.
 check="$scratch/root-zarvinek-check/usr/bin/zarvinek-check"
+# libcurl is loaded by the runs that check external links, not linked: a
+# start without them does not wait for it and its libraries.
+if readelf -d "$check" | grep -q 'NEEDED.*libcurl'; then
+  fail "zarvinek-check links libcurl"
+fi
 help=$("$check" --help) || fail "zarvinek-check --help exited with $?"
 case "$help" in
   *--follow*) ;;
