@@ -16,6 +16,26 @@ void AppendNumber(std::string& out, std::int64_t number) {
   out.append(digits, end);
 }
 
+// The entry that FindDocumentEntry finds for `target`. The exact bytes are
+// looked up first, in the slot of the directory cache that the directory
+// query of the same path used (`known`, null when the cache holds no slot
+// for such a path); only a target met for the first time under these
+// bytes is looked up in the list's index. A slot is given only the entry
+// that the index itself gave for its bytes (or the entry just made for
+// them), and within a run the index's answer for given bytes never
+// changes: an entry is only added where the index found none, so it
+// matches no bytes that had an answer. So the slot answers as the index
+// would, with either comparison, even for a list that holds two paths
+// differing only in case.
+DocumentEntry* FindTarget(std::string_view target, DocumentEntry** known, RunContext& run) {
+  if (known != nullptr && *known != nullptr)
+    return *known;
+  DocumentEntry* met = FindDocumentEntry(run.list, target, run.options.caseSensitive);
+  if (known != nullptr && met != nullptr && met->path == target)
+    *known = met;
+  return met;
+}
+
 }  // namespace
 
 LinkClass ClassifyLink(std::string_view link, bool checkRootLinks) {
@@ -60,7 +80,9 @@ void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line
   };
   Depth depth = referring.depth + 1;
   bool followed = run.options.followLinks && IsFollowable(context);
-  if (DocumentEntry* met = FindDocumentEntry(run.list, target, run.options.caseSensitive)) {
+  // Valid up to the next question to run.directories; nothing below asks one.
+  DocumentEntry** known = run.directories.DocumentOf(target);
+  if (DocumentEntry* met = FindTarget(target, known, run)) {
     report(VerdictMarker::kAlreadyChecked);
     // A page first met through a tag that is not followed (a LINK rel=next
     // in the head of every page, say) would otherwise never be scanned: it
@@ -80,6 +102,8 @@ void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line
                   &run.tally, targetOpens && followed)) {
     DocumentEntry& added = *run.list.insertionPoint;
     added.opened = targetOpens;
+    if (known != nullptr && added.path == target)
+      *known = &added;
     // While the walk reads a document itself the workers know nothing of
     // what it finds: they are given the first new document at once (the
     // walk goes there next), to scan it while the walk goes on with this
