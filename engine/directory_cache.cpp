@@ -55,15 +55,15 @@ bool DirectoryCache::Fits(std::string_view path) {
          std::memchr(path.data(), 0, path.size()) == nullptr;
 }
 
-DocumentEntry** DirectoryCache::DocumentOf(std::string_view path) {
+DirectoryCache::DocumentPlace DirectoryCache::DocumentOf(std::string_view path) {
   // The target of a link is mostly the key just asked: its slot is at hand.
   if (lastSlot_ != nullptr && lastSlot_->length == path.size() &&
       std::memcmp(lastSlot_->path, path.data(), path.size()) == 0) {
-    return &lastSlot_->document;
+    return DocumentPlace(lastSlot_);
   }
   if (!Fits(path))
-    return nullptr;
-  return &SlotOf(path).document;
+    return DocumentPlace(nullptr);
+  return DocumentPlace(&SlotOf(path));
 }
 
 std::string DirectoryCache::KeyOf(std::string_view path) {

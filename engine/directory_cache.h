@@ -78,12 +78,14 @@ class DirectoryCache final : public FileSystem {
   /// are real where a `..` follows them. For tests.
   std::string KeyOf(std::string_view path);
 
+  class DocumentPlace;
   /// Where the run keeps the document entry whose path is byte for byte
-  /// `path`: null in it until the run puts an entry there. Unrelated to the
-  /// kind of `path`, which is asked of no one here. Null for a path that
-  /// no slot holds (empty, too long, with a zero byte). The place stays
-  /// valid until the next call of `KindOf`, `IsDirectory` or `DocumentOf`.
-  DocumentEntry** DocumentOf(std::string_view path);
+  /// `path`: empty until the run puts an entry there. Unrelated to the
+  /// kind of `path`, which is asked of no one here. Empty and not `usable`
+  /// for a path that no slot holds (empty, too long, with a zero byte).
+  /// The place stays valid until the next call of `KindOf`, `IsDirectory`
+  /// or `DocumentOf`.
+  DocumentPlace DocumentOf(std::string_view path);
 
  private:
   // What a slot knows about its path; the two answers are asked apart.
@@ -91,6 +93,7 @@ class DirectoryCache final : public FileSystem {
     kKindKnown = 1 << 0,
     kRealKnown = 1 << 1,  // whether the path is a real, searchable directory
     kReal = 1 << 2,
+    kDocumentToBeScanned = 1 << 3,  // `document` was seen marked to be scanned
   };
   struct Slot {
     const char* path = nullptr;         // null: the slot is free
@@ -118,6 +121,27 @@ class DirectoryCache final : public FileSystem {
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t blockLeft_ = 0;  // free bytes at the end of the last block
   char* blockEnd_ = nullptr;   // where the free bytes begin
+
+ public:
+  /// The slot's document entry, and whether the entry was seen marked to be
+  /// scanned, which it then stays: an entry is never unmarked during a run,
+  /// so a link that leads to it need not look at the entry again.
+  class DocumentPlace {
+   public:
+    explicit DocumentPlace(Slot* slot) : slot_(slot) {}
+    bool usable() const { return slot_ != nullptr; }
+    DocumentEntry* entry() const { return slot_ != nullptr ? slot_->document : nullptr; }
+    bool knownToBeScanned() const {
+      return slot_ != nullptr && (slot_->flags & kDocumentToBeScanned) != 0;
+    }
+    /// REQUIRES: `usable()`.
+    void Set(DocumentEntry* entry) { slot_->document = entry; }
+    /// REQUIRES: `usable()`, and the entry is marked to be scanned.
+    void NoteToBeScanned() { slot_->flags |= kDocumentToBeScanned; }
+
+   private:
+    Slot* slot_;
+  };
 };
 
 }  // namespace zarvinek

@@ -194,8 +194,8 @@ TEST(DirectoryCacheTest, AsksOncePerFileNotPerSpelling) {
 // The place kept for the document list belongs to the exact bytes of a
 // path, not to its key: the list compares text, so `s1/../s2/p.htm` and
 // `s2/p.htm` have places of their own though they are one file to the
-// directory query. Places survive the growth of the index and the
-// questions asked between, and cost the file system nothing.
+// directory query. Places, with what they note, survive the growth of the
+// index and the questions asked between, and cost the file system nothing.
 TEST(DirectoryCacheTest, KeepsADocumentPlaceForEachSpelling) {
   MemoryFileSystem files;
   files.AddFile("site/s2/p.htm", "");
@@ -209,27 +209,37 @@ TEST(DirectoryCacheTest, KeepsADocumentPlaceForEachSpelling) {
     ASSERT_EQ(cache.KindOf("site/s2/p.htm"), FileKind::kRegular);
     if (i == 0) {
       // Just asked: its own place, empty, and no other path's.
-      DocumentEntry** place = cache.DocumentOf("site/s2/p.htm");
-      ASSERT_NE(place, nullptr);
-      EXPECT_EQ(*place, nullptr);
-      *place = &entries[0];
-      EXPECT_EQ(*cache.DocumentOf("site/s1/../s2/p.htm"), nullptr);
-      EXPECT_EQ(*cache.DocumentOf("site/s2/./p.htm"), nullptr);
+      DirectoryCache::DocumentPlace place = cache.DocumentOf("site/s2/p.htm");
+      ASSERT_TRUE(place.usable());
+      EXPECT_EQ(place.entry(), nullptr);
+      EXPECT_FALSE(place.knownToBeScanned());
+      place.Set(&entries[0]);
+      EXPECT_EQ(cache.DocumentOf("site/s1/../s2/p.htm").entry(), nullptr);
+      EXPECT_EQ(cache.DocumentOf("site/s2/./p.htm").entry(), nullptr);
       continue;
     }
-    DocumentEntry** place = cache.DocumentOf(spelling(i));
-    ASSERT_NE(place, nullptr);
-    ASSERT_EQ(*place, nullptr) << spelling(i);
-    *place = &entries[i];
+    DirectoryCache::DocumentPlace place = cache.DocumentOf(spelling(i));
+    ASSERT_TRUE(place.usable());
+    ASSERT_EQ(place.entry(), nullptr) << spelling(i);
+    place.Set(&entries[i]);
+    if (i % 2 == 0)
+      place.NoteToBeScanned();
   }
-  EXPECT_EQ(*cache.DocumentOf("site/s2/p.htm"), &entries[0]);
-  for (int i = 1; i < 3000; ++i)
-    ASSERT_EQ(*cache.DocumentOf(spelling(i)), &entries[i]) << spelling(i);
+  EXPECT_EQ(cache.DocumentOf("site/s2/p.htm").entry(), &entries[0]);
+  EXPECT_FALSE(cache.DocumentOf("site/s2/p.htm").knownToBeScanned());
+  for (int i = 1; i < 3000; ++i) {
+    DirectoryCache::DocumentPlace place = cache.DocumentOf(spelling(i));
+    ASSERT_EQ(place.entry(), &entries[i]) << spelling(i);
+    ASSERT_EQ(place.knownToBeScanned(), i % 2 == 0) << spelling(i);
+  }
   EXPECT_EQ(cache.KindOf("site/s1/../s2/p.htm"), FileKind::kRegular);
-  EXPECT_EQ(*cache.DocumentOf("site/s1/../s2/p.htm"), nullptr);
-  EXPECT_EQ(cache.DocumentOf(""), nullptr);
-  EXPECT_EQ(cache.DocumentOf(std::string("a\0b", 3)), nullptr);
-  // One kind question, and none for the places.
+  EXPECT_EQ(cache.DocumentOf("site/s1/../s2/p.htm").entry(), nullptr);
+  for (const std::string& unfit : {std::string(), std::string("a\0b", 3)}) {
+    EXPECT_FALSE(cache.DocumentOf(unfit).usable());
+    EXPECT_EQ(cache.DocumentOf(unfit).entry(), nullptr);
+  }
+  // One kind question for the file and one for whether s1 is searchable;
+  // none for the places.
   EXPECT_EQ(files.CountOf(Call::kKindOf, "site/s2/p.htm"), 1u);
   EXPECT_EQ(files.CountOf(Call::kKindOf), 2u);
 }
