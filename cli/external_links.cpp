@@ -70,12 +70,13 @@ void SpellServerAsBrowsersDo(std::string& url) {
 
 }  // namespace
 
-ExternalLinks::ExternalLinks(const ExternalSettings& settings) : settings_(settings) {}
+ExternalLinks::ExternalLinks(const ExternalSettings& settings, CurlLoader curl)
+    : settings_(settings), curl_(curl) {}
 ExternalLinks::~ExternalLinks() = default;
 
 std::unique_ptr<ExternalLinks> ExternalLinks::Make(const ExternalSettings& settings,
-                                                   std::string& error) {
-  std::unique_ptr<ExternalLinks> links(new ExternalLinks(settings));
+                                                   std::string& error, CurlLoader curl) {
+  std::unique_ptr<ExternalLinks> links(new ExternalLinks(settings, curl));
   if (!settings.includePattern.empty()) {
     RE2::Options options;
     options.set_log_errors(false);
@@ -122,6 +123,11 @@ void ExternalLinks::Add(std::size_t link, std::string url, std::string fragment,
 void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
                              const std::function<void(const ExternalLinkVerdict&)>& report,
                              const std::function<void(const std::string&)>& warn) {
+  // Loaded only now, when there are URLs to ask.
+  std::string curlError;
+  const web::CurlLibrary* curl = urls_.empty() ? nullptr : curl_(curlError);
+  if (curl == nullptr && !urls_.empty())
+    warn("the external links are not checked: " + curlError);
   web::ExternalAnswerCache cache;
   bool withCache = !settings_.cachePath.empty();
   if (withCache) {
@@ -143,7 +149,7 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
   // themselves need not wait for the end of the check.
   std::vector<std::optional<web::PageAnchors>> anchors(urls_.size());
   std::vector<web::ExternalResult> results = web::CheckExternalUrls(
-      requests, settings_.check, withCache ? &cache : nullptr, progress,
+      curl, requests, settings_.check, withCache ? &cache : nullptr, progress,
       [&](std::size_t url, const web::ExternalResult& result) {
         if (IsHtml(result.contentType)) {
           std::string decoded;  // for a page in UTF-16

@@ -50,12 +50,17 @@ struct ExternalLinkVerdict {
   const web::ExternalResult* result = nullptr;
 };
 
+/// Gives the libcurl to check with, or null with `error` set.
+using CurlLoader = const web::CurlLibrary* (*)(std::string& error);
+
 /// Single-threaded. Not copyable.
 class ExternalLinks final {
  public:
   /// Null with `error` set (naming the option and quoting RE2's message)
-  /// when the include pattern is not a valid RE2 pattern.
-  static std::unique_ptr<ExternalLinks> Make(const ExternalSettings& settings, std::string& error);
+  /// when the include pattern is not a valid RE2 pattern. `curl` is asked
+  /// for libcurl when the check starts; a test gives one that fails.
+  static std::unique_ptr<ExternalLinks> Make(const ExternalSettings& settings, std::string& error,
+                                             CurlLoader curl = web::TheCurlLibrary);
   ~ExternalLinks();
   ExternalLinks(const ExternalLinks&) = delete;
   ExternalLinks& operator=(const ExternalLinks&) = delete;
@@ -76,13 +81,15 @@ class ExternalLinks final {
   /// then calls `report` for every link: the URLs in the order of their
   /// first link, and the links of a URL in the order they were added.
   /// `warn` gets a sentence for a cache that cannot be read or written;
-  /// the check goes on without it.
+  /// the check goes on without it. When libcurl cannot be loaded, `warn`
+  /// gets one sentence that says so and every link is broken with the
+  /// reason web::kReasonNoCurl.
   void CheckAll(const web::ExternalProgressCallback& progress,
                 const std::function<void(const ExternalLinkVerdict&)>& report,
                 const std::function<void(const std::string&)>& warn);
 
  private:
-  explicit ExternalLinks(const ExternalSettings& settings);
+  ExternalLinks(const ExternalSettings& settings, CurlLoader curl);
 
   struct Link {
     std::size_t link;
@@ -97,6 +104,7 @@ class ExternalLinks final {
   };
 
   ExternalSettings settings_;
+  CurlLoader curl_;
   std::unique_ptr<re2::RE2> include_;
   std::vector<Link> links_;
   std::vector<Url> urls_;

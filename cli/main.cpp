@@ -4,12 +4,12 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <ext/stdio_filebuf.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <memory>
 #include <new>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,29 +54,89 @@ zarvinek::TerminalInfo QueryTerminal() {
 // lists hundreds of thousands of result lines, and the stream's own few
 // kilobytes would cost a write for every hundred of them. A terminal keeps
 // its usual buffer, so that the lines show as they come.
-class LargeOutputBuffer final {
+//
+// The buffer is a stream buffer of its own rather than a file buffer of the
+// library: a line that fits is copied in at once, where the file buffer
+// goes through its general path for every line. It writes with write(2)
+// until everything is out (a pipe may take part of it, a signal may
+// interrupt it); a write that fails makes the stream fail, which the run
+// reports at its end, and a closed pipe ends the program with SIGPIPE as
+// before.
+class LargeOutputBuffer final : public std::streambuf {
  public:
   LargeOutputBuffer() {
     if (::isatty(STDOUT_FILENO) == 1)
       return;
-    int fd = ::dup(STDOUT_FILENO);  // owned by the buffer, which closes it
-    if (fd < 0)
+    fd_ = ::dup(STDOUT_FILENO);  // owned by the buffer, which closes it
+    if (fd_ < 0)
       return;
-    buffer_.emplace(fd, std::ios::out, kSize);
-    previous_ = std::cout.rdbuf(&*buffer_);
+    // Not zeroed: only bytes written into it go out, and a megabyte of
+    // zeros would cost every start a quarter of a millisecond of faults.
+    buffer_ = std::make_unique_for_overwrite<char[]>(kSize);
+    setp(buffer_.get(), buffer_.get() + kSize);
+    previous_ = std::cout.rdbuf(this);
   }
-  ~LargeOutputBuffer() {
-    if (previous_ == nullptr)
-      return;
-    std::cout.flush();
-    std::cout.rdbuf(previous_);
+  ~LargeOutputBuffer() override {
+    if (previous_ != nullptr) {
+      std::cout.flush();
+      std::cout.rdbuf(previous_);
+    }
+    if (fd_ >= 0)
+      ::close(fd_);
   }
   LargeOutputBuffer(const LargeOutputBuffer&) = delete;
   LargeOutputBuffer& operator=(const LargeOutputBuffer&) = delete;
 
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    std::streamsize copied = 0;
+    while (copied < count) {
+      if (pptr() == epptr() && !Drain())
+        break;
+      const std::streamsize part = std::min<std::streamsize>(epptr() - pptr(), count - copied);
+      std::memcpy(pptr(), bytes + copied, static_cast<std::size_t>(part));
+      pbump(static_cast<int>(part));  // at most the size of the buffer
+      copied += part;
+    }
+    return copied;
+  }
+  int_type overflow(int_type byte) override {
+    if (!Drain())
+      return traits_type::eof();
+    if (traits_type::eq_int_type(byte, traits_type::eof()))
+      return traits_type::not_eof(byte);
+    *pptr() = traits_type::to_char_type(byte);
+    pbump(1);
+    return byte;
+  }
+  int sync() override { return Drain() ? 0 : -1; }
+
  private:
+  // Writes out what the buffer holds. On an error the bytes written so far
+  // leave the buffer and the rest stays, so that nothing goes out twice.
+  bool Drain() {
+    const char* from = pbase();
+    const char* const to = pptr();
+    while (from < to) {
+      const ssize_t written = ::write(fd_, from, static_cast<std::size_t>(to - from));
+      if (written < 0 && errno == EINTR)
+        continue;
+      if (written <= 0) {
+        const std::size_t left = static_cast<std::size_t>(to - from);
+        std::memmove(buffer_.get(), from, left);
+        setp(buffer_.get(), buffer_.get() + kSize);
+        pbump(static_cast<int>(left));
+        return false;
+      }
+      from += written;
+    }
+    setp(buffer_.get(), buffer_.get() + kSize);
+    return true;
+  }
+
   static constexpr std::size_t kSize = 1 << 20;
-  std::optional<__gnu_cxx::stdio_filebuf<char>> buffer_;
+  int fd_ = -1;
+  std::unique_ptr<char[]> buffer_;
   std::streambuf* previous_ = nullptr;
 };
 

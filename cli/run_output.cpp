@@ -47,8 +47,12 @@ RunOutput::RunOutput(const CommandLine& commandLine, std::ostream& out, std::ost
 void RunOutput::AddResultLine(std::string_view line) {
   if (report_ == nullptr) {
     BeforeOutput();
-    WriteEscaped(out_, line);
-    out_.put('\n');
+    // One write for the line and its line feed: a run lists hundreds of
+    // thousands of lines, and each call on the stream costs more than the
+    // copy into the reused text.
+    lineText_.clear();
+    AppendEscapedLine(lineText_, line);
+    out_.write(lineText_.data(), static_cast<std::streamsize>(lineText_.size()));
   }
   if (resultFile_ != nullptr) {
     resultFile_->Write(line);

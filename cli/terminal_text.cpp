@@ -21,28 +21,55 @@ std::size_t EscapeOf(unsigned char byte, char* out) {
   return 4;
 }
 
-}  // namespace
-
-void WriteEscaped(std::ostream& out, std::string_view text) {
-  // Stretches without such a byte, the whole text nearly always, go out as
-  // they are. The search runs sixteen bytes at a time and stops at every
-  // byte up to the space as well; the spaces and tabs among them go on.
+// Calls `plain(from, to)` for each stretch of `text` that goes out as it is
+// and `escape(byte)` for each byte between them that is escaped. The search
+// runs sixteen bytes at a time and stops only at the control bytes and DEL,
+// so a text without any, nearly every one, is a single stretch; a tab, the
+// one control byte that stays, is passed over.
+template <typename Plain, typename Escape>
+void ForEachStretch(std::string_view text, Plain&& plain, Escape&& escape) {
   const auto* const begin = reinterpret_cast<const std::uint8_t*>(text.data());
   const auto* const end = begin + text.size();
   const std::uint8_t* start = begin;
   for (const std::uint8_t* from = begin;;) {
-    const std::uint8_t* found = FindFirstBelowSpaceOr<0x7F>(from, end);
+    const std::uint8_t* found = FindFirstControlOr<0x7F>(from, end, begin);
     if (found == end)
       break;
     from = found + 1;
     if (!IsEscapedByte(*found))
       continue;
-    out.write(reinterpret_cast<const char*>(start), static_cast<std::streamsize>(found - start));
-    char escape[4];
-    out.write(escape, static_cast<std::streamsize>(EscapeOf(*found, escape)));
+    plain(start, found);
+    escape(*found);
     start = from;
   }
-  out.write(reinterpret_cast<const char*>(start), static_cast<std::streamsize>(end - start));
+  plain(start, end);
+}
+
+}  // namespace
+
+void WriteEscaped(std::ostream& out, std::string_view text) {
+  ForEachStretch(
+      text,
+      [&](const std::uint8_t* from, const std::uint8_t* to) {
+        out.write(reinterpret_cast<const char*>(from), static_cast<std::streamsize>(to - from));
+      },
+      [&](unsigned char byte) {
+        char escape[4];
+        out.write(escape, static_cast<std::streamsize>(EscapeOf(byte, escape)));
+      });
+}
+
+void AppendEscapedLine(std::string& out, std::string_view text) {
+  ForEachStretch(
+      text,
+      [&](const std::uint8_t* from, const std::uint8_t* to) {
+        out.append(reinterpret_cast<const char*>(from), static_cast<std::size_t>(to - from));
+      },
+      [&](unsigned char byte) {
+        char escape[4];
+        out.append(escape, EscapeOf(byte, escape));
+      });
+  out.push_back('\n');
 }
 
 std::string Escaped(std::string_view text) {

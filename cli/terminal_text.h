@@ -24,4 +24,8 @@ void WriteEscaped(std::ostream& out, std::string_view text);
 /// The same, as a string.
 std::string Escaped(std::string_view text);
 
+/// Appends the escaped form of `text` and a line feed to `out`: a result
+/// line, ready to go out in one write.
+void AppendEscapedLine(std::string& out, std::string_view text);
+
 }  // namespace zarvinek

@@ -34,23 +34,24 @@ inline bool NameEquals(std::string_view text, const char (&name)[kSize]) {
 // "SCRIPT" or "FORM", with a-z folded. Told apart by length first, since
 // this runs for every tag of every document.
 LinkContext TagOfName(std::string_view text) {
-  switch (text.size()) {
-    case 1:
-      return NameEquals(text, "A") ? LinkContext(kTagA) : kNoTagOpen;
-    case 3:
-      return NameEquals(text, "IMG") ? LinkContext(kTagImg) : kNoTagOpen;
-    case 4:
-      return NameEquals(text, "AREA")   ? LinkContext(kTagArea)
-             : NameEquals(text, "LINK") ? LinkContext(kTagLink)
-             : NameEquals(text, "FORM") ? LinkContext(kTagForm)
-                                        : kNoTagOpen;
-    case 5:
-      return NameEquals(text, "FRAME") ? LinkContext(kTagFrame) : kNoTagOpen;
-    case 6:
-      return NameEquals(text, "SCRIPT") ? LinkContext(kTagScript) : kNoTagOpen;
-    default:
-      return kNoTagOpen;
+  // Comparisons of the length rather than a switch, which the compiler
+  // would make a jump through a table: one more branch to mispredict.
+  const std::size_t size = text.size();
+  if (size == 1)
+    return NameEquals(text, "A") ? LinkContext(kTagA) : kNoTagOpen;
+  if (size == 4) {
+    return NameEquals(text, "AREA")   ? LinkContext(kTagArea)
+           : NameEquals(text, "LINK") ? LinkContext(kTagLink)
+           : NameEquals(text, "FORM") ? LinkContext(kTagForm)
+                                      : kNoTagOpen;
   }
+  if (size == 3)
+    return NameEquals(text, "IMG") ? LinkContext(kTagImg) : kNoTagOpen;
+  if (size == 6)
+    return NameEquals(text, "SCRIPT") ? LinkContext(kTagScript) : kNoTagOpen;
+  if (size == 5)
+    return NameEquals(text, "FRAME") ? LinkContext(kTagFrame) : kNoTagOpen;
+  return kNoTagOpen;
 }
 
 // True when `c` is the first letter of one of the seven tag names.

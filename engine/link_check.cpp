@@ -1,6 +1,7 @@
 #include "engine/link_check.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "engine/link_path.h"
 #include "engine/look_ahead.h"
@@ -8,12 +9,20 @@
 namespace zarvinek {
 namespace {
 
-// Appends `number` in decimal, as "%d" writes it.
-void AppendNumber(std::string& out, std::int64_t number) {
-  char digits[24];
+// Writes `number` in decimal, as "%d" writes it, into `digits`; returns
+// its end.
+char* PutNumber(char (&digits)[24], std::int64_t number) {
   auto [end, error] = std::to_chars(digits, digits + sizeof digits, number);
   (void)error;  // 24 bytes hold every 64-bit number
-  out.append(digits, end);
+  return end;
+}
+
+// Copies [from, from + size) to `at`; returns the end of the copy. An empty
+// text may have no bytes at all (a null `from`), which memcpy must not get.
+char* Put(char* at, const char* from, std::size_t size) {
+  if (size != 0)
+    std::memcpy(at, from, size);
+  return at + size;
 }
 
 // The entry that FindDocumentEntry finds for `target`. The exact bytes are
@@ -161,18 +170,24 @@ void ReportLink(VerdictMarker marker, RunContext& run, std::string_view path, Li
 
 void ComposeResultLine(std::string& out, bool withDepth, Depth depth, VerdictMarker marker,
                        std::string_view path, LineNumber line, std::string_view link) {
-  // Put together piece by piece rather than through FormatText: this runs
-  // for every listed link, and a site lists millions.
-  out.clear();
-  if (withDepth)
-    AppendNumber(out, depth);
-  out.push_back(static_cast<char>(marker));
-  out.push_back(' ');
-  out.append(path);
-  out.append(" (");
-  AppendNumber(out, line);
-  out.append("): ");
-  out.append(link);
+  // Put together in one piece of the known size rather than through
+  // FormatText or appends: this runs for every listed link, and a site
+  // lists millions.
+  char depthDigits[24];
+  char* const depthEnd = withDepth ? PutNumber(depthDigits, depth) : depthDigits;
+  char lineDigits[24];
+  char* const lineEnd = PutNumber(lineDigits, line);
+  const auto depthLength = static_cast<std::size_t>(depthEnd - depthDigits);
+  const auto lineLength = static_cast<std::size_t>(lineEnd - lineDigits);
+  out.resize(depthLength + 2 + path.size() + 2 + lineLength + 3 + link.size());
+  char* at = Put(out.data(), depthDigits, depthLength);
+  *at++ = static_cast<char>(marker);
+  *at++ = ' ';
+  at = Put(at, path.data(), path.size());
+  at = Put(at, " (", 2);
+  at = Put(at, lineDigits, lineLength);
+  at = Put(at, "): ", 3);
+  Put(at, link.data(), link.size());
 }
 
 }  // namespace zarvinek

@@ -44,4 +44,27 @@ status=$?
 [ "$status" -eq 1 ] || fail "standard input closed: status $status, not 1"
 [ "$(cat out.txt)" = "! index.html (1): missing.html" ] || fail "standard input closed: $(cat out.txt)"
 
+# Standard output that fails on the way: a full disk is reported at the
+# end (status 2); a reader that stops early ends the program by SIGPIPE, as
+# it ends any other program of a pipeline, without hanging. The lines of a
+# whole run exceed the output buffer and the pipe.
+seq 60000 | sed 's/.*/<IMG SRC="missing-&.png">/' >big.html
+if [ -w /dev/full ]; then
+  "$program" big.html >/dev/full 2>err.txt
+  status=$?
+  [ "$status" -eq 2 ] || fail "standard output on a full disk: status $status, not 2"
+  grep -q 'could not be written to standard output' err.txt ||
+    fail "standard output on a full disk: no message: $(cat err.txt)"
+fi
+{
+  "$program" big.html 2>err.txt
+  echo $? >status.txt
+} | head -c 1 >/dev/null
+[ "$(cat status.txt)" -eq 141 ] || fail "standard output closed early: status $(cat status.txt)"
+# Into a file, every line arrives, byte for byte.
+"$program" big.html >big.txt
+[ "$(wc -l <big.txt)" -eq 60000 ] || fail "standard output into a file: $(wc -l <big.txt) lines"
+[ "$(sed -n 60000p big.txt)" = "! big.html (60000): missing-60000.png" ] ||
+  fail "standard output into a file: the last line is $(sed -n 60000p big.txt)"
+
 exit $failed

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/web/curl_library.h"
 #include "engine/web/external_cache.h"
 #include "tests/local_web_servers.h"
 
@@ -281,6 +282,51 @@ TEST_F(ExternalCheckerTest, CachedOkAnswersSpareTheServer) {
   std::vector<ExternalResult> third = CheckExternalUrls(requests, options, &cache);
   EXPECT_FALSE(third[0].fromCache);
   EXPECT_EQ(servers.Requests("/redirect/301"), 2);
+}
+
+// Without libcurl nothing is asked, not even the cache, and no URL counts
+// as checked.
+TEST_F(ExternalCheckerTest, WithoutLibcurlEveryUrlIsBrokenAsNotChecked) {
+  ExternalAnswerCache cache;
+  std::vector<ExternalRequest> requests = {{Url("/ok"), false}, {Url("/page.html"), true}};
+  cache.Store(requests[0].url, {1, 200, requests[0].url});
+  std::vector<ExternalResult> results = CheckExternalUrls(nullptr, requests, options, &cache);
+  ASSERT_EQ(results.size(), requests.size());
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    EXPECT_FALSE(results[i].ok);
+    EXPECT_FALSE(results[i].fromCache);
+    EXPECT_EQ(results[i].status, 0);
+    EXPECT_EQ(results[i].reason, kReasonNoCurl);
+    EXPECT_EQ(results[i].finalUrl, requests[i].url);
+    EXPECT_TRUE(results[i].page.empty());
+  }
+  EXPECT_EQ(servers.Requests("/ok"), 0);
+  EXPECT_EQ(servers.Requests("/page.html"), 0);
+}
+
+TEST(CurlLibraryTest, ALibraryThatIsMissingOrNotLibcurlIsNotLoaded) {
+  struct Case {
+    const char* soname;
+    std::string named;  // in the error
+  };
+  std::vector<Case> cases = {
+      {"libzarvinek-no-such-curl.so.4", "libzarvinek-no-such-curl.so.4"},
+      {"libc.so.6", "curl_global_init"},  // there, but without curl's functions
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_EQ(LoadCurlLibrary(c.soname, error), nullptr) << c.soname;
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+  }
+}
+
+TEST(CurlLibraryTest, TheLibraryOfTheBuildIsLoadedOnce) {
+  std::string error;
+  const CurlLibrary* first = TheCurlLibrary(error);
+  ASSERT_NE(first, nullptr) << error;
+  EXPECT_EQ(TheCurlLibrary(error), first);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(std::string(kCurlSoname).rfind("libcurl", 0), 0u) << kCurlSoname;
 }
 
 TEST(RequestHeaderTest, NameColonValueWithoutControlBytes) {

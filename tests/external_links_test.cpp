@@ -90,7 +90,9 @@ class ExternalLinksCheckTest : public ::testing::Test {
   // Adds each of `urls` (with "#fragment" where it has one) as links 0,
   // 1, ... and checks them.
   std::vector<Reported> Check(const std::vector<std::string>& urls) {
-    std::unique_ptr<ExternalLinks> links = Make(settings);
+    std::string error;
+    std::unique_ptr<ExternalLinks> links = ExternalLinks::Make(settings, error, curlLoader);
+    EXPECT_NE(links, nullptr) << error;
     for (std::size_t i = 0; i < urls.size(); ++i) {
       std::size_t hash = urls[i].find('#');
       std::string url = links->UrlToCheck(urls[i].substr(0, hash));
@@ -111,6 +113,7 @@ class ExternalLinksCheckTest : public ::testing::Test {
 
   LocalWebServers servers;
   ExternalSettings settings;
+  CurlLoader curlLoader = web::TheCurlLibrary;
   std::vector<std::string> warnings;
 };
 
@@ -177,6 +180,29 @@ TEST_F(ExternalLinksCheckTest, AFragmentBeyondTheEndOfAPageCutShortIsNotCalledMi
   std::vector<Reported> reported = Check({servers.Url("http", "/page.html#nowhere")});
   EXPECT_TRUE(reported.at(0).ok);
   EXPECT_FALSE(reported.at(0).fragmentMissing);
+}
+
+// A system without libcurl still gets every link reported, each broken for
+// a reason that says it was not checked, and one sentence on why.
+TEST_F(ExternalLinksCheckTest, WithoutLibcurlOneWarningAndEveryLinkNotChecked) {
+  curlLoader = [](std::string& error) -> const web::CurlLibrary* {
+    error = "libcurl could not be loaded (libcurl.so.4: cannot open shared object file)";
+    return nullptr;
+  };
+  std::string ok = servers.Url("http", "/ok");
+  std::string page = servers.Url("http", "/page.html");
+  std::vector<Reported> reported = Check({ok, page + "#here", ok});
+  std::string reason(web::kReasonNoCurl);
+  std::vector<Reported> expected = {
+      {0, false, false, 0, reason, false},
+      {2, false, false, 0, reason, false},
+      {1, false, false, 0, reason, false},
+  };
+  EXPECT_EQ(reported, expected);
+  EXPECT_EQ(warnings, std::vector<std::string>{
+                          "the external links are not checked: libcurl could not be loaded "
+                          "(libcurl.so.4: cannot open shared object file)"});
+  EXPECT_EQ(servers.Requests("/ok"), 0);
 }
 
 TEST_F(ExternalLinksCheckTest, TheCacheIsReadAndWrittenAroundTheCheck) {

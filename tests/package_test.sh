@@ -81,6 +81,8 @@ for package in $packages; do
         *qt* | *xcb* | *font*) fail "zarvinek-check depends on more than the C++ runtime: $depends" ;;
       esac
       [ -z "$(field Recommends)" ] || fail "zarvinek-check recommends '$(field Recommends)'"
+      # libcurl is loaded, not linked, so the dependency is written out.
+      has_package "$depends" libcurl4 || fail "zarvinek-check: Depends lacks libcurl4: $depends"
       ;;
     zarvinek)
       for library in libqt6widgets6 fonts-dejavu-core; do
@@ -136,6 +138,11 @@ esac
 # The installed command line runs: its help, its version (the package's),
 # and one real check with a good and a broken link.
 check="$scratch/root-zarvinek-check/usr/bin/zarvinek-check"
+# libcurl is loaded by the runs that check external links, not linked: a
+# start without them does not wait for it and its libraries.
+if readelf -d "$check" | grep -q 'NEEDED.*libcurl'; then
+  fail "zarvinek-check links libcurl"
+fi
 help=$("$check" --help) || fail "zarvinek-check --help exited with $?"
 case "$help" in
   *--follow*) ;;

@@ -30,11 +30,15 @@ TEST(TerminalTextTest, ControlBytesAreEscapedAndEveryOtherByteStays) {
     std::ostringstream out;
     WriteEscaped(out, c.text);
     EXPECT_EQ(out.str(), c.escaped) << c.text;
+    std::string line = "kept ";
+    AppendEscapedLine(line, c.text);
+    EXPECT_EQ(line, "kept " + c.escaped + "\n") << c.text;
   }
 }
 
-// The stream is written sixteen bytes at a time: every byte, at every place
-// in a block and across the end of one, comes out as the string form says.
+// The text is searched sixteen bytes at a time: every byte, at every place
+// in a block and across the end of one, comes out as the string form says,
+// on the stream and in a result line.
 TEST(TerminalTextTest, WrittenAsTheStringFormAtEveryPlaceInABlock) {
   std::string everyByte;
   for (int byte = 0; byte < 256; ++byte)
@@ -51,6 +55,9 @@ TEST(TerminalTextTest, WrittenAsTheStringFormAtEveryPlaceInABlock) {
     std::ostringstream out;
     WriteEscaped(out, text);
     EXPECT_EQ(out.str(), Escaped(text));
+    std::string line;
+    AppendEscapedLine(line, text);
+    EXPECT_EQ(line, Escaped(text) + "\n");
   }
 }
 

@@ -1,19 +1,16 @@
 #include "engine/web/external_checker.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <queue>
-#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "engine/web/curl_library.h"
 #include "engine/web/external_cache.h"
 #include "platform/ascii_case.h"
 
@@ -32,24 +29,18 @@ std::int64_t UnixNow() {
       .count();
 }
 
-void InitCurlOnce() {
-  static std::once_flag once;
-  static CURLcode result = CURLE_OK;
-  std::call_once(once, [] { result = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  if (result != CURLE_OK)
-    throw std::runtime_error("libcurl cannot start: " + std::string(curl_easy_strerror(result)));
-}
-
 void ThrowIfOutOfMemory(CURLMcode code) {
   if (code == CURLM_OUT_OF_MEMORY)
     throw std::bad_alloc();
 }
 
-void Set(CURL* easy, CURLoption option, long value) {
-  curl_easy_setopt(easy, option, value);
+// The options of an easy handle, each of the type that libcurl reads it
+// as: a long, or a C string that it copies.
+void Set(const CurlLibrary& curl, CURL* easy, CURLoption option, long value) {
+  curl.easy_setopt(easy, option, value);
 }
-void Set(CURL* easy, CURLoption option, const std::string& value) {
-  if (curl_easy_setopt(easy, option, value.c_str()) == CURLE_OUT_OF_MEMORY)
+void Set(const CurlLibrary& curl, CURL* easy, CURLoption option, const std::string& value) {
+  if (curl.easy_setopt(easy, option, value.c_str()) == CURLE_OUT_OF_MEMORY)
     throw std::bad_alloc();
 }
 
@@ -141,8 +132,8 @@ bool FailsInPassing(CURLcode code) {
 // The reason for a request that got no answer. Only texts that do not
 // change from run to run (no times measured, no addresses of the moment),
 // so that two runs over the same failures report them alike.
-std::string TransportReason(CURLcode code, long osErrno, const char* detail,
-                            const ExternalCheckOptions& options) {
+std::string TransportReason(const CurlLibrary& curl, CURLcode code, long osErrno,
+                            const char* detail, const ExternalCheckOptions& options) {
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
       return "host name not resolved";
@@ -182,17 +173,18 @@ std::string TransportReason(CURLcode code, long osErrno, const char* detail,
     case CURLE_HTTP2_STREAM:
       return "HTTP/2 error";
     default:
-      return curl_easy_strerror(code);
+      return curl.easy_strerror(code);
   }
 }
 
 // "scheme://host:port" of an http or https URL, the unit of the per-host
 // limit; false with `reason` set for a URL that cannot be asked.
-bool HostOf(const std::string& url, std::string& host, std::string& reason) {
-  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host,
+            std::string& reason) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl.url(), curl.url_cleanup);
   if (!parsed)
     throw std::bad_alloc();
-  if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
+  if (curl.url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
       CURLUE_OK) {
     reason = "malformed URL";
     return false;
@@ -200,9 +192,9 @@ bool HostOf(const std::string& url, std::string& host, std::string& reason) {
   char* scheme = nullptr;
   char* name = nullptr;
   char* port = nullptr;
-  bool whole = curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-               curl_url_get(parsed.get(), CURLUPART_HOST, &name, 0) == CURLUE_OK &&
-               curl_url_get(parsed.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK;
+  bool whole = curl.url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+               curl.url_get(parsed.get(), CURLUPART_HOST, &name, 0) == CURLUE_OK &&
+               curl.url_get(parsed.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK;
   if (whole) {
     std::string schemeText = LoweredAscii(scheme);
     if (schemeText == "http" || schemeText == "https")
@@ -212,9 +204,9 @@ bool HostOf(const std::string& url, std::string& host, std::string& reason) {
   } else {
     reason = "malformed URL";
   }
-  curl_free(scheme);
-  curl_free(name);
-  curl_free(port);
+  curl.free(scheme);
+  curl.free(name);
+  curl.free(port);
   return whole && reason.empty();
 }
 
@@ -239,14 +231,15 @@ struct Host {
 
 // A request in flight: its easy handle and what it has read.
 struct Transfer {
-  explicit Transfer(std::size_t j) : job(j) {}
+  Transfer(const CurlLibrary& library, std::size_t j) : curl(library), job(j) {}
   ~Transfer() {
     if (easy != nullptr)
-      curl_easy_cleanup(easy);
+      curl.easy_cleanup(easy);
   }
   Transfer(const Transfer&) = delete;
   Transfer& operator=(const Transfer&) = delete;
 
+  const CurlLibrary& curl;
   std::size_t job;
   CURL* easy = nullptr;
   std::string body;
@@ -273,20 +266,23 @@ std::size_t KeepBody(char* data, std::size_t size, std::size_t count, void* user
 
 class Checker final {
  public:
-  Checker(const ExternalCheckOptions& options, ExternalAnswerCache* cache,
+  Checker(const CurlLibrary& curl, const ExternalCheckOptions& options, ExternalAnswerCache* cache,
           const ExternalProgressCallback& progress, const ExternalPageCallback& pageReader)
-      : options_(options), cache_(cache), progress_(progress), pageReader_(pageReader) {
-    InitCurlOnce();
-    multi_ = curl_multi_init();
+      : curl_(curl),
+        options_(options),
+        cache_(cache),
+        progress_(progress),
+        pageReader_(pageReader) {
+    multi_ = curl_.multi_init();
     if (multi_ == nullptr)
       throw std::bad_alloc();
-    curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(options.maxConnections));
-    curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, long(options.maxPerHost));
+    curl_.multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(options.maxConnections));
+    curl_.multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, long(options.maxPerHost));
     // Open connections are kept for the next request to the same host.
-    curl_multi_setopt(multi_, CURLMOPT_MAXCONNECTS, long(options.maxConnections));
-    curl_multi_setopt(multi_, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
+    curl_.multi_setopt(multi_, CURLMOPT_MAXCONNECTS, long(options.maxConnections));
+    curl_.multi_setopt(multi_, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
     for (const std::string& header : options.headers) {
-      curl_slist* longer = curl_slist_append(headers_, header.c_str());
+      curl_slist* longer = curl_.slist_append(headers_, header.c_str());
       if (longer == nullptr)
         throw std::bad_alloc();
       headers_ = longer;
@@ -294,10 +290,10 @@ class Checker final {
   }
   ~Checker() {
     for (auto& [easy, transfer] : inFlight_)
-      curl_multi_remove_handle(multi_, easy);
+      curl_.multi_remove_handle(multi_, easy);
     inFlight_.clear();
-    curl_multi_cleanup(multi_);
-    curl_slist_free_all(headers_);
+    curl_.multi_cleanup(multi_);
+    curl_.slist_free_all(headers_);
   }
   Checker(const Checker&) = delete;
   Checker& operator=(const Checker&) = delete;
@@ -324,6 +320,7 @@ class Checker final {
     bool operator>(const Timer& other) const { return due > other.due; }
   };
 
+  const CurlLibrary& curl_;
   const ExternalCheckOptions& options_;
   ExternalAnswerCache* cache_;
   const ExternalProgressCallback& progress_;
@@ -381,7 +378,7 @@ std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> reques
     }
     std::string hostName;
     std::string reason;
-    if (!HostOf(job.url, hostName, reason)) {
+    if (!HostOf(curl_, job.url, hostName, reason)) {
       Fail(job, 0, job.url, reason);
       continue;
     }
@@ -398,11 +395,11 @@ std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> reques
   while (figures_.done < figures_.total) {
     if (inFlight_.empty() && timers_.empty())
       break;  // cannot happen: every job waits in a queue, a timer or a transfer
-    ThrowIfOutOfMemory(curl_multi_poll(multi_, nullptr, 0, PollMs(), nullptr));
+    ThrowIfOutOfMemory(curl_.multi_poll(multi_, nullptr, 0, PollMs(), nullptr));
     int running = 0;
-    ThrowIfOutOfMemory(curl_multi_perform(multi_, &running));
+    ThrowIfOutOfMemory(curl_.multi_perform(multi_, &running));
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+    while (CURLMsg* message = curl_.multi_info_read(multi_, &left)) {
       if (message->msg == CURLMSG_DONE)
         Finish(message->easy_handle, message->data.result);
     }
@@ -452,41 +449,41 @@ void Checker::Fill() {
 
 void Checker::Start(std::size_t index) {
   Job& job = jobs_[index];
-  auto transfer = std::make_unique<Transfer>(index);
-  CURL* easy = curl_easy_init();
+  auto transfer = std::make_unique<Transfer>(curl_, index);
+  CURL* easy = curl_.easy_init();
   if (easy == nullptr)
     throw std::bad_alloc();
   transfer->easy = easy;
 
-  Set(easy, CURLOPT_URL, job.url);
-  Set(easy, CURLOPT_PROTOCOLS_STR, std::string("http,https"));
-  Set(easy, CURLOPT_REDIR_PROTOCOLS_STR, std::string("http,https"));
-  Set(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  Set(easy, CURLOPT_MAXREDIRS, long(options_.maxRedirects));
-  Set(easy, CURLOPT_NOSIGNAL, 1L);
-  Set(easy, CURLOPT_TIMEOUT_MS, long(options_.timeout.count()));
-  Set(easy, CURLOPT_CONNECTTIMEOUT_MS, long(options_.timeout.count()));
-  Set(easy, CURLOPT_USERAGENT, options_.userAgent);
+  Set(curl_, easy, CURLOPT_URL, job.url);
+  Set(curl_, easy, CURLOPT_PROTOCOLS_STR, std::string("http,https"));
+  Set(curl_, easy, CURLOPT_REDIR_PROTOCOLS_STR, std::string("http,https"));
+  Set(curl_, easy, CURLOPT_FOLLOWLOCATION, 1L);
+  Set(curl_, easy, CURLOPT_MAXREDIRS, long(options_.maxRedirects));
+  Set(curl_, easy, CURLOPT_NOSIGNAL, 1L);
+  Set(curl_, easy, CURLOPT_TIMEOUT_MS, long(options_.timeout.count()));
+  Set(curl_, easy, CURLOPT_CONNECTTIMEOUT_MS, long(options_.timeout.count()));
+  Set(curl_, easy, CURLOPT_USERAGENT, options_.userAgent);
   if (headers_ != nullptr)
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers_);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
-  Set(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
+    curl_.easy_setopt(easy, CURLOPT_HTTPHEADER, headers_);
+  curl_.easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
+  Set(curl_, easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
   // A second request to a host waits for the first one's connection when
   // that may carry both (HTTP/2) rather than opening one of its own.
-  Set(easy, CURLOPT_PIPEWAIT, 1L);
+  Set(curl_, easy, CURLOPT_PIPEWAIT, 1L);
   if (!options_.caFile.empty())
-    Set(easy, CURLOPT_CAINFO, options_.caFile);
+    Set(curl_, easy, CURLOPT_CAINFO, options_.caFile);
   if (job.useGet) {
-    Set(easy, CURLOPT_HTTPGET, 1L);
-    Set(easy, CURLOPT_ACCEPT_ENCODING, std::string());  // every encoding libcurl decodes
+    Set(curl_, easy, CURLOPT_HTTPGET, 1L);
+    Set(curl_, easy, CURLOPT_ACCEPT_ENCODING, std::string());  // every encoding libcurl decodes
     transfer->limit = job.wantPage ? options_.pageLimit : options_.statusBodyLimit;
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, KeepBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+    curl_.easy_setopt(easy, CURLOPT_WRITEFUNCTION, KeepBody);
+    curl_.easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
   } else {
-    Set(easy, CURLOPT_NOBODY, 1L);
+    Set(curl_, easy, CURLOPT_NOBODY, 1L);
   }
 
-  ThrowIfOutOfMemory(curl_multi_add_handle(multi_, easy));
+  ThrowIfOutOfMemory(curl_.multi_add_handle(multi_, easy));
   inFlight_.emplace(easy, std::move(transfer));
 }
 
@@ -496,18 +493,18 @@ void Checker::Finish(CURL* easy, CURLcode code) {
     return;
   std::unique_ptr<Transfer> transfer = std::move(found->second);
   inFlight_.erase(found);
-  curl_multi_remove_handle(multi_, easy);
+  curl_.multi_remove_handle(multi_, easy);
 
   long status = 0;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+  curl_.easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   char* effective = nullptr;
-  curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
+  curl_.easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective);
   curl_off_t retryAfter = 0;
-  curl_easy_getinfo(easy, CURLINFO_RETRY_AFTER, &retryAfter);
+  curl_.easy_getinfo(easy, CURLINFO_RETRY_AFTER, &retryAfter);
   long osErrno = 0;
-  curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+  curl_.easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
   char* contentType = nullptr;
-  curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
+  curl_.easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
   if (contentType != nullptr)
     transfer->contentType = contentType;
   if (code == CURLE_WRITE_ERROR && transfer->cut)
@@ -521,7 +518,7 @@ void Checker::Finish(CURL* easy, CURLcode code) {
   int httpStatus = static_cast<int>(status);
 
   if (code != CURLE_OK) {
-    std::string reason = TransportReason(code, osErrno, transfer->error, options_);
+    std::string reason = TransportReason(curl_, code, osErrno, transfer->error, options_);
     if (FailsInPassing(code) && job.retries == 0) {
       ++job.retries;
       RetryAt(transfer->job, now + options_.retryBackoff);
@@ -629,7 +626,33 @@ void Checker::Report() {
   progress_(figures_);
 }
 
+// Every request broken, as none can be asked without libcurl.
+std::vector<ExternalResult> NotChecked(std::span<const ExternalRequest> requests) {
+  std::vector<ExternalResult> results(requests.size());
+  std::int64_t now = UnixNow();
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    results[i].finalUrl = requests[i].url;
+    results[i].reason = kReasonNoCurl;
+    results[i].checkedAt = now;
+  }
+  return results;
+}
+
 }  // namespace
+
+std::vector<ExternalResult> CheckExternalUrls(const CurlLibrary* curl,
+                                              std::span<const ExternalRequest> requests,
+                                              const ExternalCheckOptions& options,
+                                              ExternalAnswerCache* cache,
+                                              const ExternalProgressCallback& progress,
+                                              const ExternalPageCallback& pageReader) {
+  if (requests.empty())
+    return {};
+  if (curl == nullptr)
+    return NotChecked(requests);
+  Checker checker(*curl, options, cache, progress, pageReader);
+  return checker.Run(requests);
+}
 
 std::vector<ExternalResult> CheckExternalUrls(std::span<const ExternalRequest> requests,
                                               const ExternalCheckOptions& options,
@@ -637,9 +660,9 @@ std::vector<ExternalResult> CheckExternalUrls(std::span<const ExternalRequest> r
                                               const ExternalProgressCallback& progress,
                                               const ExternalPageCallback& pageReader) {
   if (requests.empty())
-    return {};
-  Checker checker(options, cache, progress, pageReader);
-  return checker.Run(requests);
+    return {};  // libcurl is not loaded for nothing
+  std::string error;
+  return CheckExternalUrls(TheCurlLibrary(error), requests, options, cache, progress, pageReader);
 }
 
 bool IsRequestHeader(std::string_view header, std::string& error) {

@@ -5,7 +5,11 @@
 // This is the only part of the program that talks to the network, and the
 // only one that needs libcurl: it is a library of its own
 // (zarvinek_external), which zarvinek-check links and the engine, the
-// window and their tests do not. Nothing here includes curl's headers.
+// window and their tests do not. libcurl itself is loaded only when a run
+// first checks a URL (curl_library.h), so that a run without external
+// links never waits for it and its libraries to be loaded, and a system
+// without it still checks everything else. Nothing here includes curl's
+// headers.
 #pragma once
 
 #include <chrono>
@@ -20,6 +24,16 @@
 namespace zarvinek::web {
 
 class ExternalAnswerCache;
+struct CurlLibrary;
+
+/// The reason of every URL when libcurl could not be loaded.
+inline constexpr std::string_view kReasonNoCurl = "not checked: libcurl could not be loaded";
+
+/// The libcurl of this build, loaded and started at the first call; every
+/// later call gives the same answer. Null with `error` set (a sentence that
+/// names the library and the package it comes with) when it cannot be
+/// loaded or started. Thread-safe. Defined in curl_library.cpp.
+const CurlLibrary* TheCurlLibrary(std::string& error);
 
 /// One URL to check.
 struct ExternalRequest {
@@ -120,6 +134,18 @@ using ExternalPageCallback = std::function<void(std::size_t request, const Exter
 ///
 /// Only a URL of the http or https scheme is asked, and a redirect is
 /// followed only to one of those; any other URL is broken at once.
+///
+/// The URLs are asked through `curl`, a library that TheCurlLibrary gave
+/// (started). With a null `curl` nothing is asked and nothing is taken
+/// from the cache: every result is broken with the reason kReasonNoCurl.
+std::vector<ExternalResult> CheckExternalUrls(const CurlLibrary* curl,
+                                              std::span<const ExternalRequest> requests,
+                                              const ExternalCheckOptions& options,
+                                              ExternalAnswerCache* cache = nullptr,
+                                              const ExternalProgressCallback& progress = {},
+                                              const ExternalPageCallback& pageReader = {});
+
+/// The same through TheCurlLibrary.
 std::vector<ExternalResult> CheckExternalUrls(std::span<const ExternalRequest> requests,
                                               const ExternalCheckOptions& options,
                                               ExternalAnswerCache* cache = nullptr,
