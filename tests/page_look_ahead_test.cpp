@@ -194,9 +194,9 @@ TEST(PageLookAheadSiteTest, ChainAndWideTreeGiveTheSameRun) {
 
 // Files that change while the run goes on, at the moment the run writes
 // the result line of a.html, the page before b.html: by then the workers
-// have read b.html (and e.html, which a fragment in b.html names), and the
-// run still reads each page as it stands when it comes to it, as the run
-// on one thread does.
+// have read b.html (and e.html, which a fragment in b.html names) and
+// tested its targets, and the run still reads each page and tests each
+// target as it stands when it comes to it, as the run on one thread does.
 TEST(PageLookAheadChangeTest, PagesThatChangeDuringTheRunAreReadWhenTheRunComesToThem) {
   struct Case {
     const char* name;
@@ -212,6 +212,13 @@ TEST(PageLookAheadChangeTest, PagesThatChangeDuringTheRunAreReadWhenTheRunComesT
        }},
       {"anchor removed",
        [](const testing::TempDir& dir) { dir.Write("e.html", "<a href=\"a.html\">"); }},
+      {"target removed", [](const testing::TempDir&) { std::filesystem::remove("c.png"); }},
+      {"target became a directory",
+       [](const testing::TempDir& dir) {
+         std::filesystem::remove("c.png");
+         dir.MakeDirectory("c.png");
+       }},
+      {"target made", [](const testing::TempDir& dir) { dir.Write("gone.html", "late"); }},
       {"page became a directory",
        [](const testing::TempDir& dir) {
          std::filesystem::remove("e.html");

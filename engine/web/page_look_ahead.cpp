@@ -5,6 +5,8 @@
 #include <optional>
 #include <system_error>
 
+#include <sys/stat.h>
+
 #include "engine/document_list.h"
 #include "engine/look_ahead.h"
 #include "engine/web/page_buffer.h"
@@ -65,12 +67,14 @@ class PageLookAhead::Worker final {
       return nullptr;
     const bool follow =
         crawl && options.followLinks && WithinDepthLimit(depth + 1, options.depthLimit);
-    if (follow || options.checkFragments)
+    if (follow || options.checkFragments || options.testTargets)
       FindPages(path, page->links, follow, found);
     return page;
   }
 
  private:
+  // Tests the targets of the links of `page` (at `path`) and finds the
+  // pages that the walk will read.
   void FindPages(const std::string& path, const PageLinks& page, bool follow,
                  std::vector<Found>& found) {
     const PageLookAheadOptions& options = owner_.options_;
@@ -78,11 +82,15 @@ class PageLookAhead::Worker final {
     if (const std::string* href = page.baseHref())
       base = base.WithBaseHref(*href, options.root);
     for (const PageLinks::Link& link : page.links()) {
+      if (owner_.stopping_.load(std::memory_order_relaxed))
+        return;
       const bool followed = follow && link.followed;
-      if (!followed && !options.checkFragments)
-        continue;
       base.Resolve(page.Value(link), options.root, target_);
-      if (target_.kind != LinkKind::kLocal || (!followed && !target_.hasFragment) ||
+      if (target_.kind != LinkKind::kLocal)
+        continue;
+      if (options.testTargets && !target_.NamesDirectory())
+        owner_.TestOpensFirst(target_.text);
+      if ((!followed && !(options.checkFragments && target_.hasFragment)) ||
           !HasPageExtension(target_.text))
         continue;
       if (!options.excludePaths.empty() && options.excludePaths.Matches(target_.text))
@@ -98,7 +106,7 @@ class PageLookAhead::Worker final {
 };
 
 PageLookAhead::PageLookAhead(FileSystem& files, PageLookAheadOptions options, unsigned workers)
-    : files_(files), options_(std::move(options)) {
+    : files_(files), options_(std::move(options)), opens_(std::make_unique<OpensShard[]>(kShards)) {
   workers = LookAhead::WorkersThatFitNow(workers);
   try {
     for (unsigned i = 0; i < workers; ++i)
@@ -137,13 +145,16 @@ void PageLookAhead::Request(std::string_view path, Depth depth) {
 
 void PageLookAhead::Expect(const std::vector<std::pair<std::string_view, Depth>>& paths) {
   std::lock_guard<std::mutex> lock(mutex_);
+  // The walk names the pages that follow on its way each time it takes a
+  // page: the list replaces the one before.
+  requested_.clear();
   try {
     for (const auto& [path, depth] : paths) {
-      auto [found, added] = pages_.try_emplace(std::string(path));
-      // The walk reaches these only after every page found below the one
-      // it is at, which the workers read first: they wait behind those.
-      if (added)
-        found_.push_back({&found->first, &found->second, depth, true});
+      auto found = pages_.find(path);
+      if (found == pages_.end())
+        found = pages_.try_emplace(std::string(path)).first;
+      if (found->second.state == State::kQueued)
+        requested_.push_back({&found->first, &found->second, depth, true});
     }
   } catch (const std::bad_alloc&) {
   }
@@ -316,6 +327,51 @@ void PageLookAhead::MakeSubtreeUrgent(Record& record) {
   // Pushed deepest last; the nearest go first.
   std::reverse(urgent_.begin(), urgent_.end());
   WakeWorkers();
+}
+
+std::optional<bool> PageLookAhead::Opens(std::string_view path) {
+  OpenAnswer answer;
+  {
+    OpensShard& shard = ShardOf(path);
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    auto found = shard.answers.find(path);
+    if (found == shard.answers.end())
+      return std::nullopt;
+    answer = found->second;
+  }
+  if (answer.opens < 0 || files_.VersionOf(path) != answer.version)
+    return std::nullopt;
+  return answer.opens == 1;
+}
+
+void PageLookAhead::TestOpensFirst(std::string_view path) {
+  if (path.empty())
+    return;
+  OpensShard& shard = ShardOf(path);
+  {
+    std::lock_guard<std::mutex> lock(shard.mutex);
+    if (shard.answers.find(path) != shard.answers.end())
+      return;
+    shard.answers.try_emplace(std::string(path));
+  }
+  // Only a regular file, and only when it is the same before and after
+  // the test: anything else gives no answer to trust, and the walk asks.
+  OpenAnswer answer;
+  std::optional<FileVersion> before = files_.VersionOf(path);
+  if (before && S_ISREG(before->mode)) {
+    const bool opens = files_.CanOpenForReading(path);
+    if (files_.VersionOf(path) == before) {
+      answer.opens = opens ? 1 : 0;
+      answer.version = *before;
+    }
+  }
+  std::lock_guard<std::mutex> lock(shard.mutex);
+  shard.answers.find(path)->second = answer;
+}
+
+PageLookAhead::OpensShard& PageLookAhead::ShardOf(std::string_view path) {
+  // The high bits: the maps inside the shards use the low ones.
+  return opens_[(std::hash<std::string_view>()(path) >> 56) % kShards];
 }
 
 void PageLookAhead::WakeWorkers() {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -44,6 +45,9 @@ struct PageLookAheadOptions {
   bool checkFragments = false;
   /// Pages whose path matches are never read.
   PatternSet excludePaths;
+  /// Test the targets of the links as well (not for a run that only lists
+  /// its links).
+  bool testTargets = true;
   SiteRoot root;
 };
 
@@ -53,9 +57,8 @@ struct PageLookAheadOptions {
 /// comes to it; after a page, a worker goes on to the pages its followed
 /// links lead to (within the depth limit) and those its links' fragments
 /// name, newest first, as the walk goes depth first. What the workers did
-/// is only a head start: the walk alone resolves links, tests targets,
-/// gives verdicts and reports, so whatever the walk never takes is dropped
-/// unseen, and speculative work beyond a depth limit is never reported.
+/// is only a head start: the walk alone gives verdicts and reports, so whatever the walk never
+/// takes is dropped unseen, and speculative work beyond a depth limit is never reported.
 ///
 /// A page is taken only while its file has the version (FileSystem::
 /// VersionOf) that the worker read: a page that changed since is read by
@@ -94,6 +97,12 @@ class PageLookAhead final {
   /// which the walk has read otherwise.
   void Forget(std::string_view path);
 
+  /// Whether the regular file at `path` opens for reading, as a worker
+  /// tested it, while the file is still as the worker found it (one
+  /// `VersionOf`); nothing when no worker tested it, it was no regular
+  /// file or it has changed: the walk then tests it itself.
+  std::optional<bool> Opens(std::string_view path);
+
   std::size_t workers() const { return threads_.size(); }
 
  private:
@@ -122,6 +131,21 @@ class PageLookAhead final {
     std::string path;
     bool crawl;
   };
+
+  // The workers' open tests, spread over shards so that workers seldom
+  // wait on each other.
+  struct OpenAnswer {
+    std::int8_t opens = -1;  // 1 or 0; -1 while being asked, or not to be trusted
+    FileVersion version;     // of the target when tested
+  };
+  struct OpensShard {
+    std::mutex mutex;
+    std::unordered_map<std::string, OpenAnswer, StringHash, std::equal_to<>> answers;
+  };
+  static constexpr std::size_t kShards = 64;
+  OpensShard& ShardOf(std::string_view path);
+  /// A worker's open test of `path`, made only when no worker made it.
+  void TestOpensFirst(std::string_view path);
 
   class Worker;
   void Work();
@@ -152,6 +176,7 @@ class PageLookAhead final {
   bool walkWaiting_ = false;
   std::vector<std::unique_ptr<PreparedPage>> spare_;
 
+  std::unique_ptr<OpensShard[]> opens_;
   std::vector<std::thread> threads_;
 };
 

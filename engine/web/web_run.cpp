@@ -171,6 +171,7 @@ class WebRun {
     options.checkFragments = ChecksFragments();
     options.excludePaths = options_.excludePaths;
     options.root = root_;
+    options.testTargets = !options_.dump || options_.followLinks;
     return options;
   }
 
@@ -486,6 +487,16 @@ class WebRun {
     TargetAnswer& answer = it->second;
     if (!added)
       return answer;
+    // A regular file that a worker tested and that is as it found it.
+    if (lookAhead_ != nullptr && !path.empty()) {
+      if (std::optional<bool> opens = lookAhead_->Opens(path)) {
+        answer.file = path;
+        answer.ok = *opens;
+        if (!answer.ok)
+          answer.reason = kReasonNotReadable;
+        return answer;
+      }
+    }
     // The working directory itself, as a relative path, is ".".
     const std::string& asked = path.empty() ? kWorkingDirectory : path;
     FileKind kind = files_.KindOf(asked);
