@@ -41,7 +41,7 @@ JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge tsan run screenshot bench bench-build \
         bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes \
-        bench-growth bench-speed bench-window bench-peers bench-external fuzz package clean
+        bench-growth bench-speed bench-start bench-window bench-peers bench-external fuzz package clean
 
 all: build
 
@@ -117,7 +117,7 @@ screenshot: build
 # `make bench` builds and runs every benchmark (minutes: the peers are slow);
 # each also has a target of its own (bench/README.md says what each measures).
 bench: bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes \
-       bench-growth bench-speed bench-window bench-peers bench-external
+       bench-growth bench-speed bench-start bench-window bench-peers bench-external
 
 bench-build: build
 	@tools/install-deps $(BENCH_PACKAGES)
@@ -156,6 +156,10 @@ bench-growth: bench-build
 # The table of the README's speed section: each site against the floor.
 bench-speed: bench-build
 	BUILD=$(BUILD) bench/speed.sh
+
+# The start of zarvinek-check and a one-page site beside /bin/true.
+bench-start: bench-build
+	BUILD=$(BUILD) bench/start.sh
 
 # Offscreen, as the tests run the window.
 bench-window: bench-build

@@ -70,7 +70,9 @@ class LargeOutputBuffer final : public std::streambuf {
     fd_ = ::dup(STDOUT_FILENO);  // owned by the buffer, which closes it
     if (fd_ < 0)
       return;
-    buffer_ = std::make_unique<char[]>(kSize);
+    // Not zeroed: only bytes written into it go out, and a megabyte of
+    // zeros would cost every start a quarter of a millisecond of faults.
+    buffer_ = std::make_unique_for_overwrite<char[]>(kSize);
     setp(buffer_.get(), buffer_.get() + kSize);
     previous_ = std::cout.rdbuf(this);
   }

@@ -15,8 +15,10 @@ bool TextReader::Open(FileSystem& files, std::string_view path) {
   file_ = files.OpenForReading(path);
   if (file_ == nullptr)
     return false;
+  // Not zeroed: only what a read put in it is handed out, and the pages of
+  // a small file's one read are all that its first run needs to touch.
   if (buffer_ == nullptr)
-    buffer_ = std::make_unique<std::uint8_t[]>(kBufferSize);
+    buffer_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
   ended_ = false;
   return true;
 }

@@ -1,10 +1,12 @@
 #include "cli/web_check_command.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/web/curl_library.h"
 #include "tests/check_command_fixture.h"
 
 namespace zarvinek {
@@ -166,6 +168,26 @@ TEST_F(WebCheckCommandTest, ControlBytesOfLinksAreEscapedOnTheTerminal) {
   dir.Write("odd.html", "<a href='gone&#27;[31m.html'>");
   EXPECT_EQ(Run({"--web", "odd.html"}), kExitProblems);
   EXPECT_EQ(out.str(), "! odd.html (1): gone\\x1b[31m.html\n");
+}
+
+// libcurl and its libraries are loaded by the first URL a run asks, and not
+// by one that asks none, --external or not.
+TEST_F(WebCheckCommandTest, LibcurlIsLoadedOnlyForAUrlToAsk) {
+  auto loaded = [] {
+    void* library = ::dlopen(web::kCurlSoname, RTLD_NOW | RTLD_NOLOAD);
+    if (library != nullptr)
+      ::dlclose(library);  // only the count that RTLD_NOLOAD added
+    return library != nullptr;
+  };
+  if (loaded())
+    GTEST_SKIP() << "an earlier test of this process loaded " << web::kCurlSoname;
+  EXPECT_EQ(Run({"--web", "public"}), kExitProblems);
+  EXPECT_EQ(Run({"--web", "--external", "--show-all", "--include-external", "^https://nowhere\\.",
+                 "public"}),
+            kExitProblems);
+  EXPECT_NE(out.str().find(": public/index.html (4): https://example.org/"), std::string::npos)
+      << out.str();  // not asked
+  EXPECT_FALSE(loaded());
 }
 
 }  // namespace
