@@ -37,12 +37,8 @@ void DropLastComponent(std::string& key) {
 }  // namespace
 
 FileKind DirectoryCache::KindOf(std::string_view path) {
-  // The kernel reads a path up to its first zero byte, which no key would
-  // show; such a path, and one too long for a slot, is asked every time.
-  if (path.empty() || path.size() > kLongestKey - 2 ||
-      std::memchr(path.data(), 0, path.size()) != nullptr) {
+  if (!Fits(path))
     return files_.KindOf(path);
-  }
   BuildKey(path);
   Slot& slot = SlotOf(key_);
   if ((slot.flags & kKindKnown) == 0) {
@@ -50,6 +46,24 @@ FileKind DirectoryCache::KindOf(std::string_view path) {
     slot.flags |= kKindKnown;
   }
   return FileKind(slot.kind);
+}
+
+// The kernel reads a path up to its first zero byte, which no key would
+// show; such a path, and one too long for a slot, is asked every time.
+bool DirectoryCache::Fits(std::string_view path) {
+  return !path.empty() && path.size() <= kLongestKey - 2 &&
+         std::memchr(path.data(), 0, path.size()) == nullptr;
+}
+
+DirectoryCache::DocumentPlace DirectoryCache::DocumentOf(std::string_view path) {
+  // The target of a link is mostly the key just asked: its slot is at hand.
+  if (lastSlot_ != nullptr && lastSlot_->length == path.size() &&
+      std::memcmp(lastSlot_->path, path.data(), path.size()) == 0) {
+    return DocumentPlace(lastSlot_);
+  }
+  if (!Fits(path))
+    return DocumentPlace(nullptr);
+  return DocumentPlace(&SlotOf(path));
 }
 
 std::string DirectoryCache::KeyOf(std::string_view path) {
@@ -133,6 +147,7 @@ DirectoryCache::Slot& DirectoryCache::SlotOf(std::string_view key) {
     slot.length = length;
     slots_.CountFilled();
   }
+  lastSlot_ = &slot;
   return slot;
 }
 

@@ -11,6 +11,8 @@
 
 namespace zarvinek {
 
+struct DocumentEntry;
+
 /// A file system in front of another that asks it the kind of a path (the
 /// directory query among them) the first time a run meets the file, and
 /// answers from memory after that: the links of a site lead to the same
@@ -32,8 +34,14 @@ namespace zarvinek {
 /// already asked.
 ///
 /// The paths are kept end to end in large blocks and found through an index
-/// of 16-byte slots (open addressing), so that a site of a million paths
+/// of 24-byte slots (open addressing), so that a site of a million paths
 /// costs little beyond the bytes of its paths and no allocation per path.
+///
+/// The same slots serve the run's document list (`DocumentOf`): the
+/// resolved target of a link is, as a rule, the very path whose kind was
+/// just asked, so the slot found for that question also tells which entry
+/// of the list has exactly that path, and a link costs one hash and one
+/// probe instead of two of each in two tables far apart in memory.
 /// One per run; single-threaded; `files` must outlive it.
 class DirectoryCache final : public FileSystem {
  public:
@@ -70,15 +78,26 @@ class DirectoryCache final : public FileSystem {
   /// are real where a `..` follows them. For tests.
   std::string KeyOf(std::string_view path);
 
+  class DocumentPlace;
+  /// Where the run keeps the document entry whose path is byte for byte
+  /// `path`: empty until the run puts an entry there. Unrelated to the
+  /// kind of `path`, which is asked of no one here. Empty and not `usable`
+  /// for a path that no slot holds (empty, too long, with a zero byte).
+  /// The place stays valid until the next call of `KindOf`, `IsDirectory`
+  /// or `DocumentOf`.
+  DocumentPlace DocumentOf(std::string_view path);
+
  private:
   // What a slot knows about its path; the two answers are asked apart.
   enum Flags : std::uint8_t {
     kKindKnown = 1 << 0,
     kRealKnown = 1 << 1,  // whether the path is a real, searchable directory
     kReal = 1 << 2,
+    kDocumentToBeScanned = 1 << 3,  // `document` was seen marked to be scanned
   };
   struct Slot {
-    const char* path = nullptr;  // null: the slot is free
+    const char* path = nullptr;         // null: the slot is free
+    DocumentEntry* document = nullptr;  // the list's entry of exactly this path
     std::uint32_t hash = 0;
     std::uint32_t length : 24 = 0;
     std::uint32_t flags : 4 = 0;
@@ -91,15 +110,38 @@ class DirectoryCache final : public FileSystem {
   void BuildKey(std::string_view path);
   bool IsRealDirectory(std::string_view key);
   Slot& SlotOf(std::string_view key);
+  static bool Fits(std::string_view path);
   const char* CopyIntoBlock(std::string_view path);
 
   FileSystem& files_;
   std::string key_;          // the key being built; reused from path to path
   std::string dotQuestion_;  // "KEY/." for the question whether KEY is searchable
   ProbingTable<Slot> slots_{1024};
+  Slot* lastSlot_ = nullptr;  // the slot that SlotOf gave last; valid until it runs again
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t blockLeft_ = 0;  // free bytes at the end of the last block
   char* blockEnd_ = nullptr;   // where the free bytes begin
+
+ public:
+  /// The slot's document entry, and whether the entry was seen marked to be
+  /// scanned, which it then stays: an entry is never unmarked during a run,
+  /// so a link that leads to it need not look at the entry again.
+  class DocumentPlace {
+   public:
+    explicit DocumentPlace(Slot* slot) : slot_(slot) {}
+    bool usable() const { return slot_ != nullptr; }
+    DocumentEntry* entry() const { return slot_ != nullptr ? slot_->document : nullptr; }
+    bool knownToBeScanned() const {
+      return slot_ != nullptr && (slot_->flags & kDocumentToBeScanned) != 0;
+    }
+    /// REQUIRES: `usable()`.
+    void Set(DocumentEntry* entry) { slot_->document = entry; }
+    /// REQUIRES: `usable()`, and the entry is marked to be scanned.
+    void NoteToBeScanned() { slot_->flags |= kDocumentToBeScanned; }
+
+   private:
+    Slot* slot_;
+  };
 };
 
 }  // namespace zarvinek

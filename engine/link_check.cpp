@@ -25,6 +25,26 @@ char* Put(char* at, const char* from, std::size_t size) {
   return at + size;
 }
 
+// The entry that FindDocumentEntry finds for `target`. The exact bytes are
+// looked up first, in the slot of the directory cache that the directory
+// query of the same path used (`known`); only a target met for the first time under these
+// bytes is looked up in the list's index. A slot is given only the entry
+// that the index itself gave for its bytes (or the entry just made for
+// them), and within a run the index's answer for given bytes never
+// changes: an entry is only added where the index found none, so it
+// matches no bytes that had an answer. So the slot answers as the index
+// would, with either comparison, even for a list that holds two paths
+// differing only in case.
+DocumentEntry* FindTarget(std::string_view target, DirectoryCache::DocumentPlace& known,
+                          RunContext& run) {
+  if (DocumentEntry* entry = known.entry())
+    return entry;
+  DocumentEntry* met = FindDocumentEntry(run.list, target, run.options.caseSensitive);
+  if (known.usable() && met != nullptr && met->path == target)
+    known.Set(met);
+  return met;
+}
+
 }  // namespace
 
 LinkClass ClassifyLink(std::string_view link, bool checkRootLinks) {
@@ -69,14 +89,19 @@ void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line
   };
   Depth depth = referring.depth + 1;
   bool followed = run.options.followLinks && IsFollowable(context);
-  if (DocumentEntry* met = FindDocumentEntry(run.list, target, run.options.caseSensitive)) {
+  // Valid up to the next question to run.directories; nothing below asks one.
+  DirectoryCache::DocumentPlace known = run.directories.DocumentOf(target);
+  if (DocumentEntry* met = FindTarget(target, known, run)) {
     report(VerdictMarker::kAlreadyChecked);
     // A page first met through a tag that is not followed (a LINK rel=next
     // in the head of every page, say) would otherwise never be scanned: it
-    // is scanned as if this link had been its first.
-    if (followed && !met->toBeScanned && met->opened &&
-        WithinDepthLimit(depth, run.options.depthLimit)) {
-      PromoteDocument(run.list, *met, depth, &run.tally);
+    // is scanned as if this link had been its first. The place remembers
+    // an entry seen marked, to spare the next links a look at the entry.
+    if (followed && !known.knownToBeScanned()) {
+      if (!met->toBeScanned && met->opened && WithinDepthLimit(depth, run.options.depthLimit))
+        PromoteDocument(run.list, *met, depth, &run.tally);
+      if (met->toBeScanned && known.entry() == met)
+        known.NoteToBeScanned();
     }
     return;
   }
@@ -89,6 +114,11 @@ void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line
                   &run.tally, targetOpens && followed)) {
     DocumentEntry& added = *run.list.insertionPoint;
     added.opened = targetOpens;
+    if (known.usable() && added.path == target) {
+      known.Set(&added);
+      if (added.toBeScanned)
+        known.NoteToBeScanned();
+    }
     // While the walk reads a document itself the workers know nothing of
     // what it finds: they are given the first new document at once (the
     // walk goes there next), to scan it while the walk goes on with this

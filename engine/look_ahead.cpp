@@ -172,15 +172,30 @@ LookAhead::~LookAhead() {
     thread.join();
 }
 
+std::uint64_t (*LookAhead::keyOfForTesting_)(std::string_view) = nullptr;
+
+std::uint64_t LookAhead::KeyOf(std::string_view path) {
+  if (keyOfForTesting_ != nullptr)
+    return keyOfForTesting_(path);
+  return std::hash<std::string_view>()(path);
+}
+
+void SetLookAheadKeysForTesting(std::uint64_t (*keyOf)(std::string_view)) {
+  LookAhead::keyOfForTesting_ = keyOf;
+}
+
 void LookAhead::Request(const std::vector<std::pair<std::string_view, Depth>>& paths) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const auto& [path, depth] : paths) {
-      auto found = documents_.find(path);
-      if (found == documents_.end())
-        found = documents_.try_emplace(std::string(path)).first;
-      if (found->second.state == State::kQueued)
-        requested_.push_back({&found->first, &found->second, depth});
+      auto [found, added] = documents_.try_emplace(KeyOf(path));
+      Record& record = found->second;
+      if (added)
+        record.path = path;
+      // Another path of the same hash keeps the record: this one is left
+      // to the walk.
+      if (record.state == State::kQueued && record.path == path)
+        requested_.push_back({&record, depth});
     }
     WakeWorkers();
   }
@@ -188,12 +203,15 @@ void LookAhead::Request(const std::vector<std::pair<std::string_view, Depth>>& p
 
 std::unique_ptr<PreparedDocument> LookAhead::Take(std::string_view path) {
   std::unique_lock<std::mutex> lock(mutex_);
-  auto found = documents_.find(path);
-  if (found == documents_.end()) {
-    documents_.try_emplace(std::string(path)).first->second.state = State::kTaken;
+  auto [found, added] = documents_.try_emplace(KeyOf(path));
+  Record& record = found->second;
+  if (added) {
+    record.state = State::kTaken;
     return nullptr;
   }
-  Record& record = found->second;
+  // The record of another path of the same hash stays as it is.
+  if (record.state == State::kTaken || record.path != path)
+    return nullptr;
   if (record.state == State::kScanning) {
     walkWaiting_ = true;
     documentReady_.wait(lock, [&] { return record.state != State::kScanning; });
@@ -211,6 +229,7 @@ std::unique_ptr<PreparedDocument> LookAhead::Take(std::string_view path) {
       WakeWorkers();
   }
   record.state = State::kTaken;
+  std::string().swap(record.path);
   lock.unlock();
   // Read as the file stands when the walk comes to it, or not at all.
   if (prepared && files_.VersionOf(path) != prepared->version)
@@ -221,9 +240,10 @@ std::unique_ptr<PreparedDocument> LookAhead::Take(std::string_view path) {
 bool LookAhead::Opens(std::string_view path) {
   OpenAnswer answer;
   {
-    OpensShard& shard = ShardOf(path);
+    const std::uint64_t key = KeyOf(path);
+    OpensShard& shard = ShardOf(key);
     std::lock_guard<std::mutex> lock(shard.mutex);
-    auto found = shard.answers.find(path);
+    auto found = shard.answers.find(key);
     if (found != shard.answers.end())
       answer = found->second;
   }
@@ -252,7 +272,7 @@ void LookAhead::Work() {
     std::unique_ptr<PreparedDocument> prepared;
     found.clear();
     try {
-      prepared = worker.Prepare(*task.path, task.depth, found);
+      prepared = worker.Prepare(task.record->path, task.depth, found);
     } catch (const std::bad_alloc&) {
       // The walk reads the document itself, and meets the shortage there
       // if it lasts.
@@ -293,7 +313,7 @@ bool LookAhead::NextTask(std::unique_lock<std::mutex>& lock, Task& task) {
 }
 
 void LookAhead::Finish(const Task& task, std::unique_ptr<PreparedDocument> prepared,
-                       const std::vector<std::string>& found) {
+                       std::vector<std::string>& found) {
   Record& record = *task.record;
   record.heldBytes = prepared ? prepared->Size() : 0;
   heldBytes_ += record.heldBytes;
@@ -305,10 +325,12 @@ void LookAhead::Finish(const Task& task, std::unique_ptr<PreparedDocument> prepa
   try {
     std::vector<Task> next;
     next.reserve(found.size());
-    for (const std::string& path : found) {
-      auto [entry, added] = documents_.try_emplace(path);
-      if (added)
-        next.push_back({&entry->first, &entry->second, task.depth + 1});
+    for (std::string& path : found) {
+      auto [entry, added] = documents_.try_emplace(KeyOf(path));
+      if (added) {
+        entry->second.path = std::move(path);
+        next.push_back({&entry->second, task.depth + 1});
+      }
     }
     found_.insert(found_.begin(), next.begin(), next.end());
     record.children = std::move(next);
@@ -356,12 +378,13 @@ void LookAhead::WakeWorkers() {
 }
 
 bool LookAhead::TestOpensFirst(std::string_view path) {
-  OpensShard& shard = ShardOf(path);
+  const std::uint64_t key = KeyOf(path);
+  OpensShard& shard = ShardOf(key);
   {
     std::lock_guard<std::mutex> lock(shard.mutex);
-    if (shard.answers.find(path) != shard.answers.end())
+    // Asked before, under this path or another of the same hash.
+    if (!shard.answers.try_emplace(key).second)
       return false;
-    shard.answers.try_emplace(std::string(path));
   }
   // The version before and after: a target that changed in between gives
   // no answer to trust.
@@ -371,13 +394,13 @@ bool LookAhead::TestOpensFirst(std::string_view path) {
   if (files_.VersionOf(path) == answer.version)
     answer.opens = opens ? 1 : 0;
   std::lock_guard<std::mutex> lock(shard.mutex);
-  shard.answers.find(path)->second = answer;
+  shard.answers.find(key)->second = answer;
   return opens;
 }
 
-LookAhead::OpensShard& LookAhead::ShardOf(std::string_view path) {
+LookAhead::OpensShard& LookAhead::ShardOf(std::uint64_t key) {
   // The high bits: the maps inside the shards use the low ones.
-  return opens_[(std::hash<std::string_view>()(path) >> 56) % kShards];
+  return opens_[(key >> 56) % kShards];
 }
 
 }  // namespace zarvinek

@@ -114,25 +114,30 @@ class LookAhead final {
   std::size_t workers() const { return threads_.size(); }
 
  private:
-  struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>()(text);
-    }
+  // The maps are keyed by a 64-bit hash of the path, not by the path: a
+  // site of a million documents would otherwise keep every path twice
+  // more. Two paths of one hash are told apart where it matters: a record
+  // keeps its document's path, compared at `Take`; an open answer is used
+  // only while the file has the version it had when tested, so the answer
+  // of another path of the same hash counts only for the same file.
+  struct KeyHash {
+    std::size_t operator()(std::uint64_t key) const { return std::size_t(key); }
   };
   template <typename Value>
-  using PathMap = std::unordered_map<std::string, Value, StringHash, std::equal_to<>>;
+  using PathMap = std::unordered_map<std::uint64_t, Value, KeyHash>;
+  static std::uint64_t KeyOf(std::string_view path);
+  friend void SetLookAheadKeysForTesting(std::uint64_t (*keyOf)(std::string_view));
+  static std::uint64_t (*keyOfForTesting_)(std::string_view);
 
   enum class State : std::uint8_t { kQueued, kScanning, kReady, kTaken };
   struct Record;
   struct Task {
-    // A key of `documents_` and its record; neither moves while the map lives.
-    const std::string* path;
-    Record* record;
+    Record* record;  // a value of `documents_`; it does not move while the map lives
     Depth depth;
   };
   struct Record {
     State state = State::kQueued;
+    std::string path;  // of the document, until it is taken
     std::unique_ptr<PreparedDocument> prepared;
     std::size_t heldBytes = 0;
     std::vector<Task> children;  // the documents first found in this one
@@ -153,11 +158,11 @@ class LookAhead final {
   void Work();
   bool NextTask(std::unique_lock<std::mutex>& lock, Task& task);
   void Finish(const Task& task, std::unique_ptr<PreparedDocument> prepared,
-              const std::vector<std::string>& found);
+              std::vector<std::string>& found);
   /// A worker's open test of `path`, asked only when no worker has asked
   /// it: true when this call asked it and the target opens.
   bool TestOpensFirst(std::string_view path);
-  OpensShard& ShardOf(std::string_view path);
+  OpensShard& ShardOf(std::uint64_t key);
   /// Wakes as many idle workers as there are tasks they may start now.
   /// REQUIRES: `mutex_` is held.
   void WakeWorkers();
@@ -183,5 +188,9 @@ class LookAhead final {
   std::unique_ptr<OpensShard[]> opens_;
   std::vector<std::thread> threads_;
 };
+
+/// Makes the workers' maps key paths by `keyOf` instead of their hash, so
+/// that tests can make paths collide; null restores the hash.
+void SetLookAheadKeysForTesting(std::uint64_t (*keyOf)(std::string_view));
 
 }  // namespace zarvinek

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/document_list.h"
 #include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
 #include "tests/temp_dir.h"
@@ -188,6 +189,59 @@ TEST(DirectoryCacheTest, AsksOncePerFileNotPerSpelling) {
   // Ten files, and for each directory whether it can be searched.
   EXPECT_EQ(files.CountOf(Call::kKindOf), 20u);
   EXPECT_EQ(files.CountOf(Call::kKindOfEntry), 10u);
+}
+
+// The place kept for the document list belongs to the exact bytes of a
+// path, not to its key: the list compares text, so `s1/../s2/p.htm` and
+// `s2/p.htm` have places of their own though they are one file to the
+// directory query. Places, with what they note, survive the growth of the
+// index and the questions asked between, and cost the file system nothing.
+TEST(DirectoryCacheTest, KeepsADocumentPlaceForEachSpelling) {
+  MemoryFileSystem files;
+  files.AddFile("site/s2/p.htm", "");
+  files.AddDirectory("site/s1");
+  DirectoryCache cache(files);
+  std::vector<DocumentEntry> entries(3000);
+  auto spelling = [](int i) {
+    return "site/s" + std::to_string(i % 3) + "/../s2/p" + std::to_string(i) + ".htm";
+  };
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(cache.KindOf("site/s2/p.htm"), FileKind::kRegular);
+    if (i == 0) {
+      // Just asked: its own place, empty, and no other path's.
+      DirectoryCache::DocumentPlace place = cache.DocumentOf("site/s2/p.htm");
+      ASSERT_TRUE(place.usable());
+      EXPECT_EQ(place.entry(), nullptr);
+      EXPECT_FALSE(place.knownToBeScanned());
+      place.Set(&entries[0]);
+      EXPECT_EQ(cache.DocumentOf("site/s1/../s2/p.htm").entry(), nullptr);
+      EXPECT_EQ(cache.DocumentOf("site/s2/./p.htm").entry(), nullptr);
+      continue;
+    }
+    DirectoryCache::DocumentPlace place = cache.DocumentOf(spelling(i));
+    ASSERT_TRUE(place.usable());
+    ASSERT_EQ(place.entry(), nullptr) << spelling(i);
+    place.Set(&entries[i]);
+    if (i % 2 == 0)
+      place.NoteToBeScanned();
+  }
+  EXPECT_EQ(cache.DocumentOf("site/s2/p.htm").entry(), &entries[0]);
+  EXPECT_FALSE(cache.DocumentOf("site/s2/p.htm").knownToBeScanned());
+  for (int i = 1; i < 3000; ++i) {
+    DirectoryCache::DocumentPlace place = cache.DocumentOf(spelling(i));
+    ASSERT_EQ(place.entry(), &entries[i]) << spelling(i);
+    ASSERT_EQ(place.knownToBeScanned(), i % 2 == 0) << spelling(i);
+  }
+  EXPECT_EQ(cache.KindOf("site/s1/../s2/p.htm"), FileKind::kRegular);
+  EXPECT_EQ(cache.DocumentOf("site/s1/../s2/p.htm").entry(), nullptr);
+  for (const std::string& unfit : {std::string(), std::string("a\0b", 3)}) {
+    EXPECT_FALSE(cache.DocumentOf(unfit).usable());
+    EXPECT_EQ(cache.DocumentOf(unfit).entry(), nullptr);
+  }
+  // One kind question for the file and one for whether s1 is searchable;
+  // none for the places.
+  EXPECT_EQ(files.CountOf(Call::kKindOf, "site/s2/p.htm"), 1u);
+  EXPECT_EQ(files.CountOf(Call::kKindOf), 2u);
 }
 
 }  // namespace

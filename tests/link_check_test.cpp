@@ -137,6 +137,59 @@ TEST_F(CheckLinkTest, TargetRefusedByTheDepthLimitIsTestedAgain) {
   EXPECT_EQ(tally.deepestDepth, 0);
 }
 
+// Within one run a target is found again under every spelling that
+// resolves to its path, whether the link's own directory query was asked
+// under the same bytes (the usual case), under other bytes ("sub" for
+// sub/x.htm) or not at all ("sub/"), and in either case of letters.
+TEST_F(CheckLinkTest, OneRunFindsAMetTargetUnderEverySpelling) {
+  struct Step {
+    const char* link;
+    char insensitive;  // the marker without --case-sensitive
+    char sensitive;    // and with it
+  } steps[] = {
+      {"sub/x.htm", '*', '*'},   {"sub/x.htm", '@', '@'},     {"sub", '@', '@'},
+      {"sub/", '@', '@'},        {"./sub/x.htm", '@', '@'},   {"sub/../sub/x.htm", '@', '@'},
+      {"SUB/X.HTM", '@', '!'},   {"SUB/X.HTM", '@', '@'},     {"missing.htm", '!', '!'},
+      {"MISSING.HTM", '@', '!'}, {"missing.htm#a", '@', '@'}, {"Exists.htm", '!', '!'},
+      {"exists.htm", '@', '*'},  {"EXISTS.HTM", '@', '!'},    {"exists.htm?q", '@', '@'},
+  };
+  for (bool caseSensitive : {false, true}) {
+    SCOPED_TRACE(caseSensitive ? "case-sensitive" : "folding case");
+    EmptyDocumentList(list);
+    host.resultLines.clear();
+    ShowAll();
+    options.caseSensitive = caseSensitive;
+    options.directoryFileName = "x.htm";
+    EnterReferringDocument(0);
+    RunContext run(list, options, tally, host, dir.files);
+    Lines expected;
+    for (const Step& step : steps) {
+      CheckLink(step.link, LinkContext(kTagA + 2 * kTagCount), 7, run);
+      expected.push_back(Line(caseSensitive ? step.sensitive : step.insensitive, step.link));
+    }
+    EXPECT_EQ(host.resultLines, expected);
+  }
+}
+
+// A list filled with case-sensitive lookups may hold two paths that differ
+// only in case; a run that folds case then finds the one entered first,
+// even for a link spelt exactly as the other.
+TEST_F(CheckLinkTest, RunThatFoldsCaseFindsTheFirstOfTwoSpellings) {
+  dir.Write("a.htm", "");
+  dir.Write("A.htm", "");
+  EnterReferringDocument(0);
+  AddDocument(list, dir.Path("A.htm"), true, 1, kNoDepthLimit, nullptr, false);
+  AddDocument(list, dir.Path("a.htm"), true, 1, kNoDepthLimit, nullptr, false);
+  options.followLinks = true;
+  options.caseSensitive = false;
+  RunContext run(list, options, tally, host, dir.files);
+  for (int i = 0; i < 2; ++i)
+    CheckLink("a.htm", LinkContext(kTagA + 2 * kTagCount), 7, run);
+  EXPECT_EQ(tally.alreadyCheckedCount, 2);
+  EXPECT_TRUE(EntryOf("A.htm")->toBeScanned);
+  EXPECT_FALSE(EntryOf("a.htm")->toBeScanned);
+}
+
 TEST_F(CheckLinkTest, BackslashLinkIsLookedUpAsWrittenButRecordedWithSlashes) {
   ShowAll();
   Check("sub\\x.htm");

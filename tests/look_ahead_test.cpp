@@ -18,6 +18,7 @@
 #include "cli/check_command.h"
 #include "engine/check_run.h"
 #include "engine/look_ahead.h"
+#include "platform/posix_file_system.h"
 #include "tests/site_generator.h"
 #include "tests/test_util.h"
 
@@ -170,6 +171,59 @@ TEST(LookAheadTest, WorkersThatStopInTheMiddleOfTheRunChangeNothing) {
     ExpectSameAsOneThread({"--depth", "4", "--show-all", "--stats", "site/index.html"}, dir);
   }
   SetMostEntriesWithWorkersForTesting(150'000);
+}
+
+// The workers key their tables by a hash of the path; paths of one hash
+// must still be told apart: a scan is the walk's only for its own path
+// (d5/a0.html is d0/p0.html under another name, in another folder, so its
+// links lead elsewhere), and an open test counts only for the same file.
+TEST(LookAheadTest, PathsOfOneHashAreToldApart) {
+  testing::TempDir dir;
+  testing::ScopedWorkingDirectory cwd(dir.path());
+  WriteMixedSite(dir);
+  std::filesystem::create_hard_link(dir.path() / "site/d0/p0.html", dir.path() / "site/d5/a0.html");
+  std::filesystem::create_hard_link(dir.path() / "site/d1/p3.html", dir.path() / "site/d6/a3.html");
+  std::string index = testing::ReadFileBytes(dir.path() / "site/index.html");
+  index += "<a href=\"d5/a0.html\">alias</a> <img src=\"d6/a3.html\">\n";
+  dir.Write("site/index.html", index);
+  std::uint64_t (*const keys[])(std::string_view) = {
+      [](std::string_view path) { return std::uint64_t(path.size()); },
+      [](std::string_view) { return std::uint64_t(7); },
+  };
+  for (auto keyOf : keys) {
+    SetLookAheadKeysForTesting(keyOf);
+    ExpectSameAsOneThread({"--follow", "--show-all", "--stats", "site/index.html"}, dir);
+    ExpectSameAsOneThread({"--depth", "3", "--show-all", "--show-depth", "site/index.html"}, dir);
+  }
+  SetLookAheadKeysForTesting(nullptr);
+}
+
+// The same at the level of one scan: a document whose path has the hash of
+// a scanned one, and is the same file under a name in another folder, is
+// not given that scan, which resolved its links from the other folder.
+TEST(LookAheadTest, ScanIsTakenOnlyUnderItsOwnPath) {
+  testing::TempDir dir;
+  dir.Write("a/page.html", "<a href=\"next.html\">next</a>");
+  std::filesystem::create_directories(dir.path() / "b");
+  std::filesystem::create_hard_link(dir.path() / "a/page.html", dir.path() / "b/page.html");
+  const std::string scanned = dir.Path("a/page.html");
+  const std::string other = dir.Path("b/page.html");
+  SetLookAheadKeysForTesting([](std::string_view) { return std::uint64_t(7); });
+  {
+    PosixFileSystem files;
+    CheckOptions options;
+    LookAhead lookAhead(files, options, 1);
+    lookAhead.Request({{scanned, 1}});
+    // Time for the worker to start (nothing is measured: a worker that is
+    // slower only leaves the check below without its case).
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(lookAhead.Take(other), nullptr);
+    if (std::unique_ptr<PreparedDocument> prepared = lookAhead.Take(scanned)) {
+      ASSERT_EQ(prepared->links.size(), 1u);
+      EXPECT_EQ(prepared->TargetOf(prepared->links[0]), dir.Path("a/next.html"));
+    }
+  }
+  SetLookAheadKeysForTesting(nullptr);
 }
 
 TEST(LookAheadTest, ChainAndWideTreeGiveTheSameRun) {
