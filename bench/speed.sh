@@ -4,8 +4,7 @@
 # document once and stat every distinct link target once, nothing else),
 # the check
 #   zarvinek-check [--web] --follow --show-all --stats INDEX
-# with --jobs 1 and with --jobs 4 (when zarvinek-check has --jobs; web mode
-# reads on one thread, so its rows have no --jobs 4), the ratio of each to
+# with --jobs 1 and with --jobs 4 (when zarvinek-check has --jobs), the ratio of each to
 # the floor and the peak memory of each. Sites: python3.11-doc, libstdc++-12-doc and a
 # generated site of 100,000 pages (bench/docs_site_generator, kept under
 # $BUILD/growth as bench/growth.sh keeps it); with MILLION=1 also one of
@@ -114,8 +113,7 @@ for line in sys.stdin.buffer:
     check="$zarvinek $one_jobs $flags $index"
     one_wall=$(median_wall "taskset -c $one_core $check" "$count")
     rss=$(median_rss "$check")
-    # Web mode reads on one thread whatever --jobs says.
-    if [ "$has_jobs" = yes ] && [ "$mode" = default ]; then
+    if [ "$has_jobs" = yes ]; then
       four_check="$zarvinek --jobs 4 $flags $index"
       four_wall=$(median_wall "taskset -c $cores $four_check" "$count")
       four="$four_wall s | $(ratio "$four_wall" "$floor_wall")"

@@ -15,6 +15,7 @@
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
 #include "cli/terminal_text.h"
+#include "engine/check_run.h"
 #include "engine/option_boxes.h"
 #include "engine/web/web_run.h"
 #include "platform/codepage.h"
@@ -277,7 +278,8 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   const web::WebCheckOptions options = OptionsOf(commandLine);
   web::WebRunResult result;
   try {
-    result = web::RunWebCheck(options, files, host);
+    result = web::RunWebCheck(options, files, host,
+                              commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs());
     // The local links are all reported; now those that wait on servers.
     host.CheckExternalLinks(options, result.tally);
   } catch (const DocumentIsAnOutput& refused) {

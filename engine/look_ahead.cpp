@@ -69,6 +69,10 @@ unsigned LookAhead::WorkersThatFit(unsigned wanted, std::optional<std::uint64_t>
   return unsigned(std::min<std::uint64_t>(wanted, *spaceLeft / 2 / perWorker));
 }
 
+unsigned LookAhead::WorkersThatFitNow(unsigned wanted) {
+  return WorkersThatFit(wanted, AddressSpaceLeft(), AddressSpaceOfAWorker());
+}
+
 // One worker's tools: its own directory cache, reader and the document
 // being recorded. Used by its own thread only.
 class LookAhead::Worker final : public LinkSink {
@@ -151,7 +155,7 @@ LookAhead::LookAhead(FileSystem& files, const CheckOptions& options, unsigned wo
     : files_(files), options_(options), opens_(std::make_unique<OpensShard[]>(kShards)) {
   // Under a limit on the address space, threads that would leave the walk
   // no room end the run with "out of memory"; it goes as fast without them.
-  workers = WorkersThatFit(workers, AddressSpaceLeft(), AddressSpaceOfAWorker());
+  workers = WorkersThatFitNow(workers);
   try {
     for (unsigned i = 0; i < workers; ++i)
       threads_.emplace_back([this] { Work(); });

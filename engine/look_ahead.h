@@ -111,6 +111,10 @@ class LookAhead final {
   static unsigned WorkersThatFit(unsigned wanted, std::optional<std::uint64_t> spaceLeft,
                                  std::uint64_t perWorker);
 
+  /// WorkersThatFit for this process as it stands: what is left below its
+  /// limit on the address space, and what a thread of its maps.
+  static unsigned WorkersThatFitNow(unsigned wanted);
+
   std::size_t workers() const { return threads_.size(); }
 
  private:

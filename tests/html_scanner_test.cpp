@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -241,6 +245,52 @@ TEST(HtmlScannerTest, FastLoopFindsWhatTheTableFinds) {
     ASSERT_EQ(ScanInPieces(Loop::kFast, document, cuts), expected) << "random document " << i;
     ASSERT_EQ(ScanInPieces(Loop::kTable, document, cuts), expected) << "random document " << i;
   }
+}
+
+// Every document of the documentation sites that Debian installs (those of
+// them that are here): the fast loop finds what the table finds, in the
+// document whole, in the pieces that the text reader hands out, and in
+// pieces of an odd size, whose ends fall in every state the sites reach.
+// The build with AddressSanitizer, many times slower, takes every eighth
+// document.
+TEST(HtmlScannerTest, FastLoopFindsWhatTheTableFindsInInstalledSites) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr int kEvery = 8;
+#else
+  constexpr int kEvery = 1;
+#endif
+  namespace fs = std::filesystem;
+  const char* const sites[] = {"/usr/share/doc/python3.11/html", "/usr/share/doc/libstdc++-12-doc",
+                               "/usr/share/doc/libboost1.81-doc", "/usr/share/doc/cmake-doc/html"};
+  constexpr std::size_t kReaderPiece = 256 * 1024;
+  constexpr std::size_t kOddPiece = 4093;
+  int documents = 0;
+  for (const char* site : sites) {
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(site, error), end; !error && it != end;
+         it.increment(error)) {
+      std::string extension = it->path().extension().string();
+      std::transform(extension.begin(), extension.end(), extension.begin(),
+                     [](unsigned char c) { return char(std::tolower(c)); });
+      if ((extension != ".html" && extension != ".htm") || !it->is_regular_file())
+        continue;
+      if (documents++ % kEvery != 0)
+        continue;
+      std::ifstream in(it->path(), std::ios::binary);
+      const std::string document{std::istreambuf_iterator<char>(in), {}};
+      const auto expected = ScanWhole(Loop::kTable, document);
+      ASSERT_EQ(ScanWhole(Loop::kFast, document), expected) << it->path();
+      for (std::size_t piece : {kReaderPiece, kOddPiece}) {
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = piece; at < document.size(); at += piece)
+          cuts.push_back(at);
+        ASSERT_EQ(ScanInPieces(Loop::kFast, document, cuts), expected)
+            << it->path() << " in pieces of " << piece;
+      }
+    }
+  }
+  if (documents == 0)
+    GTEST_SKIP() << "none of the documentation sites is installed";
 }
 
 }  // namespace

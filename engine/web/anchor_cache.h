@@ -32,6 +32,9 @@ class AnchorCache final {
   /// The anchors of a page known by `identity`, if they have been read.
   const PageAnchors* Find(const FileIdentity& identity) const;
 
+  /// Whether the page known by `identity` has been read (or tried).
+  bool Tried(const FileIdentity& identity) const { return pages_.count(identity) != 0; }
+
   /// The record of a page that the caller tokenizes itself (for its links):
   /// it adds each start tag with PageAnchors::Add. Null when the page's
   /// anchors are held already. The pointer holds as long as the cache.

@@ -31,6 +31,9 @@ class PageAnchors final {
   /// How many distinct ids and names the page has.
   std::size_t size() const { return count_; }
 
+  /// About how many bytes the anchors take.
+  std::size_t MemoryUse() const { return names_.capacity() + table_.capacity() * sizeof(Slot); }
+
  private:
   // A run keeps the anchors of every page it reads and looks up a fragment
   // for most links of a documentation site, each in another page: the

@@ -8,13 +8,13 @@
 #include "engine/document_list.h"
 #include "engine/text_format.h"
 #include "engine/web/anchor_cache.h"
-#include "engine/web/link_attributes.h"
-#include "engine/web/meta_refresh.h"
 #include "engine/web/page_buffer.h"
 #include "engine/web/page_encoding.h"
+#include "engine/web/page_links.h"
+#include "engine/web/page_look_ahead.h"
 #include "engine/web/site_pages.h"
-#include "engine/web/srcset.h"
 #include "platform/codepage.h"
+#include "platform/free_memory.h"
 
 namespace zarvinek::web {
 namespace {
@@ -28,110 +28,6 @@ constexpr auto kStatistics =
     "Vadné odkazy (!): %d\n"
     "Odkazy do téhož dokumentu (#): %d\n"
     "Nezkontrolované odkazy (:): %d"_cp1250;
-
-// One link of a document, its texts kept in the document's arena (the
-// tokenizer's views hold only for one tag).
-struct CollectedLink {
-  std::size_t element, elementSize;
-  std::size_t attribute, attributeSize;
-  std::size_t value, valueSize;
-  WebLine line;
-  bool followed;
-};
-
-// Gathers the links of one document and its first `<base href>`.
-class LinkCollector final : public StartTagSink {
- public:
-  void Clear() {
-    arena_.clear();
-    links_.clear();
-    hasBase_ = false;
-  }
-
-  /// While set, the anchors of each start tag are added to `anchors`.
-  void CollectAnchors(PageAnchors* anchors) { anchors_ = anchors; }
-
-  /// About how many bytes the links of the page take.
-  std::size_t MemoryUse() const {
-    return arena_.capacity() + links_.capacity() * sizeof(CollectedLink) + baseHref_.capacity();
-  }
-
-  void OnStartTag(const StartTag& tag) override {
-    if (anchors_ != nullptr)
-      anchors_->Add(tag);
-    for (const TagAttribute& attribute : tag.attributes) {
-      switch (RoleOfAttribute(tag.name, attribute.name)) {
-        case AttributeRole::kNone:
-          break;
-        case AttributeRole::kLink:
-          Add(tag.name, attribute.name, attribute.value, attribute.line, false);
-          break;
-        case AttributeRole::kFollowedLink:
-          Add(tag.name, attribute.name, attribute.value, attribute.line, true);
-          break;
-        case AttributeRole::kSrcset:
-          SplitSrcset(attribute.value, candidates_);
-          for (std::string_view url : candidates_)
-            Add(tag.name, attribute.name, url, attribute.line, false);
-          break;
-        case AttributeRole::kBase:
-          if (!hasBase_) {
-            hasBase_ = true;
-            baseHref_.assign(attribute.value);
-          }
-          break;
-        case AttributeRole::kRefresh:
-          if (IsRefresh(tag)) {
-            if (std::optional<std::string_view> url = RefreshUrl(attribute.value))
-              Add(tag.name, attribute.name, *url, attribute.line, false);
-          }
-          break;
-      }
-    }
-  }
-
-  std::string_view Text(std::size_t offset, std::size_t size) const {
-    return std::string_view(arena_).substr(offset, size);
-  }
-  const std::vector<CollectedLink>& links() const { return links_; }
-  const std::string* baseHref() const { return hasBase_ ? &baseHref_ : nullptr; }
-
- private:
-  static bool IsRefresh(const StartTag& tag) {
-    for (const TagAttribute& attribute : tag.attributes) {
-      if (attribute.name == "http-equiv")
-        return IsRefreshPragma(attribute.value);
-    }
-    return false;
-  }
-
-  std::size_t Keep(std::string_view text) {
-    std::size_t offset = arena_.size();
-    arena_ += text;
-    return offset;
-  }
-
-  void Add(std::string_view element, std::string_view attribute, std::string_view value,
-           WebLine line, bool followed) {
-    CollectedLink link;
-    link.element = Keep(element);
-    link.elementSize = element.size();
-    link.attribute = Keep(attribute);
-    link.attributeSize = attribute.size();
-    link.value = Keep(value);
-    link.valueSize = value.size();
-    link.line = line;
-    link.followed = followed;
-    links_.push_back(link);
-  }
-
-  std::string arena_;
-  std::vector<CollectedLink> links_;
-  std::vector<std::string_view> candidates_;
-  std::string baseHref_;
-  bool hasBase_ = false;
-  PageAnchors* anchors_ = nullptr;
-};
 
 // The answer of the file system for one target path, kept for the run.
 struct TargetAnswer {
@@ -160,13 +56,20 @@ struct PendingDocument {
 
 // The links of the pages read ahead of their turn may take this much
 // memory; beyond it a page whose anchors are needed early is read twice
-// (once for its anchors alone) rather than kept.
-constexpr std::size_t kReadAheadBudget = std::size_t{256} << 20;
+// (once for its anchors alone) rather than kept. On a generated site of
+// 100,000 pages, where a link's fragment names a page thousands of pages
+// before its turn, 32 MiB is as fast as 256 MiB and takes 200 MiB less.
+constexpr std::size_t kReadAheadBudget = std::size_t{32} << 20;
+// Pages whose read-ahead links have been checked keep their room for the
+// next page read ahead, up to this many of them.
+constexpr std::size_t kSparePages = 8;
+// The stretch of the run by which the workers' help is judged.
+std::size_t pagesToJudgeWorkersBy = 1024;
 
 class WebRun {
  public:
-  WebRun(const WebCheckOptions& options, FileSystem& files, WebRunHost& host)
-      : options_(options), files_(files), host_(host), anchors_(files) {}
+  WebRun(const WebCheckOptions& options, FileSystem& files, WebRunHost& host, unsigned jobs)
+      : options_(options), files_(files), host_(host), jobs_(jobs), anchors_(files) {}
 
   WebRunResult Run() {
     std::vector<std::string> starting = StartingDocuments();
@@ -182,7 +85,12 @@ class WebRun {
         pending_.push_back({std::move(path), 0, identity});
     }
     std::reverse(pending_.begin(), pending_.end());
+    if (jobs_ > 1 && files_.AnswersFromAnyThread()) {
+      lookAheadStore_.emplace(files_, LookAheadOptions(), jobs_ - 1);
+      lookAhead_ = &*lookAheadStore_;
+    }
     while (!pending_.empty()) {
+      RequestNextPages();
       PendingDocument document = std::move(pending_.back());
       pending_.pop_back();
       std::size_t before = pending_.size();
@@ -190,6 +98,8 @@ class WebRun {
       // The pages found were pushed in link order: the first must be on top.
       std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(before), pending_.end());
     }
+    lookAhead_ = nullptr;
+    lookAheadStore_.reset();
     if (result_.rootRelativeLinks > 0) {
       std::string text = std::to_string(result_.rootRelativeLinks);
       text += result_.rootRelativeLinks == 1 ? " link begins" : " links begin";
@@ -254,6 +164,73 @@ class WebRun {
 
   bool ChecksFragments() const { return options_.checkFragments && !options_.dump; }
 
+  PageLookAheadOptions LookAheadOptions() const {
+    PageLookAheadOptions options;
+    options.followLinks = options_.followLinks;
+    options.depthLimit = options_.depthLimit;
+    options.checkFragments = ChecksFragments();
+    options.excludePaths = options_.excludePaths;
+    options.root = root_;
+    options.testTargets = !options_.dump || options_.followLinks;
+    return options;
+  }
+
+  // Names the pages below the top of the stack, which the run reads after
+  // the top one and what it leads to, to the workers.
+  void RequestNextPages() {
+    if (lookAhead_ == nullptr)
+      return;
+    requests_.clear();
+    const std::size_t count = std::min(pending_.size(), lookAhead_->workers() + 2);
+    for (std::size_t i = 1; i < count; ++i) {
+      const PendingDocument& next = pending_[pending_.size() - 1 - i];
+      requests_.emplace_back(next.path, next.depth);
+    }
+    if (!requests_.empty())
+      lookAhead_->Expect(requests_);
+  }
+
+  // A page that a worker read, as it still stands; its anchors go to the
+  // cache under `identity` (unless held there already).
+  std::unique_ptr<PreparedPage> TakeFromWorkers(const std::string& path,
+                                                const std::optional<FileIdentity>& identity) {
+    if (lookAhead_ == nullptr)
+      return nullptr;
+    std::unique_ptr<PreparedPage> page = lookAhead_->Take(path);
+    if (page != nullptr && ChecksFragments() && identity) {
+      if (PageAnchors* anchors = anchors_.Remember(*identity))
+        *anchors = std::move(page->anchors);
+    }
+    return page;
+  }
+
+  // On a site whose pages the workers mostly fail to read before the run
+  // comes to them (a generated site of 100,000 pages where the run goes
+  // one chain 10,000 pages deep, each page found only in the one before),
+  // what they read in vain costs the run more than it saves: 25 % more
+  // time, and the memory of what they hold. Once fewer than half of the
+  // pages of a stretch of the run were read by them, the workers stop and
+  // the run goes on alone, as with one job.
+  void CountWorkersHelp(bool helped) {
+    ++pagesAskedOfWorkers_;
+    pagesFromWorkers_ += helped ? 1 : 0;
+    if (pagesAskedOfWorkers_ < pagesToJudgeWorkersBy)
+      return;
+    if (2 * pagesFromWorkers_ < pagesAskedOfWorkers_) {
+      lookAhead_ = nullptr;
+      lookAheadStore_.reset();
+      ReturnFreeMemoryToSystem();
+    }
+    pagesAskedOfWorkers_ = pagesFromWorkers_ = 0;
+  }
+
+  void KeepSpare(std::unique_ptr<PreparedPage> page) {
+    if (lookAhead_ != nullptr)
+      lookAhead_->GiveBack(std::move(page));
+    else if (spareCollectors_.size() < kSparePages)
+      spareCollectors_.push_back(std::move(page));  // its memory serves the next one
+  }
+
   void ReadDocument(const PendingDocument& document) {
     result_.documents.push_back(document.path);
     ++result_.tally.documentsProcessed;
@@ -264,13 +241,19 @@ class WebRun {
     host_.OnDocumentStarted(document.path, result_.tally,
                             result_.tally.documentsProcessed + Count(pending_.size()));
     // A page read ahead of its turn (for its anchors) is not read again.
-    std::unique_ptr<LinkCollector> readAhead;
+    std::unique_ptr<PreparedPage> readAhead;
     if (document.identity) {
       if (auto it = readAhead_.find(*document.identity); it != readAhead_.end()) {
         readAhead = std::move(it->second);
         readAhead_.erase(it);
-        readAheadBytes_ -= readAhead->MemoryUse();
+        readAheadBytes_ -= readAhead->links.MemoryUse();
       }
+    }
+    if (readAhead == nullptr && lookAhead_ != nullptr) {
+      readAhead = TakeFromWorkers(document.path, document.identity);
+      CountWorkersHelp(readAhead != nullptr);
+    } else if (lookAhead_ != nullptr) {
+      lookAhead_->Forget(document.path);
     }
     if (readAhead == nullptr) {
       if (!pageBytes_.Read(files_, document.path)) {
@@ -284,16 +267,17 @@ class WebRun {
       TokenizeHtml(PageText(pageBytes_.bytes(), decoded_), collector_);
       collector_.CollectAnchors(nullptr);
     }
-    const LinkCollector& page = readAhead != nullptr ? *readAhead : collector_;
+    const PageLinks& page = readAhead != nullptr ? readAhead->links : collector_;
     documentAnchors_ = nullptr;  // looked up at its first link into the document itself
+    foundNext_ = false;
 
     LinkBase base = LinkBase::OfDocument(document.path, root_);
     if (const std::string* href = page.baseHref())
       base = base.WithBaseHref(*href, root_);
-    for (const CollectedLink& link : page.links())
+    for (const PageLinks::Link& link : page.links())
       CheckLink(document, base, page, link);
     if (readAhead != nullptr)
-      spareCollectors_.push_back(std::move(readAhead));  // its memory serves the next one
+      KeepSpare(std::move(readAhead));
   }
 
   std::string NotOpenedText(const std::string& path) {
@@ -326,14 +310,13 @@ class WebRun {
     return text;
   }
 
-  void CheckLink(const PendingDocument& document, const LinkBase& base, const LinkCollector& page,
-                 const CollectedLink& link) {
-    std::string_view value = page.Text(link.value, link.valueSize);
+  void CheckLink(const PendingDocument& document, const LinkBase& base, const PageLinks& page,
+                 const PageLinks::Link& link) {
+    std::string_view value = page.Value(link);
     base.Resolve(value, root_, target_);
     if (options_.dump) {
-      host_.OnLinkFound({document.path, link.line, page.Text(link.element, link.elementSize),
-                         page.Text(link.attribute, link.attributeSize), value, target_.kind,
-                         target_.text});
+      host_.OnLinkFound({document.path, link.line, page.Element(link), page.Attribute(link), value,
+                         target_.kind, target_.text});
       if (target_.kind == LinkKind::kLocal && link.followed)
         Follow(document, Answer(target_.text));
       return;
@@ -389,7 +372,7 @@ class WebRun {
   // Whether the fragment of `target_` names a place of the page that
   // `answer` (ok) found; true when there is nothing to check: no fragment,
   // a target that is no page, or one that is excluded or cannot be read.
-  bool FragmentHolds(const PendingDocument& document, const CollectedLink& link,
+  bool FragmentHolds(const PendingDocument& document, const PageLinks::Link& link,
                      TargetAnswer& answer) {
     if (!ChecksFragments() || !target_.hasFragment)
       return true;
@@ -415,7 +398,7 @@ class WebRun {
   // The anchors of the page of `answer`: known if the run has read it; a
   // page that the run will read later is read now, links and anchors at
   // once, and kept for its turn; any other page is read for its anchors.
-  const PageAnchors* AnchorsOf(const PendingDocument& document, const CollectedLink& link,
+  const PageAnchors* AnchorsOf(const PendingDocument& document, const PageLinks::Link& link,
                                const std::string& file, const FileIdentity& identity) {
     if (const PageAnchors* known = anchors_.Find(identity))
       return known;
@@ -423,14 +406,22 @@ class WebRun {
       if (const PageAnchors* anchors = ReadAhead(file, identity))
         return anchors;
     }
-    const PageAnchors* anchors = anchors_.AnchorsOf(file);
     ++result_.pagesReadForAnchors;
-    return anchors;
+    if (std::unique_ptr<PreparedPage> page = TakeFromWorkers(file, std::nullopt)) {
+      // As AnchorCache::AnchorsOf keeps them: under the file's identity
+      // as it stands now.
+      const FileIdentity& now = page->version.identity;
+      if (!anchors_.Tried(now)) {
+        *anchors_.Remember(now) = std::move(page->anchors);
+        return anchors_.Find(now);
+      }
+    }
+    return anchors_.AnchorsOf(file);
   }
 
   // Whether the page of `identity`, not read yet, is on the run's way: it
   // waits for its turn, or this link will put it there (as Follow does).
-  bool WillRead(const PendingDocument& document, const CollectedLink& link,
+  bool WillRead(const PendingDocument& document, const PageLinks::Link& link,
                 const FileIdentity& identity) const {
     if (knownFiles_.count(identity) != 0)
       return true;
@@ -439,21 +430,28 @@ class WebRun {
   }
 
   const PageAnchors* ReadAhead(const std::string& path, const FileIdentity& identity) {
-    if (!pageBytes_.Read(files_, path))
-      return nullptr;
-    std::unique_ptr<LinkCollector> page;
-    if (spareCollectors_.empty()) {
-      page = std::make_unique<LinkCollector>();
+    std::unique_ptr<PreparedPage> page = TakeFromWorkers(path, identity);
+    const PageAnchors* anchors = nullptr;
+    if (page != nullptr) {
+      anchors = anchors_.Find(identity);
     } else {
-      page = std::move(spareCollectors_.back());
-      spareCollectors_.pop_back();
-      page->Clear();
+      if (!pageBytes_.Read(files_, path))
+        return nullptr;
+      if (spareCollectors_.empty()) {
+        page = std::make_unique<PreparedPage>();
+      } else {
+        page = std::move(spareCollectors_.back());
+        spareCollectors_.pop_back();
+        page->links.Clear();
+      }
+      PageAnchors* collected = anchors_.Remember(identity);
+      page->links.CollectAnchors(collected);
+      TokenizeHtml(PageText(pageBytes_.bytes(), decoded_), page->links);
+      page->links.CollectAnchors(nullptr);
+      page->links.ShrinkToFit();
+      anchors = collected;
     }
-    PageAnchors* anchors = anchors_.Remember(identity);
-    page->CollectAnchors(anchors);
-    TokenizeHtml(PageText(pageBytes_.bytes(), decoded_), *page);
-    page->CollectAnchors(nullptr);
-    readAheadBytes_ += page->MemoryUse();
+    readAheadBytes_ += page->links.MemoryUse();
     result_.readAheadPeakBytes = std::max(result_.readAheadPeakBytes, readAheadBytes_);
     readAhead_[identity] = std::move(page);
     ++result_.pagesReadAhead;
@@ -473,8 +471,14 @@ class WebRun {
     if (IsExcludedPath(answer.file))
       return;
     std::optional<FileIdentity> identity;
-    if (FirstVisit(answer.file, identity))
+    if (FirstVisit(answer.file, identity)) {
       pending_.push_back({answer.file, depth, identity});
+      // The first page found in a page is the one the run reads next.
+      if (lookAhead_ != nullptr && !foundNext_) {
+        foundNext_ = true;
+        lookAhead_->Request(answer.file, depth);
+      }
+    }
   }
 
   // The test of a target path, made once per run.
@@ -483,6 +487,16 @@ class WebRun {
     TargetAnswer& answer = it->second;
     if (!added)
       return answer;
+    // A regular file that a worker tested and that is as it found it.
+    if (lookAhead_ != nullptr && !path.empty()) {
+      if (std::optional<bool> opens = lookAhead_->Opens(path)) {
+        answer.file = path;
+        answer.ok = *opens;
+        if (!answer.ok)
+          answer.reason = kReasonNotReadable;
+        return answer;
+      }
+    }
     // The working directory itself, as a relative path, is ".".
     const std::string& asked = path.empty() ? kWorkingDirectory : path;
     FileKind kind = files_.KindOf(asked);
@@ -510,7 +524,7 @@ class WebRun {
     return answer;
   }
 
-  void Report(VerdictMarker marker, const PendingDocument& document, const CollectedLink& link,
+  void Report(VerdictMarker marker, const PendingDocument& document, const PageLinks::Link& link,
               std::string_view value, std::string_view target, std::string_view reason) {
     LinkVerdict verdict{marker, false, document.path, document.depth, link.line, value, target};
     verdict.reason = reason;
@@ -522,6 +536,7 @@ class WebRun {
   const WebCheckOptions& options_;
   FileSystem& files_;
   WebRunHost& host_;
+  const unsigned jobs_;
   WebRunResult result_;
   SiteRoot root_;
   std::optional<std::string> firstDirectory_;
@@ -529,12 +544,18 @@ class WebRun {
   std::unordered_set<FileIdentity, IdentityHash> knownFiles_;
   std::unordered_set<std::string> unknownPaths_;
   std::unordered_map<std::string, TargetAnswer> answers_;
-  LinkCollector collector_;
+  PageLinks collector_;
   AnchorCache anchors_;
   // Pages read ahead of their turn, by identity, and the memory they take.
-  std::unordered_map<FileIdentity, std::unique_ptr<LinkCollector>, IdentityHash> readAhead_;
+  std::unordered_map<FileIdentity, std::unique_ptr<PreparedPage>, IdentityHash> readAhead_;
   std::size_t readAheadBytes_ = 0;
-  std::vector<std::unique_ptr<LinkCollector>> spareCollectors_;
+  std::vector<std::unique_ptr<PreparedPage>> spareCollectors_;
+  std::optional<PageLookAhead> lookAheadStore_;
+  PageLookAhead* lookAhead_ = nullptr;  // while the run has workers
+  std::size_t pagesAskedOfWorkers_ = 0;
+  std::size_t pagesFromWorkers_ = 0;
+  bool foundNext_ = false;  // in the page being checked
+  std::vector<std::pair<std::string_view, Depth>> requests_;
   const PageAnchors* documentAnchors_ = nullptr;
   LinkTarget target_;
   PageBuffer pageBytes_;
@@ -544,8 +565,13 @@ class WebRun {
 
 }  // namespace
 
-WebRunResult RunWebCheck(const WebCheckOptions& options, FileSystem& files, WebRunHost& host) {
-  return WebRun(options, files, host).Run();
+WebRunResult RunWebCheck(const WebCheckOptions& options, FileSystem& files, WebRunHost& host,
+                         unsigned jobs) {
+  return WebRun(options, files, host, jobs).Run();
+}
+
+void SetPagesToJudgeWorkersByForTesting(std::size_t pages) {
+  pagesToJudgeWorkersBy = pages;
 }
 
 std::string WebStatisticsText(const CheckTally& tally) {

@@ -158,7 +158,17 @@ struct WebRunResult {
 /// their links. A document is read once, whatever path leads to it (its
 /// identity is the file's); it is named by the path that first reached it.
 /// Each target path is tested once; every link gets its own verdict.
-WebRunResult RunWebCheck(const WebCheckOptions& options, FileSystem& files, WebRunHost& host);
+///
+/// With `jobs` above 1, and a file system that answers from any thread,
+/// `jobs - 1` worker threads read and tokenize pages ahead of the run
+/// (PageLookAhead); the run gives the same verdicts, reports and result
+/// in the same order as with one.
+WebRunResult RunWebCheck(const WebCheckOptions& options, FileSystem& files, WebRunHost& host,
+                         unsigned jobs = 1);
+
+/// Workers that read fewer than half of the pages of a stretch of this
+/// many pages before the run came to them stop (1024; for tests).
+void SetPagesToJudgeWorkersByForTesting(std::size_t pages);
 
 /// Counts `verdict` in `tally`, sets its `listed` and writes its result
 /// line (composed in `line`) as `options` ask, and hands it to the host's

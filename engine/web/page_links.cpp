@@ -1,0 +1,105 @@
+#include "engine/web/page_links.h"
+
+#include <optional>
+
+#include "engine/web/link_attributes.h"
+#include "engine/web/meta_refresh.h"
+#include "engine/web/srcset.h"
+
+namespace zarvinek::web {
+namespace {
+
+bool IsRefresh(const StartTag& tag) {
+  for (const TagAttribute& attribute : tag.attributes) {
+    if (attribute.name == "http-equiv")
+      return IsRefreshPragma(attribute.value);
+  }
+  return false;
+}
+
+}  // namespace
+
+void PageLinks::Clear() {
+  arena_.clear();
+  links_.clear();
+  names_.clear();
+  lastNames_ = 0;
+  hasBase_ = false;
+}
+
+void PageLinks::ShrinkToFit() {
+  arena_.shrink_to_fit();
+  links_.shrink_to_fit();
+  candidates_ = {};
+}
+
+std::size_t PageLinks::MemoryUse() const {
+  std::size_t names = names_.capacity() * sizeof(Names);
+  for (const Names& pair : names_)
+    names += pair.element.capacity() + pair.attribute.capacity();
+  return sizeof(PageLinks) + arena_.capacity() + links_.capacity() * sizeof(Link) + names +
+         baseHref_.capacity() + candidates_.capacity() * sizeof(std::string_view);
+}
+
+void PageLinks::OnStartTag(const StartTag& tag) {
+  if (anchors_ != nullptr)
+    anchors_->Add(tag);
+  for (const TagAttribute& attribute : tag.attributes) {
+    switch (RoleOfAttribute(tag.name, attribute.name)) {
+      case AttributeRole::kNone:
+        break;
+      case AttributeRole::kLink:
+        Add(tag.name, attribute.name, attribute.value, attribute.line, false);
+        break;
+      case AttributeRole::kFollowedLink:
+        Add(tag.name, attribute.name, attribute.value, attribute.line, true);
+        break;
+      case AttributeRole::kSrcset:
+        SplitSrcset(attribute.value, candidates_);
+        for (std::string_view url : candidates_)
+          Add(tag.name, attribute.name, url, attribute.line, false);
+        break;
+      case AttributeRole::kBase:
+        if (!hasBase_) {
+          hasBase_ = true;
+          baseHref_.assign(attribute.value);
+        }
+        break;
+      case AttributeRole::kRefresh:
+        if (IsRefresh(tag)) {
+          if (std::optional<std::string_view> url = RefreshUrl(attribute.value))
+            Add(tag.name, attribute.name, *url, attribute.line, false);
+        }
+        break;
+    }
+  }
+}
+
+std::uint32_t PageLinks::NamesOf(std::string_view element, std::string_view attribute) {
+  // Links come in runs of one kind (a list of a href): the last pair first.
+  auto same = [&](std::uint32_t index) {
+    return names_[index].element == element && names_[index].attribute == attribute;
+  };
+  if (lastNames_ < names_.size() && same(lastNames_))
+    return lastNames_;
+  for (std::uint32_t index = 0; index < names_.size(); ++index) {
+    if (same(index))
+      return lastNames_ = index;
+  }
+  names_.push_back({std::string(element), std::string(attribute)});
+  return lastNames_ = std::uint32_t(names_.size() - 1);
+}
+
+void PageLinks::Add(std::string_view element, std::string_view attribute, std::string_view value,
+                    WebLine line, bool followed) {
+  Link link;
+  link.names = NamesOf(element, attribute);
+  link.value = arena_.size();
+  link.valueSize = value.size();
+  arena_ += value;
+  link.line = line;
+  link.followed = followed;
+  links_.push_back(link);
+}
+
+}  // namespace zarvinek::web

@@ -1,0 +1,76 @@
+// The links of one web page, gathered as its tokenizer reads it, with its
+// first `<base href>`.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/web/html_tokenizer.h"
+#include "engine/web/page_anchors.h"
+
+namespace zarvinek::web {
+
+/// Gathers the links of one page (LinkAttributes' roles: links, followed
+/// links, srcset candidates, meta refresh URLs) and its first base href.
+/// The texts are kept in the object (the tokenizer's views hold only for
+/// one tag). A run may hold many of these at once (pages read ahead of
+/// their turn), so a link costs 32 bytes beside its value. Movable.
+class PageLinks final : public StartTagSink {
+ public:
+  /// One link; its texts are asked of the PageLinks that holds it.
+  struct Link {
+    std::size_t value = 0;  // into the arena
+    std::size_t valueSize = 0;
+    WebLine line = 0;
+    std::uint32_t names = 0;  // the element and attribute, into `names_`
+    bool followed = false;    // a, area, frame or iframe: leads on to a page
+  };
+
+  void Clear();
+
+  /// While set, the anchors of each start tag are added to `anchors`.
+  void CollectAnchors(PageAnchors* anchors) { anchors_ = anchors; }
+
+  /// Gives back the room that growing left over: for a page that is kept.
+  void ShrinkToFit();
+
+  /// About how many bytes the links of the page take.
+  std::size_t MemoryUse() const;
+
+  void OnStartTag(const StartTag& tag) override;
+
+  std::string_view Element(const Link& link) const { return names_[link.names].element; }
+  std::string_view Attribute(const Link& link) const { return names_[link.names].attribute; }
+  /// As written, character references decoded.
+  std::string_view Value(const Link& link) const {
+    return std::string_view(arena_).substr(link.value, link.valueSize);
+  }
+  const std::vector<Link>& links() const { return links_; }
+  const std::string* baseHref() const { return hasBase_ ? &baseHref_ : nullptr; }
+
+ private:
+  // The element and attribute of some links: a page has a handful of
+  // distinct pairs (a href, img src, link href), kept once each.
+  struct Names {
+    std::string element;
+    std::string attribute;
+  };
+
+  std::uint32_t NamesOf(std::string_view element, std::string_view attribute);
+  void Add(std::string_view element, std::string_view attribute, std::string_view value,
+           WebLine line, bool followed);
+
+  std::string arena_;
+  std::vector<Link> links_;
+  std::vector<Names> names_;
+  std::uint32_t lastNames_ = 0;
+  std::vector<std::string_view> candidates_;
+  std::string baseHref_;
+  bool hasBase_ = false;
+  PageAnchors* anchors_ = nullptr;
+};
+
+}  // namespace zarvinek::web
