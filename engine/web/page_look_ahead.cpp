@@ -240,6 +240,11 @@ void PageLookAhead::Forget(std::string_view path) {
   WakeWorkers();
 }
 
+std::size_t PageLookAhead::PagesMet() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pages_.size();
+}
+
 void PageLookAhead::Work() {
   Worker worker(*this);
   std::vector<Found> found;

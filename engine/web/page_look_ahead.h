@@ -107,6 +107,10 @@ class PageLookAhead final {
   /// file or it has changed: the walk then tests it itself.
   std::optional<bool> Opens(std::string_view path);
 
+  /// How many pages the workers have met so far (read, or found in what
+  /// they read).
+  std::size_t PagesMet();
+
   std::size_t workers() const { return threads_.size(); }
 
  private:
