@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 namespace zarvinek {
@@ -155,7 +156,9 @@ DirectoryCache::Slot& DirectoryCache::SlotOf(std::string_view key) {
 const char* DirectoryCache::CopyIntoBlock(std::string_view path) {
   if (path.size() > blockLeft_ || blocks_.empty()) {
     std::size_t size = std::max(kBlockSize, path.size() + 1);
-    blocks_.push_back(std::make_unique<char[]>(size));
+    // Not zero-filled: every byte handed out is copied in first, and the
+    // pages of a block that no path reaches are never touched.
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
     blockEnd_ = blocks_.back().get();
     blockLeft_ = size;
   }

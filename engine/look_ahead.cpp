@@ -157,11 +157,9 @@ LookAhead::LookAhead(FileSystem& files, const CheckOptions& options, unsigned wo
   // no room end the run with "out of memory"; it goes as fast without them.
   workers = WorkersThatFitNow(workers);
   try {
-    for (unsigned i = 0; i < workers; ++i)
-      threads_.emplace_back([this] { Work(); });
-  } catch (const std::system_error&) {
-    // No more threads to be had: the run goes on with those it got, or
-    // with none, reading every document itself.
+    // Room for them all, so that starting one never moves the others.
+    threads_.reserve(workers);
+    workers_ = workers;
   } catch (const std::bad_alloc&) {
   }
 }
@@ -270,6 +268,7 @@ void LookAhead::Work() {
   Worker worker(*this);
   std::vector<std::string> found;
   std::unique_lock<std::mutex> lock(mutex_);
+  --startsPending_;
   Task task;
   while (NextTask(lock, task)) {
     lock.unlock();
@@ -348,7 +347,7 @@ void LookAhead::Finish(const Task& task, std::unique_ptr<PreparedDocument> prepa
 // the workers found below it, nearest first, become the next ones to scan.
 void LookAhead::MakeSubtreeUrgent(Record& record) {
   urgent_.clear();
-  const std::size_t visits = 8 * threads_.size() + 8;
+  const std::size_t visits = 8 * workers() + 8;
   std::vector<Record*>& stack = subtree_;
   stack.assign(1, &record);
   for (std::size_t visited = 0; !stack.empty() && visited < visits; ++visited) {
@@ -375,9 +374,32 @@ void LookAhead::WakeWorkers() {
   if (heldBytes_ < kHeldBudget)
     runnable += found_.size();
   const std::size_t sleeping = idleWorkers_ - std::min(idleWorkers_, wakesPending_);
-  for (std::size_t i = 0; i < std::min(runnable, sleeping); ++i) {
+  const std::size_t woken = std::min(runnable, sleeping);
+  for (std::size_t i = 0; i < woken; ++i) {
     ++wakesPending_;
     workWaiting_.notify_one();
+  }
+  // Workers started and not yet looking take the next tasks as well.
+  const std::size_t covered = woken + startsPending_;
+  if (runnable > covered)
+    StartWorkers(runnable - covered);
+}
+
+void LookAhead::StartWorkers(std::size_t count) {
+  if (stopping_.load())
+    return;
+  count = std::min(count, workers() - std::min(workers(), threads_.size()));
+  try {
+    for (std::size_t i = 0; i < count; ++i) {
+      threads_.emplace_back([this] { Work(); });
+      ++startsPending_;
+    }
+  } catch (const std::system_error&) {
+    // No more threads to be had: the run goes on with those it got, or
+    // with none, reading every document itself.
+    workers_ = threads_.size();
+  } catch (const std::bad_alloc&) {
+    workers_ = threads_.size();
   }
 }
 

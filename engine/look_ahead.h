@@ -52,12 +52,13 @@ struct PreparedDocument {
   std::size_t Size() const { return bytes.capacity() + links.capacity() * sizeof(Link); }
 };
 
-/// Reads, scans and resolves documents on `workers` threads (fewer under a
-/// limit on the address space: WorkersThatFit) ahead of the walk of one
-/// run. The walk asks for each document with `Take` as it comes to it; what
-/// the workers learnt is only a head start: the walk alone gives verdicts,
-/// counts, orders the list and reports, exactly as it would without them,
-/// so whatever a worker did that the walk never asks for is dropped unseen.
+/// Reads, scans and resolves documents on up to `workers` threads (fewer
+/// under a limit on the address space: WorkersThatFit) ahead of the walk
+/// of one run. A thread is started only when there is a task for it that
+/// no idle worker takes, so that a small site starts few or none. The walk asks for each document
+/// with `Take` as it comes to it; what the workers learnt is only a head start: the walk alone
+/// gives verdicts, counts, orders the list and reports, exactly as it would without them, so
+/// whatever a worker did that the walk never asks for is dropped unseen.
 ///
 /// A worker that has scanned a document goes on to the documents its
 /// followed links lead to (the walk is depth first, so the first of them is
@@ -115,7 +116,9 @@ class LookAhead final {
   /// limit on the address space, and what a thread of its maps.
   static unsigned WorkersThatFitNow(unsigned wanted);
 
-  std::size_t workers() const { return threads_.size(); }
+  /// The workers that the run may start: those started and those it
+  /// starts once there is work for them.
+  std::size_t workers() const { return workers_.load(std::memory_order_relaxed); }
 
  private:
   // The maps are keyed by a 64-bit hash of the path, not by the path: a
@@ -167,9 +170,12 @@ class LookAhead final {
   /// it: true when this call asked it and the target opens.
   bool TestOpensFirst(std::string_view path);
   OpensShard& ShardOf(std::uint64_t key);
-  /// Wakes as many idle workers as there are tasks they may start now.
+  /// Wakes as many idle workers as there are tasks they may start now, and
+  /// starts more workers for the tasks that no idle one takes.
   /// REQUIRES: `mutex_` is held.
   void WakeWorkers();
+  /// REQUIRES: `mutex_` is held.
+  void StartWorkers(std::size_t count);
   void MakeSubtreeUrgent(Record& record);
 
   FileSystem& files_;
@@ -180,17 +186,21 @@ class LookAhead final {
   std::condition_variable workWaiting_;
   std::condition_variable documentReady_;
   PathMap<Record> documents_;
-  std::deque<Task> urgent_;       // found below the document the walk is at
-  std::deque<Task> requested_;    // named by the walk
-  std::vector<Record*> subtree_;  // scratch of MakeSubtreeUrgent
-  std::deque<Task> found_;        // found by the workers; the newest first
-  std::size_t heldBytes_ = 0;     // of the scans that wait for the walk
-  std::size_t idleWorkers_ = 0;   // waiting on `workWaiting_`
-  std::size_t wakesPending_ = 0;  // of them, woken and not yet running
-  bool walkWaiting_ = false;      // on `documentReady_`
+  std::deque<Task> urgent_;        // found below the document the walk is at
+  std::deque<Task> requested_;     // named by the walk
+  std::vector<Record*> subtree_;   // scratch of MakeSubtreeUrgent
+  std::deque<Task> found_;         // found by the workers; the newest first
+  std::size_t heldBytes_ = 0;      // of the scans that wait for the walk
+  std::size_t idleWorkers_ = 0;    // waiting on `workWaiting_`
+  std::size_t wakesPending_ = 0;   // of them, woken and not yet running
+  std::size_t startsPending_ = 0;  // started, and not yet looking for a task
+  bool walkWaiting_ = false;       // on `documentReady_`
 
   std::unique_ptr<OpensShard[]> opens_;
+  // Started workers; read by the destructor without the lock, after
+  // `stopping_` is set, when no more are started.
   std::vector<std::thread> threads_;
+  std::atomic<std::size_t> workers_{0};  // at most; lowered when no thread can be had
 };
 
 /// Makes the workers' maps key paths by `keyOf` instead of their hash, so

@@ -120,11 +120,9 @@ PageLookAhead::PageLookAhead(FileSystem& files, PageLookAheadOptions options, un
     : files_(files), options_(std::move(options)), opens_(std::make_unique<OpensShard[]>(kShards)) {
   workers = LookAhead::WorkersThatFitNow(workers);
   try {
-    for (unsigned i = 0; i < workers; ++i)
-      threads_.emplace_back([this] { Work(); });
-  } catch (const std::system_error&) {
-    // No more threads to be had: the run goes on with those it got, or
-    // with none, reading every page itself.
+    // Room for them all, so that starting one never moves the others.
+    threads_.reserve(workers);
+    workers_ = workers;
   } catch (const std::bad_alloc&) {
   }
 }
@@ -203,8 +201,7 @@ std::unique_ptr<PreparedPage> PageLookAhead::Take(std::string_view path) {
 void PageLookAhead::GiveBack(std::unique_ptr<PreparedPage> page) {
   std::lock_guard<std::mutex> lock(mutex_);
   // A large page's room is freed, so that the spares stay small.
-  if (spare_.size() >= kSparePagesPerWorker * threads_.size() ||
-      page->MemoryUse() > kLargestSparePage)
+  if (spare_.size() >= kSparePagesPerWorker * workers() || page->MemoryUse() > kLargestSparePage)
     return;  // freed, once the lock is let go
   try {
     spare_.push_back(std::move(page));
@@ -249,6 +246,7 @@ void PageLookAhead::Work() {
   Worker worker(*this);
   std::vector<Found> found;
   std::unique_lock<std::mutex> lock(mutex_);
+  --startsPending_;
   Task task;
   while (NextTask(lock, task)) {
     lock.unlock();
@@ -334,7 +332,7 @@ void PageLookAhead::Finish(const Task& task, std::unique_ptr<PreparedPage> page,
 // workers found below it, nearest first, become the next ones to read.
 void PageLookAhead::MakeSubtreeUrgent(Record& record) {
   urgent_.clear();
-  const std::size_t visits = 8 * threads_.size() + 8;
+  const std::size_t visits = 8 * workers() + 8;
   std::vector<Record*>& stack = subtree_;
   stack.assign(1, &record);
   for (std::size_t visited = 0; !stack.empty() && visited < visits; ++visited) {
@@ -406,9 +404,32 @@ void PageLookAhead::WakeWorkers() {
   if (heldBytes_ < WakeBelow(kHeldBudget))
     runnable += found_.size();
   const std::size_t sleeping = idleWorkers_ - std::min(idleWorkers_, wakesPending_);
-  for (std::size_t i = 0; i < std::min(runnable, sleeping); ++i) {
+  const std::size_t woken = std::min(runnable, sleeping);
+  for (std::size_t i = 0; i < woken; ++i) {
     ++wakesPending_;
     workWaiting_.notify_one();
+  }
+  // Workers started and not yet looking take the next tasks as well.
+  const std::size_t covered = woken + startsPending_;
+  if (runnable > covered)
+    StartWorkers(runnable - covered);
+}
+
+void PageLookAhead::StartWorkers(std::size_t count) {
+  if (stopping_.load())
+    return;
+  count = std::min(count, workers() - std::min(workers(), threads_.size()));
+  try {
+    for (std::size_t i = 0; i < count; ++i) {
+      threads_.emplace_back([this] { Work(); });
+      ++startsPending_;
+    }
+  } catch (const std::system_error&) {
+    // No more threads to be had: the run goes on with those it got, or
+    // with none, reading every page itself.
+    workers_ = threads_.size();
+  } catch (const std::bad_alloc&) {
+    workers_ = threads_.size();
   }
 }
 

@@ -51,17 +51,16 @@ struct PageLookAheadOptions {
   SiteRoot root;
 };
 
-/// Reads pages on `workers` threads (fewer under a limit on the address
-/// space) ahead of the walk of one web run, and tests the targets of their
-/// links. The walk names the pages it is about to read with `Request` and
-/// `Expect` and asks for each page with `Take` as it comes to it; after a
-/// page, a worker goes on to the pages its followed links lead to (within
-/// the depth limit) and those its links' fragments name, newest first, as
-/// the walk goes depth first, and the pages found below the page the walk
-/// has just taken go first. What the workers did is only a head start: the
-/// walk alone gives verdicts and reports, so whatever the walk never takes
-/// is dropped unseen, and speculative work beyond a depth limit is never
-/// reported.
+/// Reads pages on up to `workers` threads (fewer under a limit on the
+/// address space) ahead of the walk of one web run, and tests the targets
+/// of their links. A thread is started only when there is a task for it
+/// that no idle worker takes, so that a small site starts few or none. The walk names the pages it
+/// is about to read with `Request` and `Expect` and asks for each page with `Take` as it comes to
+/// it; after a page, a worker goes on to the pages its followed links lead to (within the depth
+/// limit) and those its links' fragments name, newest first, as the walk goes depth first, and the
+/// pages found below the page the walk has just taken go first. What the workers did is only a head
+/// start: the walk alone gives verdicts and reports, so whatever the walk never takes is dropped
+/// unseen, and speculative work beyond a depth limit is never reported.
 ///
 /// A page is taken only while its file has the version (FileSystem::
 /// VersionOf) that the worker read, and an open test only while its target
@@ -111,7 +110,9 @@ class PageLookAhead final {
   /// they read).
   std::size_t PagesMet();
 
-  std::size_t workers() const { return threads_.size(); }
+  /// The workers that the run may start: those started and those it
+  /// starts once there is work for them.
+  std::size_t workers() const { return workers_.load(std::memory_order_relaxed); }
 
  private:
   struct StringHash {
@@ -162,8 +163,12 @@ class PageLookAhead final {
   bool NextTask(std::unique_lock<std::mutex>& lock, Task& task);
   void Finish(const Task& task, std::unique_ptr<PreparedPage> page,
               const std::vector<Found>& found);
+  /// Wakes as many idle workers as there are tasks they may start now, and
+  /// starts more workers for the tasks that no idle one takes.
   /// REQUIRES: `mutex_` is held.
   void WakeWorkers();
+  /// REQUIRES: `mutex_` is held.
+  void StartWorkers(std::size_t count);
   void MakeSubtreeUrgent(Record& record);
 
   FileSystem& files_;
@@ -181,11 +186,15 @@ class PageLookAhead final {
   std::size_t heldBytes_ = 0;     // of the pages that wait for the walk
   std::size_t idleWorkers_ = 0;
   std::size_t wakesPending_ = 0;
+  std::size_t startsPending_ = 0;  // started, and not yet looking for a task
   bool walkWaiting_ = false;
   std::vector<std::unique_ptr<PreparedPage>> spare_;
 
   std::unique_ptr<OpensShard[]> opens_;
+  // Started workers; read by the destructor without the lock, after
+  // `stopping_` is set, when no more are started.
   std::vector<std::thread> threads_;
+  std::atomic<std::size_t> workers_{0};  // at most; lowered when no thread can be had
 };
 
 }  // namespace zarvinek::web
