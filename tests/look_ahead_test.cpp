@@ -226,15 +226,6 @@ TEST(LookAheadTest, ScanIsTakenOnlyUnderItsOwnPath) {
   SetLookAheadKeysForTesting(nullptr);
 }
 
-// The threads of this process: workers are never stopped before the end of
-// the run, so the count only grows while a LookAhead lives.
-std::size_t ThreadsOfThisProcess() {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-    ++count;
-  return count;
-}
-
 // A small site must not pay for threads it gives no work: a worker is
 // started for a task that no idle or starting worker takes, and no more
 // than the run may have.
@@ -244,14 +235,14 @@ TEST(LookAheadTest, WorkersStartOnlyForTasksThatNoWorkerTakes) {
     dir.Write(name, "<p>no links</p>");
   PosixFileSystem files;
   CheckOptions options;
-  const std::size_t before = ThreadsOfThisProcess();
+  const std::size_t before = testing::ThreadsOfThisProcess();
   {
     LookAhead lookAhead(files, options, 8);
     EXPECT_EQ(lookAhead.workers(), 8u);
-    EXPECT_EQ(ThreadsOfThisProcess(), before) << "nothing named yet";
+    EXPECT_EQ(testing::ThreadsOfThisProcess(), before) << "nothing named yet";
     const std::string a = dir.Path("a.html"), b = dir.Path("b.html");
     lookAhead.Request({{a, 1}, {b, 1}});
-    EXPECT_EQ(ThreadsOfThisProcess(), before + 2) << "one for each document";
+    EXPECT_EQ(testing::ThreadsOfThisProcess(), before + 2) << "one for each document";
     // Time for the workers to scan both (nothing is measured: workers that
     // are slower only leave the check below without its case).
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -259,16 +250,16 @@ TEST(LookAheadTest, WorkersStartOnlyForTasksThatNoWorkerTakes) {
     if (bothScanned) {
       // Both workers wait for a task now: one of them takes the next.
       lookAhead.Request({{dir.Path("c.html"), 1}});
-      EXPECT_EQ(ThreadsOfThisProcess(), before + 2) << "a worker is free";
+      EXPECT_EQ(testing::ThreadsOfThisProcess(), before + 2) << "a worker is free";
       lookAhead.Take(dir.Path("c.html"));
     }
   }
   {
     LookAhead lookAhead(files, options, 1);
     lookAhead.Request({{dir.Path("a.html"), 1}, {dir.Path("b.html"), 1}, {dir.Path("d.html"), 1}});
-    EXPECT_EQ(ThreadsOfThisProcess(), before + 1) << "no more than the run may have";
+    EXPECT_EQ(testing::ThreadsOfThisProcess(), before + 1) << "no more than the run may have";
   }
-  EXPECT_EQ(ThreadsOfThisProcess(), before);
+  EXPECT_EQ(testing::ThreadsOfThisProcess(), before);
 }
 
 TEST(LookAheadTest, ChainAndWideTreeGiveTheSameRun) {

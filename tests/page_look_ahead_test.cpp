@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "cli/check_command.h"
+#include "engine/web/page_look_ahead.h"
 #include "engine/web/web_run.h"
+#include "platform/posix_file_system.h"
 #include "tests/site_generator.h"
 #include "tests/test_util.h"
 
@@ -180,6 +182,32 @@ TEST_F(PageLookAheadTest, WorkersThatStopInTheMiddleOfTheRunChangeNothing) {
                           dir_);
   }
   web::SetPagesToJudgeWorkersByForTesting(1024);
+}
+
+// A small site must not pay for threads it gives no work: a worker is
+// started for a page that no idle or starting worker takes, and no more
+// than the run may have.
+TEST(PageLookAheadStartTest, WorkersStartOnlyForPagesThatNoWorkerTakes) {
+  testing::TempDir dir;
+  for (const char* name : {"a.html", "b.html", "c.html"})
+    dir.Write(name, "<p>no links</p>");
+  PosixFileSystem files;
+  const std::size_t before = testing::ThreadsOfThisProcess();
+  {
+    web::PageLookAhead lookAhead(files, web::PageLookAheadOptions(), 8);
+    EXPECT_EQ(lookAhead.workers(), 8u);
+    EXPECT_EQ(testing::ThreadsOfThisProcess(), before) << "nothing named yet";
+    lookAhead.Request(dir.Path("a.html"), 1);
+    EXPECT_EQ(testing::ThreadsOfThisProcess(), before + 1) << "one for the page";
+  }
+  {
+    web::PageLookAhead lookAhead(files, web::PageLookAheadOptions(), 1);
+    const std::string b = dir.Path("b.html"), c = dir.Path("c.html");
+    lookAhead.Request(dir.Path("a.html"), 1);
+    lookAhead.Expect({{b, 1}, {c, 1}});
+    EXPECT_EQ(testing::ThreadsOfThisProcess(), before + 1) << "no more than the run may have";
+  }
+  EXPECT_EQ(testing::ThreadsOfThisProcess(), before);
 }
 
 TEST(PageLookAheadSiteTest, ChainAndWideTreeGiveTheSameRun) {

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <streambuf>
@@ -128,5 +130,14 @@ class FakeCheckHost final : public CheckHost {
     return answer;
   }
 };
+
+// The threads of this process. Worker threads are stopped only at the end
+// of their run, so while a run lives the count only grows.
+inline std::size_t ThreadsOfThisProcess() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+    ++count;
+  return count;
+}
 
 }  // namespace zarvinek::testing
