@@ -1,9 +1,14 @@
 #include "engine/html_scanner.h"
 
+#include <bit>
 #include <cstring>
 #include <iterator>
 
 #include "engine/byte_search.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zarvinek {
 namespace {
@@ -173,6 +178,113 @@ inline const std::uint8_t* FindTokenEnd(const std::uint8_t* from, const std::uin
     from = q + 1;
   }
 }
+
+#if defined(__SSE2__)
+// A tag is read from a window of this many bytes at its name where the
+// piece holds them: most tags fit in it whole, with the text after them.
+constexpr std::ptrdiff_t kTagWindow = 32;
+
+// The bytes of a window that steer a tag, one bit per byte (bit i for the
+// byte i places into the window). Wider than the window, so that asking
+// for the bits from any place up to one past its end needs no test.
+struct TagWindow {
+  std::uint64_t nameStops;  // ' ', line feed, carriage return, zero, '>'
+  std::uint64_t closes;     // '>'
+  std::uint64_t quotes;     // '"'
+  std::uint64_t equals;     // '='
+  std::uint64_t opens;      // '<'
+};
+
+inline TagWindow ReadTagWindow(const std::uint8_t* at) {
+  TagWindow window{};
+  for (int half = 0; half < 2; ++half) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * half));
+    auto bits = [&](__m128i hits) {
+      return std::uint64_t(unsigned(_mm_movemask_epi8(hits))) << (16 * half);
+    };
+    auto is = [&](char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
+    const __m128i closes = is('>');
+    window.nameStops |= bits(_mm_or_si128(_mm_or_si128(is(' '), is('\n')),
+                                          _mm_or_si128(_mm_or_si128(is('\r'), is(0)), closes)));
+    window.closes |= bits(closes);
+    window.quotes |= bits(is('"'));
+    window.equals |= bits(is('='));
+    window.opens |= bits(is('<'));
+  }
+  return window;
+}
+
+// The bits of `mask` from bit `from` (at most 63) on.
+constexpr std::uint64_t BitsFrom(std::uint64_t mask, unsigned from) {
+  return mask >> from << from;
+}
+
+// How far the walk through a tag's window came: the state that the fast
+// loop goes on in, at `advance` bytes past the start of the name, with no
+// token begun, and the context there.
+struct TagWalk {
+  ScanState state;
+  unsigned advance;
+  LinkContext context;
+};
+
+// Reads the tag whose name begins at `name` from its window, as far as the
+// window settles it without a search: the name; for a tag that is none of
+// the seven, its attributes, since none of their bytes can change what
+// follows, only where the tag ends; and the text after the tag, up to the
+// next '<'. Every token seen lies inside the window, far below 1023 bytes.
+// Returns the state TagName (advance 0) where the fast loop must read the
+// tag itself: a name that runs past the window or holds a zero byte.
+//
+// Inside a tag that is none of the seven, the bytes before the first '=',
+// '"' or '>' are names and spaces, so an '=' leads to the state before a
+// value (also from a space after a name) and a '"' right after it opens a
+// quoted value, which ends at the next '"'; a '>' outside a quoted value
+// ends the tag in every state that can come before it. Anything else (a
+// '"' that opens no value, a value after spaces, a bare value) is left to
+// the fast loop, in the state the walk has reached.
+inline TagWalk WalkTagInWindow(const std::uint8_t* name) {
+  const TagWindow window = ReadTagWindow(name);
+  if (window.nameStops == 0)
+    return {TagName, 0, kNoTagOpen};
+  const auto nameLength = unsigned(std::countr_zero(window.nameStops));
+  if (name[nameLength] == 0)
+    return {TagName, 0, kNoTagOpen};
+  const LinkContext tag =
+      BeginsTagName(name[0])
+          ? TagOfName({reinterpret_cast<const char*>(name), std::size_t(nameLength)})
+          : kNoTagOpen;
+  unsigned close = nameLength;
+  if ((window.closes >> nameLength & 1u) == 0) {
+    if (tag != kNoTagOpen)
+      return {BetweenAttributes, nameLength + 1, tag};
+    // Between attributes, from `from` on.
+    unsigned from = nameLength + 1;
+    for (;;) {
+      const std::uint64_t stops = BitsFrom(window.closes | window.quotes | window.equals, from);
+      if (stops == 0)
+        return {BetweenAttributes, from, kNoTagOpen};
+      const auto at = unsigned(std::countr_zero(stops));
+      if ((window.closes >> at & 1u) != 0) {
+        close = at;
+        break;
+      }
+      if ((window.equals >> at & 1u) == 0)
+        return {BetweenAttributes, from, kNoTagOpen};  // a '"' where no value begins
+      if ((window.quotes >> (at + 1) & 1u) == 0)
+        return {BeforeValue, at + 1, kNoTagOpen};
+      const std::uint64_t valueEnd = BitsFrom(window.quotes, at + 2);
+      if (valueEnd == 0)
+        return {QuotedValue, at + 2, kNoTagOpen};
+      from = unsigned(std::countr_zero(valueEnd)) + 1;
+    }
+  }
+  // The text after the tag: a '<' in the window begins the next tag.
+  if (const std::uint64_t next = BitsFrom(window.opens, close + 1); next != 0)
+    return {TagStart, unsigned(std::countr_zero(next)) + 1, kNoTagOpen};
+  return {InText, close + 1, tag};
+}
+#endif
 
 }  // namespace
 
@@ -369,28 +481,50 @@ tagStart:
   }
   goto tagName;
 
-tagName : {
-  const std::uint8_t* stop = searchEnd();
-  q = FindTokenEnd<'>'>(p, stop, zero);
-  if (q == end) {
-    keepUnfinishedToken(true);
-    return stopAtEndOfPiece(TagName);
+tagName:
+#if defined(__SSE2__)
+  if (length == 0 && end - p >= kTagWindow) {
+    const TagWalk walk = WalkTagInWindow(p);
+    p += walk.advance;
+    context = walk.context;
+    switch (walk.state) {
+      case TagStart:
+        goto tagStart;
+      case InText:
+        goto inText;
+      case BetweenAttributes:
+        goto betweenAttributes;
+      case BeforeValue:
+        goto beforeValue;
+      case QuotedValue:
+        goto quotedValue;
+      default:
+        break;
+    }
   }
-  filled = q == stop;
-  // Most tags are none of the seven (every closing tag among them): a name
-  // whose first byte begins none of them leaves no tag open, whatever
-  // follows, and needs no closer look.
-  if (length != 0 || BeginsTagName(*p)) {
-    closeToken(TagNameToken, p);
-  } else {
-    context = kNoTagOpen;
+#endif
+  {
+    const std::uint8_t* stop = searchEnd();
+    q = FindTokenEnd<'>'>(p, stop, zero);
+    if (q == end) {
+      keepUnfinishedToken(true);
+      return stopAtEndOfPiece(TagName);
+    }
+    filled = q == stop;
+    // Most tags are none of the seven (every closing tag among them): a name
+    // whose first byte begins none of them leaves no tag open, whatever
+    // follows, and needs no closer look.
+    if (length != 0 || BeginsTagName(*p)) {
+      closeToken(TagNameToken, p);
+    } else {
+      context = kNoTagOpen;
+    }
+    length = 0;
+    p = q + 1;
+    if (!filled && *q == '>')
+      goto inText;
+    goto betweenAttributes;
   }
-  length = 0;
-  p = q + 1;
-  if (!filled && *q == '>')
-    goto inText;
-  goto betweenAttributes;
-}
 
 betweenAttributes:
   if (!skipSeparators())
