@@ -188,24 +188,29 @@ constexpr std::ptrdiff_t kTagWindow = 32;
 // byte i places into the window). Wider than the window, so that asking
 // for the bits from any place up to one past its end needs no test.
 struct TagWindow {
-  std::uint64_t nameStops;  // ' ', line feed, carriage return, zero, '>'
-  std::uint64_t closes;     // '>'
-  std::uint64_t quotes;     // '"'
-  std::uint64_t equals;     // '='
-  std::uint64_t opens;      // '<'
+  std::uint64_t nameStops;   // ' ', line feed, carriage return, zero, '>'
+  std::uint64_t separators;  // ' ', line feed, carriage return
+  std::uint64_t zeros;       // zero
+  std::uint64_t closes;      // '>'
+  std::uint64_t quotes;      // '"'
+  std::uint64_t equals;      // '='
+  std::uint64_t opens;       // '<'
 };
 
 inline TagWindow ReadTagWindow(const std::uint8_t* at) {
   TagWindow window{};
-  for (int half = 0; half < 2; ++half) {
+  for (int half = 0; half < kTagWindow / 16; ++half) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * half));
     auto bits = [&](__m128i hits) {
       return std::uint64_t(unsigned(_mm_movemask_epi8(hits))) << (16 * half);
     };
     auto is = [&](char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
     const __m128i closes = is('>');
-    window.nameStops |= bits(_mm_or_si128(_mm_or_si128(is(' '), is('\n')),
-                                          _mm_or_si128(_mm_or_si128(is('\r'), is(0)), closes)));
+    const __m128i separators = _mm_or_si128(_mm_or_si128(is(' '), is('\n')), is('\r'));
+    const __m128i zeros = is(0);
+    window.nameStops |= bits(_mm_or_si128(separators, _mm_or_si128(zeros, closes)));
+    window.separators |= bits(separators);
+    window.zeros |= bits(zeros);
     window.closes |= bits(closes);
     window.quotes |= bits(is('"'));
     window.equals |= bits(is('='));
@@ -248,16 +253,45 @@ inline TagWalk WalkTagInWindow(const std::uint8_t* name) {
   if (window.nameStops == 0)
     return {TagName, 0, kNoTagOpen};
   const auto nameLength = unsigned(std::countr_zero(window.nameStops));
-  if (name[nameLength] == 0)
+  if ((window.zeros >> nameLength & 1u) != 0)
     return {TagName, 0, kNoTagOpen};
   const LinkContext tag =
       BeginsTagName(name[0])
           ? TagOfName({reinterpret_cast<const char*>(name), std::size_t(nameLength)})
           : kNoTagOpen;
   unsigned close = nameLength;
-  if ((window.closes >> nameLength & 1u) == 0) {
-    if (tag != kNoTagOpen)
-      return {BetweenAttributes, nameLength + 1, tag};
+  if ((window.closes >> nameLength & 1u) == 0 && tag != kNoTagOpen) {
+    // Between attributes of one of the seven, from `from` on: the
+    // attributes `NAME="VALUE"` that are no link attribute are passed over.
+    constexpr std::uint64_t kInWindow = (std::uint64_t(1) << kTagWindow) - 1;
+    unsigned from = nameLength + 1;
+    for (;;) {
+      const std::uint64_t named = BitsFrom(~window.separators & kInWindow, from);
+      if (named == 0)
+        return {BetweenAttributes, from, tag};
+      const auto start = unsigned(std::countr_zero(named));
+      if ((window.closes >> start & 1u) != 0) {
+        close = start;
+        break;
+      }
+      const std::uint64_t nameEnds =
+          BitsFrom(window.separators | window.closes | window.equals, start);
+      if (nameEnds == 0)
+        return {BetweenAttributes, from, tag};
+      const auto at = unsigned(std::countr_zero(nameEnds));
+      if ((window.equals >> at & 1u) == 0 || BitsFrom(window.zeros, start) >> at != 0)
+        return {BetweenAttributes, from, tag};
+      const std::string_view attribute{reinterpret_cast<const char*>(name + start), at - start};
+      if (IsLinkAttribute(TagOfContext(tag), attribute))
+        return {BeforeValue, at + 1, LinkContext(tag + kTagCount)};
+      if ((window.quotes >> (at + 1) & 1u) == 0)
+        return {BeforeValue, at + 1, tag};
+      const std::uint64_t valueEnd = BitsFrom(window.quotes, at + 2);
+      if (valueEnd == 0)
+        return {QuotedValue, at + 2, tag};
+      from = unsigned(std::countr_zero(valueEnd)) + 1;
+    }
+  } else if ((window.closes >> nameLength & 1u) == 0) {
     // Between attributes, from `from` on.
     unsigned from = nameLength + 1;
     for (;;) {
