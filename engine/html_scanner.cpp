@@ -279,7 +279,10 @@ inline TagWalk WalkTagInWindow(const std::uint8_t* name) {
       if (nameEnds == 0)
         return {BetweenAttributes, from, tag};
       const auto at = unsigned(std::countr_zero(nameEnds));
-      if ((window.equals >> at & 1u) == 0 || BitsFrom(window.zeros, start) >> at != 0)
+      // A name that a space or '>' ends, or whose text a zero byte cuts
+      // short, is left to the fast loop.
+      const std::uint64_t zerosInName = BitsFrom(window.zeros, start) & ~BitsFrom(~0ull, at);
+      if ((window.equals >> at & 1u) == 0 || zerosInName != 0)
         return {BetweenAttributes, from, tag};
       const std::string_view attribute{reinterpret_cast<const char*>(name + start), at - start};
       if (IsLinkAttribute(TagOfContext(tag), attribute))

@@ -261,6 +261,7 @@ TEST(HtmlScannerTest, FastLoopReadsShortTagsAsTheTableDoes) {
       "<A ID=%x HREF=\"u\"><B>",
       "<A ID= \"%\" HREF=\"u\">",
       "<B \"%\"=x HREF=\"y\"><A HREF=z>",
+      "<B \"%>\"<A HREF=y>",
       "<A ID=\"%\" HREF=u><A HREF=v>",
       "<IMG ALT=\"%\" LOWSRC=\"l\" SRC=\"s\"><IMG SRC=t>",
       "<FORM NAME=\"%\" ACTION=\"f\"><LINK HREF=g>",
