@@ -188,7 +188,6 @@ constexpr std::ptrdiff_t kTagWindow = 32;
 // byte i places into the window). Wider than the window, so that asking
 // for the bits from any place up to one past its end needs no test.
 struct TagWindow {
-  std::uint64_t nameStops;   // ' ', line feed, carriage return, zero, '>'
   std::uint64_t separators;  // ' ', line feed, carriage return
   std::uint64_t zeros;       // zero
   std::uint64_t closes;      // '>'
@@ -208,7 +207,6 @@ inline TagWindow ReadTagWindow(const std::uint8_t* at) {
     const __m128i closes = is('>');
     const __m128i separators = _mm_or_si128(_mm_or_si128(is(' '), is('\n')), is('\r'));
     const __m128i zeros = is(0);
-    window.nameStops |= bits(_mm_or_si128(separators, _mm_or_si128(zeros, closes)));
     window.separators |= bits(separators);
     window.zeros |= bits(zeros);
     window.closes |= bits(closes);
@@ -250,9 +248,10 @@ struct TagWalk {
 // the fast loop, in the state the walk has reached.
 inline TagWalk WalkTagInWindow(const std::uint8_t* name) {
   const TagWindow window = ReadTagWindow(name);
-  if (window.nameStops == 0)
+  const std::uint64_t nameStops = window.separators | window.zeros | window.closes;
+  if (nameStops == 0)
     return {TagName, 0, kNoTagOpen};
-  const auto nameLength = unsigned(std::countr_zero(window.nameStops));
+  const auto nameLength = unsigned(std::countr_zero(nameStops));
   if ((window.zeros >> nameLength & 1u) != 0)
     return {TagName, 0, kNoTagOpen};
   const LinkContext tag =
@@ -392,6 +391,10 @@ void HtmlScanner::FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sin
 //   still counts towards the 1023 bytes.
 // - A token that lies whole in the piece fed is classified where it lies;
 //   only one cut by the end of a piece is copied into the token buffer.
+// - A tag name with 32 bytes of the piece after its start is read from
+//   that window first (WalkTagInWindow): bit masks of its steering bytes,
+//   made at once, settle the name, the attributes that cannot be links and
+//   the next '<' without a search that waits for the one before.
 // - At the end of the piece the state is kept for the next one.
 void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   const std::uint8_t* p = bytes.data();
