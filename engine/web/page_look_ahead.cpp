@@ -52,6 +52,7 @@ class PageLookAhead::Worker final {
                                         std::vector<Found>& found) {
     const PageLookAheadOptions& options = owner_.options_;
     FileSystem& files = owner_.files_;
+    targets_.clear();
     std::optional<FileVersion> version = files.VersionOf(path);
     if (!version || version->size > kLargestPage || !bytes_.Read(files, path))
       return nullptr;
@@ -72,9 +73,16 @@ class PageLookAhead::Worker final {
     return page;
   }
 
+  void TestTargets() {
+    for (const std::string& target : targets_) {
+      if (owner_.stopping_.load(std::memory_order_relaxed))
+        return;
+      owner_.TestOpensFirst(target);
+    }
+  }
+
  private:
-  // Tests the targets of the links of `page` (at `path`) and finds the
-  // pages that the walk will read.
+  // Finds the pages that the walk will read, and the targets to test.
   void FindPages(const std::string& path, const PageLinks& page, bool follow,
                  std::vector<Found>& found) {
     const PageLookAheadOptions& options = owner_.options_;
@@ -89,7 +97,7 @@ class PageLookAhead::Worker final {
       if (target_.kind != LinkKind::kLocal)
         continue;
       if (options.testTargets && !target_.NamesDirectory())
-        owner_.TestOpensFirst(target_.text);
+        targets_.push_back(target_.text);
       if ((!followed && !(options.checkFragments && target_.hasFragment)) ||
           !HasPageExtension(target_.text))
         continue;
@@ -100,6 +108,9 @@ class PageLookAhead::Worker final {
   }
 
   PageLookAhead& owner_;
+  // The targets of the last page's links, tested once the page is handed
+  // over: the walk may be waiting for it, and tests what it needs itself.
+  std::vector<std::string> targets_;
   PageBuffer bytes_;
   std::string decoded_;
   LinkTarget target_;
@@ -229,6 +240,11 @@ void PageLookAhead::Forget(std::string_view path) {
   WakeWorkers();
 }
 
+std::size_t PageLookAhead::PagesMet() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pages_.size();
+}
+
 void PageLookAhead::Work() {
   Worker worker(*this);
   std::vector<Found> found;
@@ -248,6 +264,13 @@ void PageLookAhead::Work() {
     }
     lock.lock();
     Finish(task, std::move(page), found);
+    lock.unlock();
+    try {
+      worker.TestTargets();
+    } catch (const std::bad_alloc&) {
+      // Hints only: the walk tests the targets itself.
+    }
+    lock.lock();
   }
 }
 

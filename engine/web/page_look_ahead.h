@@ -52,23 +52,27 @@ struct PageLookAheadOptions {
 };
 
 /// Reads pages on `workers` threads (fewer under a limit on the address
-/// space) ahead of the walk of one web run. The walk names the pages it is
-/// about to read with `Request` and `Expect` and asks for each page with `Take` as it
-/// comes to it; after a page, a worker goes on to the pages its followed
-/// links lead to (within the depth limit) and those its links' fragments
-/// name, newest first, as the walk goes depth first. What the workers did
-/// is only a head start: the walk alone gives verdicts and reports, so whatever the walk never
-/// takes is dropped unseen, and speculative work beyond a depth limit is never reported.
+/// space) ahead of the walk of one web run, and tests the targets of their
+/// links. The walk names the pages it is about to read with `Request` and
+/// `Expect` and asks for each page with `Take` as it comes to it; after a
+/// page, a worker goes on to the pages its followed links lead to (within
+/// the depth limit) and those its links' fragments name, newest first, as
+/// the walk goes depth first, and the pages found below the page the walk
+/// has just taken go first. What the workers did is only a head start: the
+/// walk alone gives verdicts and reports, so whatever the walk never takes
+/// is dropped unseen, and speculative work beyond a depth limit is never
+/// reported.
 ///
 /// A page is taken only while its file has the version (FileSystem::
-/// VersionOf) that the worker read: a page that changed since is read by
-/// the walk, as it stands when the walk comes to it. Pages held for the
-/// walk take at most 16 MiB (32 MiB with those the walk named); pages of
-/// more than 16 MiB are left to the walk.
+/// VersionOf) that the worker read, and an open test only while its target
+/// has the version it had when tested: what changed since is read or
+/// tested by the walk, as it stands when the walk comes to it. Pages held
+/// for the walk take at most 16 MiB (32 MiB with those the walk needs
+/// next); pages of more than 16 MiB are left to the walk.
 ///
-/// `Request` and `Take` are for the walk's thread only. `files` must
-/// answer from any thread and outlive the object; the destructor stops and
-/// joins the workers.
+/// `Request`, `Expect`, `Take`, `GiveBack`, `Forget` and `Opens` are for
+/// the walk's thread only. `files` must answer from any thread and outlive
+/// the object; the destructor stops and joins the workers.
 class PageLookAhead final {
  public:
   PageLookAhead(FileSystem& files, PageLookAheadOptions options, unsigned workers);
@@ -102,6 +106,10 @@ class PageLookAhead final {
   /// `VersionOf`); nothing when no worker tested it, it was no regular
   /// file or it has changed: the walk then tests it itself.
   std::optional<bool> Opens(std::string_view path);
+
+  /// How many pages the workers have met so far (read, or found in what
+  /// they read).
+  std::size_t PagesMet();
 
   std::size_t workers() const { return threads_.size(); }
 

@@ -65,6 +65,11 @@ constexpr std::size_t kReadAheadBudget = std::size_t{32} << 20;
 constexpr std::size_t kSparePages = 8;
 // The stretch of the run by which the workers' help is judged.
 std::size_t pagesToJudgeWorkersBy = 1024;
+// The workers may meet this many pages per page that the run asked them
+// for, and this many besides; counted every so many pages.
+constexpr std::size_t kPagesMetPerPage = 8;
+constexpr std::size_t kPagesMetAtFirst = 4096;
+constexpr std::size_t kPagesToCountMetPagesBy = 64;
 
 class WebRun {
  public:
@@ -207,21 +212,31 @@ class WebRun {
   // On a site whose pages the workers mostly fail to read before the run
   // comes to them (a generated site of 100,000 pages where the run goes
   // one chain 10,000 pages deep, each page found only in the one before),
-  // what they read in vain costs the run more than it saves: 25 % more
-  // time, and the memory of what they hold. Once fewer than half of the
-  // pages of a stretch of the run were read by them, the workers stop and
-  // the run goes on alone, as with one job.
+  // what they read in vain costs the run more than it saves, in time and
+  // in the memory of what they hold and met. Once fewer than half of the
+  // pages of a stretch of the run were read by them, or they have met many
+  // more pages than the run has come to, the workers stop and the run goes
+  // on alone, as with one job.
   void CountWorkersHelp(bool helped) {
     ++pagesAskedOfWorkers_;
+    ++pagesTakenFromWorkers_;
     pagesFromWorkers_ += helped ? 1 : 0;
+    if (pagesAskedOfWorkers_ % kPagesToCountMetPagesBy == 0 &&
+        lookAhead_->PagesMet() > kPagesMetPerPage * pagesTakenFromWorkers_ + kPagesMetAtFirst)
+      return StopWorkers();
     if (pagesAskedOfWorkers_ < pagesToJudgeWorkersBy)
       return;
-    if (2 * pagesFromWorkers_ < pagesAskedOfWorkers_) {
-      lookAhead_ = nullptr;
-      lookAheadStore_.reset();
-      ReturnFreeMemoryToSystem();
-    }
+    if (2 * pagesFromWorkers_ < pagesAskedOfWorkers_)
+      return StopWorkers();
     pagesAskedOfWorkers_ = pagesFromWorkers_ = 0;
+  }
+
+  void StopWorkers() {
+    lookAhead_ = nullptr;
+    lookAheadStore_.reset();
+    // The workers' heaps hold what they kept; the walk's own allocations
+    // would not reuse it.
+    ReturnFreeMemoryToSystem();
   }
 
   void KeepSpare(std::unique_ptr<PreparedPage> page) {
@@ -554,7 +569,8 @@ class WebRun {
   PageLookAhead* lookAhead_ = nullptr;  // while the run has workers
   std::size_t pagesAskedOfWorkers_ = 0;
   std::size_t pagesFromWorkers_ = 0;
-  bool foundNext_ = false;  // in the page being checked
+  std::size_t pagesTakenFromWorkers_ = 0;  // over the whole run
+  bool foundNext_ = false;                 // in the page being checked
   std::vector<std::pair<std::string_view, Depth>> requests_;
   const PageAnchors* documentAnchors_ = nullptr;
   LinkTarget target_;
