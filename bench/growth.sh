@@ -13,7 +13,11 @@
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "$here/${BUILD:-build}" && pwd)
+# BUILD is taken from the top of the tree unless it is absolute.
+case ${BUILD:-build} in
+  /*) build=$(cd "$BUILD" && pwd) ;;
+  *) build=$(cd "$here/${BUILD:-build}" && pwd) ;;
+esac
 runs=${RUNS:-5}
 work="$build/growth"
 zarvinek="$build/cli/zarvinek-check"

@@ -1,6 +1,8 @@
 // The table behind the engine's two indexes (the document list's, the
 // directory cache's): open addressing with linear probing, its size a power
-// of two, kept at most half full so that a probe soon meets a free slot.
+// of two, kept at most three quarters full so that a probe soon meets a
+// free slot. (At most half full, the directory cache of a site of a million
+// pages took 96 MiB of slots, and 144 MiB while it grew, for no time saved.)
 #pragma once
 
 #include <cstddef>
@@ -43,7 +45,7 @@ class ProbingTable {
   /// Grows the table, where needed, so that one more slot may be filled.
   /// Slots found before may move.
   void MakeRoomForOneMore() {
-    if ((used_ + 1) * 2 > slots_.size())
+    if ((used_ + 1) * 4 > slots_.size() * 3)
       Grow();
   }
   /// Counts a free slot that Probe returned, now filled.
