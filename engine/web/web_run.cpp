@@ -58,8 +58,10 @@ struct PendingDocument {
 // memory; beyond it a page whose anchors are needed early is read twice
 // (once for its anchors alone) rather than kept. On a generated site of
 // 100,000 pages, where a link's fragment names a page thousands of pages
-// before its turn, 32 MiB is as fast as 256 MiB and takes 200 MiB less.
-constexpr std::size_t kReadAheadBudget = std::size_t{32} << 20;
+// before its turn, the run took 3.31 s and 179 MB with 96 MiB, 3.33 s and
+// 218 MB with 256 MiB, 3.44 s and 147 MB with 64 MiB, 3.66 s and 116 MB
+// with 32 MiB; the documentation sites of Debian never hold 10 MiB.
+constexpr std::size_t kReadAheadBudget = std::size_t{96} << 20;
 // Pages whose read-ahead links have been checked keep their room for the
 // next page read ahead, up to this many of them.
 constexpr std::size_t kSparePages = 8;
