@@ -180,13 +180,20 @@ inline const std::uint8_t* FindTokenEnd(const std::uint8_t* from, const std::uin
 }
 
 #if defined(__SSE2__)
-// A tag is read from a window of this many bytes at its name where the
-// piece holds them: most tags fit in it whole, with the text after them.
-constexpr std::ptrdiff_t kTagWindow = 32;
+// Tags are read from a window of this many bytes, loaded at a tag's name
+// where the piece holds them: most tags fit in it whole, with the text
+// after them, and often the next tags as well.
+constexpr std::ptrdiff_t kTagWindow = 64;
+// Of the window's bytes, the masks hold the first 62 only, so that every
+// place the walk asks about, up to two past the last byte found, is a bit.
+constexpr unsigned kKnownBytes = 62;
+constexpr std::uint64_t kKnown = (std::uint64_t(1) << kKnownBytes) - 1;
+// A tag whose name begins this far into the window at most is read from
+// the same window; one further on from a new one.
+constexpr unsigned kLastNameInWindow = kKnownBytes - 32;
 
 // The bytes of a window that steer a tag, one bit per byte (bit i for the
-// byte i places into the window). Wider than the window, so that asking
-// for the bits from any place up to one past its end needs no test.
+// byte i places into the window), for its first kKnownBytes bytes.
 struct TagWindow {
   std::uint64_t separators;  // ' ', line feed, carriage return
   std::uint64_t zeros;       // zero
@@ -214,6 +221,12 @@ inline TagWindow ReadTagWindow(const std::uint8_t* at) {
     window.equals |= bits(is('='));
     window.opens |= bits(is('<'));
   }
+  window.separators &= kKnown;
+  window.zeros &= kKnown;
+  window.closes &= kKnown;
+  window.quotes &= kKnown;
+  window.equals &= kKnown;
+  window.opens &= kKnown;
   return window;
 }
 
@@ -223,21 +236,23 @@ constexpr std::uint64_t BitsFrom(std::uint64_t mask, unsigned from) {
 }
 
 // How far the walk through a tag's window came: the state that the fast
-// loop goes on in, at `advance` bytes past the start of the name, with no
-// token begun, and the context there.
+// loop goes on in, at `advance` bytes into the window, with no token begun,
+// and the context there.
 struct TagWalk {
   ScanState state;
   unsigned advance;
   LinkContext context;
 };
 
-// Reads the tag whose name begins at `name` from its window, as far as the
-// window settles it without a search: the name; for a tag that is none of
-// the seven, its attributes, since none of their bytes can change what
-// follows, only where the tag ends; and the text after the tag, up to the
-// next '<'. Every token seen lies inside the window, far below 1023 bytes.
-// Returns the state TagName (advance 0) where the fast loop must read the
-// tag itself: a name that runs past the window or holds a zero byte.
+// Reads the tag whose name begins `nameStart` bytes into the window that
+// was loaded at `base`, as far as the window settles it without a search:
+// the name; for a tag that is none of the seven, its attributes, since none
+// of their bytes can change what follows, only where the tag ends; for one
+// of the seven, its attributes up to a link attribute's value; and the
+// text after the tag, up to the next '<'. Every token seen lies inside the
+// window, far below 1023 bytes. Returns the state TagName (advance
+// `nameStart`) where the fast loop must read the tag itself: a name that
+// runs past the window or holds a zero byte.
 //
 // Inside a tag that is none of the seven, the bytes before the first '=',
 // '"' or '>' are names and spaces, so an '=' leads to the state before a
@@ -246,26 +261,26 @@ struct TagWalk {
 // ends the tag in every state that can come before it. Anything else (a
 // '"' that opens no value, a value after spaces, a bare value) is left to
 // the fast loop, in the state the walk has reached.
-inline TagWalk WalkTagInWindow(const std::uint8_t* name) {
-  const TagWindow window = ReadTagWindow(name);
-  const std::uint64_t nameStops = window.separators | window.zeros | window.closes;
+inline TagWalk WalkTagInWindow(const TagWindow& window, const std::uint8_t* base,
+                               unsigned nameStart) {
+  const std::uint64_t nameStops =
+      BitsFrom(window.separators | window.zeros | window.closes, nameStart);
   if (nameStops == 0)
-    return {TagName, 0, kNoTagOpen};
-  const auto nameLength = unsigned(std::countr_zero(nameStops));
-  if ((window.zeros >> nameLength & 1u) != 0)
-    return {TagName, 0, kNoTagOpen};
+    return {TagName, nameStart, kNoTagOpen};
+  const auto nameEnd = unsigned(std::countr_zero(nameStops));
+  if ((window.zeros >> nameEnd & 1u) != 0)
+    return {TagName, nameStart, kNoTagOpen};
   const LinkContext tag =
-      BeginsTagName(name[0])
-          ? TagOfName({reinterpret_cast<const char*>(name), std::size_t(nameLength)})
+      BeginsTagName(base[nameStart])
+          ? TagOfName({reinterpret_cast<const char*>(base + nameStart), nameEnd - nameStart})
           : kNoTagOpen;
-  unsigned close = nameLength;
-  if ((window.closes >> nameLength & 1u) == 0 && tag != kNoTagOpen) {
+  unsigned close = nameEnd;
+  if ((window.closes >> nameEnd & 1u) == 0 && tag != kNoTagOpen) {
     // Between attributes of one of the seven, from `from` on: the
     // attributes `NAME="VALUE"` that are no link attribute are passed over.
-    constexpr std::uint64_t kInWindow = (std::uint64_t(1) << kTagWindow) - 1;
-    unsigned from = nameLength + 1;
+    unsigned from = nameEnd + 1;
     for (;;) {
-      const std::uint64_t named = BitsFrom(~window.separators & kInWindow, from);
+      const std::uint64_t named = BitsFrom(~window.separators & kKnown, from);
       if (named == 0)
         return {BetweenAttributes, from, tag};
       const auto start = unsigned(std::countr_zero(named));
@@ -283,7 +298,7 @@ inline TagWalk WalkTagInWindow(const std::uint8_t* name) {
       const std::uint64_t zerosInName = BitsFrom(window.zeros, start) & ~BitsFrom(~0ull, at);
       if ((window.equals >> at & 1u) == 0 || zerosInName != 0)
         return {BetweenAttributes, from, tag};
-      const std::string_view attribute{reinterpret_cast<const char*>(name + start), at - start};
+      const std::string_view attribute{reinterpret_cast<const char*>(base + start), at - start};
       if (IsLinkAttribute(TagOfContext(tag), attribute))
         return {BeforeValue, at + 1, LinkContext(tag + kTagCount)};
       if ((window.quotes >> (at + 1) & 1u) == 0)
@@ -293,9 +308,9 @@ inline TagWalk WalkTagInWindow(const std::uint8_t* name) {
         return {QuotedValue, at + 2, tag};
       from = unsigned(std::countr_zero(valueEnd)) + 1;
     }
-  } else if ((window.closes >> nameLength & 1u) == 0) {
+  } else if ((window.closes >> nameEnd & 1u) == 0) {
     // Between attributes, from `from` on.
-    unsigned from = nameLength + 1;
+    unsigned from = nameEnd + 1;
     for (;;) {
       const std::uint64_t stops = BitsFrom(window.closes | window.quotes | window.equals, from);
       if (stops == 0)
@@ -391,10 +406,11 @@ void HtmlScanner::FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sin
 //   still counts towards the 1023 bytes.
 // - A token that lies whole in the piece fed is classified where it lies;
 //   only one cut by the end of a piece is copied into the token buffer.
-// - A tag name with 32 bytes of the piece after its start is read from
-//   that window first (WalkTagInWindow): bit masks of its steering bytes,
-//   made at once, settle the name, the attributes that cannot be links and
-//   the next '<' without a search that waits for the one before.
+// - A tag name with 64 bytes of the piece after its start is read from
+//   that window first (WalkTagInWindow), and so are the tags after it that
+//   begin early enough in it: bit masks of the steering bytes, made at
+//   once, settle the names, the attributes that cannot be links and the
+//   next '<' without a search that waits for the one before.
 // - At the end of the piece the state is kept for the next one.
 void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   const std::uint8_t* p = bytes.data();
@@ -524,9 +540,17 @@ tagStart:
 tagName:
 #if defined(__SSE2__)
   if (length == 0 && end - p >= kTagWindow) {
-    const TagWalk walk = WalkTagInWindow(p);
-    p += walk.advance;
-    context = walk.context;
+    const TagWindow window = ReadTagWindow(p);
+    const std::uint8_t* const base = p;
+    TagWalk walk{TagStart, 0, kNoTagOpen};
+    // Tag after tag from the same window while the next name begins early
+    // enough in it and at once.
+    do {
+      walk = WalkTagInWindow(window, base, walk.advance);
+      p = base + walk.advance;
+      context = walk.context;
+    } while (walk.state == TagStart && walk.advance <= kLastNameInWindow &&
+             (*p > '>' || *p == '/'));
     switch (walk.state) {
       case TagStart:
         goto tagStart;

@@ -174,7 +174,7 @@ class LinkSink {
 /// the reference; `Feed` does the same work with a loop of its own for each
 /// state, skipping through text, quoted values and comments a block at a
 /// time and gathering only the tokens whose bytes can matter, and reads
-/// most short tags whole from the 32 bytes at their name. One scanner is
+/// most short tags whole from a window of 64 bytes. One scanner is
 /// fed by one of the two loops only.
 class HtmlScanner final {
  public:

@@ -247,10 +247,12 @@ TEST(HtmlScannerTest, FastLoopFindsWhatTheTableFinds) {
   }
 }
 
-// Tags that the fast loop reads from the 32 bytes at their name, with a
-// stretch of padding (`%`, 0 to 40 bytes of one kind) that moves every part
-// of the tag across the end of that window and past it, followed by more
-// tags and text; the document whole and cut in two at every place.
+// Tags that the fast loop reads from a window of 64 bytes loaded at the
+// first name, with a stretch of padding (`%`, 0 to 70 bytes of one kind)
+// that moves every part of the tags across the end of that window and past
+// it, and the next tags across the place from which they get a window of
+// their own; followed by more tags and text. The document whole and cut in
+// two at every place.
 TEST(HtmlScannerTest, FastLoopReadsShortTagsAsTheTableDoes) {
   const std::vector<std::string> tags = {
       "<SPAN CLASS=\"%\">t<A HREF=\"u\">",
@@ -285,11 +287,12 @@ TEST(HtmlScannerTest, FastLoopReadsShortTagsAsTheTableDoes) {
   };
   for (const std::string& tag : tags) {
     for (char pad : {'x', ' ', '\n', '>', '"', '=', '<', '\0'}) {
-      for (std::size_t n = 0; n <= 40; ++n) {
+      for (std::size_t n = 0; n <= 70; ++n) {
         std::string document;
         for (char c : tag)
           c == '%' ? document.append(n, pad) : document.append(1, c);
-        document += " text <A HREF=\"last\"> and text that fills a window at the end";
+        document += " text <A HREF=\"last\"> and text that fills a window at the end,";
+        document += " <B>and one more <A HREF=\"very last\"> before the end of the document";
         const auto expected = ScanWhole(Loop::kTable, document);
         ASSERT_EQ(ScanWhole(Loop::kFast, document), expected) << testing::PrintToString(document);
         if (pad != 'x' && pad != ' ')
