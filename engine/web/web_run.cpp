@@ -221,10 +221,10 @@ class WebRun {
   // on alone, as with one job.
   void CountWorkersHelp(bool helped) {
     ++pagesAskedOfWorkers_;
-    ++pagesTakenFromWorkers_;
+    ++pagesAskedOfWorkersInAll_;
     pagesFromWorkers_ += helped ? 1 : 0;
     if (pagesAskedOfWorkers_ % kPagesToCountMetPagesBy == 0 &&
-        lookAhead_->PagesMet() > kPagesMetPerPage * pagesTakenFromWorkers_ + kPagesMetAtFirst)
+        lookAhead_->PagesMet() > kPagesMetPerPage * pagesAskedOfWorkersInAll_ + kPagesMetAtFirst)
       return StopWorkers();
     if (pagesAskedOfWorkers_ < pagesToJudgeWorkersBy)
       return;
@@ -571,8 +571,8 @@ class WebRun {
   PageLookAhead* lookAhead_ = nullptr;  // while the run has workers
   std::size_t pagesAskedOfWorkers_ = 0;
   std::size_t pagesFromWorkers_ = 0;
-  std::size_t pagesTakenFromWorkers_ = 0;  // over the whole run
-  bool foundNext_ = false;                 // in the page being checked
+  std::size_t pagesAskedOfWorkersInAll_ = 0;  // over the whole run
+  bool foundNext_ = false;                    // in the page being checked
   std::vector<std::pair<std::string_view, Depth>> requests_;
   const PageAnchors* documentAnchors_ = nullptr;
   LinkTarget target_;
