@@ -189,8 +189,10 @@ constexpr std::ptrdiff_t kTagWindow = 64;
 constexpr unsigned kKnownBytes = 62;
 constexpr std::uint64_t kKnown = (std::uint64_t(1) << kKnownBytes) - 1;
 // A tag whose name begins this far into the window at most is read from
-// the same window; one further on from a new one.
-constexpr unsigned kLastNameInWindow = kKnownBytes - 32;
+// the same window; one further on from a new one. Most tags after the
+// first are short (closing tags, <SPAN CLASS="...">): on the documentation
+// sites, reading on while 16 bytes remain beats a new window for 32.
+constexpr unsigned kLastNameInWindow = kKnownBytes - 16;
 
 // The bytes of a window that steer a tag, one bit per byte (bit i for the
 // byte i places into the window), for its first kKnownBytes bytes.
