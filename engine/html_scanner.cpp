@@ -1,9 +1,14 @@
 #include "engine/html_scanner.h"
 
+#include <bit>
 #include <cstring>
 #include <iterator>
 
 #include "engine/byte_search.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zarvinek {
 namespace {
@@ -174,6 +179,166 @@ inline const std::uint8_t* FindTokenEnd(const std::uint8_t* from, const std::uin
   }
 }
 
+#if defined(__SSE2__)
+// Tags are read from a window of this many bytes, loaded at a tag's name
+// where the piece holds them: most tags fit in it whole, with the text
+// after them, and often the next tags as well.
+constexpr std::ptrdiff_t kTagWindow = 64;
+// Of the window's bytes, the masks hold the first 62 only, so that every
+// place the walk asks about, up to two past the last byte found, is a bit.
+constexpr unsigned kKnownBytes = 62;
+constexpr std::uint64_t kKnown = (std::uint64_t(1) << kKnownBytes) - 1;
+// A tag whose name begins this far into the window at most is read from
+// the same window; one further on from a new one. Most tags after the
+// first are short (closing tags, <SPAN CLASS="...">): on the documentation
+// sites, reading on while 16 bytes remain beats a new window for 32.
+constexpr unsigned kLastNameInWindow = kKnownBytes - 16;
+
+// The bytes of a window that steer a tag, one bit per byte (bit i for the
+// byte i places into the window), for its first kKnownBytes bytes.
+struct TagWindow {
+  std::uint64_t separators;  // ' ', line feed, carriage return
+  std::uint64_t zeros;       // zero
+  std::uint64_t closes;      // '>'
+  std::uint64_t quotes;      // '"'
+  std::uint64_t equals;      // '='
+  std::uint64_t opens;       // '<'
+};
+
+inline TagWindow ReadTagWindow(const std::uint8_t* at) {
+  TagWindow window{};
+  for (int half = 0; half < kTagWindow / 16; ++half) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * half));
+    auto bits = [&](__m128i hits) {
+      return std::uint64_t(unsigned(_mm_movemask_epi8(hits))) << (16 * half);
+    };
+    auto is = [&](char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
+    const __m128i closes = is('>');
+    const __m128i separators = _mm_or_si128(_mm_or_si128(is(' '), is('\n')), is('\r'));
+    const __m128i zeros = is(0);
+    window.separators |= bits(separators);
+    window.zeros |= bits(zeros);
+    window.closes |= bits(closes);
+    window.quotes |= bits(is('"'));
+    window.equals |= bits(is('='));
+    window.opens |= bits(is('<'));
+  }
+  window.separators &= kKnown;
+  window.zeros &= kKnown;
+  window.closes &= kKnown;
+  window.quotes &= kKnown;
+  window.equals &= kKnown;
+  window.opens &= kKnown;
+  return window;
+}
+
+// The bits of `mask` from bit `from` (at most 63) on.
+constexpr std::uint64_t BitsFrom(std::uint64_t mask, unsigned from) {
+  return mask >> from << from;
+}
+
+// How far the walk through a tag's window came: the state that the fast
+// loop goes on in, at `advance` bytes into the window, with no token begun,
+// and the context there.
+struct TagWalk {
+  ScanState state;
+  unsigned advance;
+  LinkContext context;
+};
+
+// Reads the tag whose name begins `nameStart` bytes into the window that
+// was loaded at `base`, as far as the window settles it without a search:
+// the name; for a tag that is none of the seven, its attributes, since none
+// of their bytes can change what follows, only where the tag ends; for one
+// of the seven, its attributes up to a link attribute's value; and the
+// text after the tag, up to the next '<'. Every token seen lies inside the
+// window, far below 1023 bytes. Returns the state TagName (advance
+// `nameStart`) where the fast loop must read the tag itself: a name that
+// runs past the window or holds a zero byte.
+//
+// Inside a tag that is none of the seven, the bytes before the first '=',
+// '"' or '>' are names and spaces, so an '=' leads to the state before a
+// value (also from a space after a name) and a '"' right after it opens a
+// quoted value, which ends at the next '"'; a '>' outside a quoted value
+// ends the tag in every state that can come before it. Anything else (a
+// '"' that opens no value, a value after spaces, a bare value) is left to
+// the fast loop, in the state the walk has reached.
+inline TagWalk WalkTagInWindow(const TagWindow& window, const std::uint8_t* base,
+                               unsigned nameStart) {
+  const std::uint64_t nameStops =
+      BitsFrom(window.separators | window.zeros | window.closes, nameStart);
+  if (nameStops == 0)
+    return {TagName, nameStart, kNoTagOpen};
+  const auto nameEnd = unsigned(std::countr_zero(nameStops));
+  if ((window.zeros >> nameEnd & 1u) != 0)
+    return {TagName, nameStart, kNoTagOpen};
+  const LinkContext tag =
+      BeginsTagName(base[nameStart])
+          ? TagOfName({reinterpret_cast<const char*>(base + nameStart), nameEnd - nameStart})
+          : kNoTagOpen;
+  unsigned close = nameEnd;
+  if ((window.closes >> nameEnd & 1u) == 0 && tag != kNoTagOpen) {
+    // Between attributes of one of the seven, from `from` on: the
+    // attributes `NAME="VALUE"` that are no link attribute are passed over.
+    unsigned from = nameEnd + 1;
+    for (;;) {
+      const std::uint64_t named = BitsFrom(~window.separators & kKnown, from);
+      if (named == 0)
+        return {BetweenAttributes, from, tag};
+      const auto start = unsigned(std::countr_zero(named));
+      if ((window.closes >> start & 1u) != 0) {
+        close = start;
+        break;
+      }
+      const std::uint64_t nameEnds =
+          BitsFrom(window.separators | window.closes | window.equals, start);
+      if (nameEnds == 0)
+        return {BetweenAttributes, from, tag};
+      const auto at = unsigned(std::countr_zero(nameEnds));
+      // A name that a space or '>' ends, or whose text a zero byte cuts
+      // short, is left to the fast loop.
+      const std::uint64_t zerosInName = BitsFrom(window.zeros, start) & ~BitsFrom(~0ull, at);
+      if ((window.equals >> at & 1u) == 0 || zerosInName != 0)
+        return {BetweenAttributes, from, tag};
+      const std::string_view attribute{reinterpret_cast<const char*>(base + start), at - start};
+      if (IsLinkAttribute(TagOfContext(tag), attribute))
+        return {BeforeValue, at + 1, LinkContext(tag + kTagCount)};
+      if ((window.quotes >> (at + 1) & 1u) == 0)
+        return {BeforeValue, at + 1, tag};
+      const std::uint64_t valueEnd = BitsFrom(window.quotes, at + 2);
+      if (valueEnd == 0)
+        return {QuotedValue, at + 2, tag};
+      from = unsigned(std::countr_zero(valueEnd)) + 1;
+    }
+  } else if ((window.closes >> nameEnd & 1u) == 0) {
+    // Between attributes, from `from` on.
+    unsigned from = nameEnd + 1;
+    for (;;) {
+      const std::uint64_t stops = BitsFrom(window.closes | window.quotes | window.equals, from);
+      if (stops == 0)
+        return {BetweenAttributes, from, kNoTagOpen};
+      const auto at = unsigned(std::countr_zero(stops));
+      if ((window.closes >> at & 1u) != 0) {
+        close = at;
+        break;
+      }
+      if ((window.equals >> at & 1u) == 0)
+        return {BetweenAttributes, from, kNoTagOpen};  // a '"' where no value begins
+      if ((window.quotes >> (at + 1) & 1u) == 0)
+        return {BeforeValue, at + 1, kNoTagOpen};
+      const std::uint64_t valueEnd = BitsFrom(window.quotes, at + 2);
+      if (valueEnd == 0)
+        return {QuotedValue, at + 2, kNoTagOpen};
+      from = unsigned(std::countr_zero(valueEnd)) + 1;
+    }
+  }
+  // The text after the tag: a '<' in the window begins the next tag.
+  if (const std::uint64_t next = BitsFrom(window.opens, close + 1); next != 0)
+    return {TagStart, unsigned(std::countr_zero(next)) + 1, kNoTagOpen};
+  return {InText, close + 1, tag};
+}
+#endif
+
 }  // namespace
 
 LinkContext ClassifyToken(LinkContext context, TokenKind kind, std::string_view text) {
@@ -243,6 +408,11 @@ void HtmlScanner::FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sin
 //   still counts towards the 1023 bytes.
 // - A token that lies whole in the piece fed is classified where it lies;
 //   only one cut by the end of a piece is copied into the token buffer.
+// - A tag name with 64 bytes of the piece after its start is read from
+//   that window first (WalkTagInWindow), and so are the tags after it that
+//   begin early enough in it: bit masks of the steering bytes, made at
+//   once, settle the names, the attributes that cannot be links and the
+//   next '<' without a search that waits for the one before.
 // - At the end of the piece the state is kept for the next one.
 void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   const std::uint8_t* p = bytes.data();
@@ -369,28 +539,58 @@ tagStart:
   }
   goto tagName;
 
-tagName : {
-  const std::uint8_t* stop = searchEnd();
-  q = FindTokenEnd<'>'>(p, stop, zero);
-  if (q == end) {
-    keepUnfinishedToken(true);
-    return stopAtEndOfPiece(TagName);
+tagName:
+#if defined(__SSE2__)
+  if (length == 0 && end - p >= kTagWindow) {
+    const TagWindow window = ReadTagWindow(p);
+    const std::uint8_t* const base = p;
+    TagWalk walk{TagStart, 0, kNoTagOpen};
+    // Tag after tag from the same window while the next name begins early
+    // enough in it and at once.
+    do {
+      walk = WalkTagInWindow(window, base, walk.advance);
+      p = base + walk.advance;
+      context = walk.context;
+    } while (walk.state == TagStart && walk.advance <= kLastNameInWindow &&
+             (*p > '>' || *p == '/'));
+    switch (walk.state) {
+      case TagStart:
+        goto tagStart;
+      case InText:
+        goto inText;
+      case BetweenAttributes:
+        goto betweenAttributes;
+      case BeforeValue:
+        goto beforeValue;
+      case QuotedValue:
+        goto quotedValue;
+      default:
+        break;
+    }
   }
-  filled = q == stop;
-  // Most tags are none of the seven (every closing tag among them): a name
-  // whose first byte begins none of them leaves no tag open, whatever
-  // follows, and needs no closer look.
-  if (length != 0 || BeginsTagName(*p)) {
-    closeToken(TagNameToken, p);
-  } else {
-    context = kNoTagOpen;
+#endif
+  {
+    const std::uint8_t* stop = searchEnd();
+    q = FindTokenEnd<'>'>(p, stop, zero);
+    if (q == end) {
+      keepUnfinishedToken(true);
+      return stopAtEndOfPiece(TagName);
+    }
+    filled = q == stop;
+    // Most tags are none of the seven (every closing tag among them): a name
+    // whose first byte begins none of them leaves no tag open, whatever
+    // follows, and needs no closer look.
+    if (length != 0 || BeginsTagName(*p)) {
+      closeToken(TagNameToken, p);
+    } else {
+      context = kNoTagOpen;
+    }
+    length = 0;
+    p = q + 1;
+    if (!filled && *q == '>')
+      goto inText;
+    goto betweenAttributes;
   }
-  length = 0;
-  p = q + 1;
-  if (!filled && *q == '>')
-    goto inText;
-  goto betweenAttributes;
-}
 
 betweenAttributes:
   if (!skipSeparators())

@@ -173,7 +173,8 @@ class LinkSink {
 /// numbers: `FeedByTable` walks `kScanStateTable` one byte at a time and is
 /// the reference; `Feed` does the same work with a loop of its own for each
 /// state, skipping through text, quoted values and comments a block at a
-/// time and gathering only the tokens whose bytes can matter. One scanner is
+/// time and gathering only the tokens whose bytes can matter, and reads
+/// most short tags whole from a window of 64 bytes. One scanner is
 /// fed by one of the two loops only.
 class HtmlScanner final {
  public:

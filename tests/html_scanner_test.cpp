@@ -247,6 +247,65 @@ TEST(HtmlScannerTest, FastLoopFindsWhatTheTableFinds) {
   }
 }
 
+// Tags that the fast loop reads from a window of 64 bytes loaded at the
+// first name, with a stretch of padding (`%`, 0 to 70 bytes of one kind)
+// that moves every part of the tags across the end of that window and past
+// it, and the next tags across the place from which they get a window of
+// their own; followed by more tags and text. The document whole and cut in
+// two at every place.
+TEST(HtmlScannerTest, FastLoopReadsShortTagsAsTheTableDoes) {
+  const std::vector<std::string> tags = {
+      "<SPAN CLASS=\"%\">t<A HREF=\"u\">",
+      "<SPAN%CLASS=\"v\">t<A HREF=\"u\">",
+      "<DIV ID=\"a\" CLASS=\"%b\">t<IMG SRC=\"i\">",
+      "<A CLASS=\"%\" HREF=\"u\">t<B>",
+      "<A%HREF=\"u\">",
+      "<A ID=%x HREF=\"u\"><B>",
+      "<A ID= \"%\" HREF=\"u\">",
+      "<B \"%\"=x HREF=\"y\"><A HREF=z>",
+      "<B \"%>\"<A HREF=y>",
+      "<A ID=\"%\" HREF=u><A HREF=v>",
+      "<IMG ALT=\"%\" LOWSRC=\"l\" SRC=\"s\"><IMG SRC=t>",
+      "<FORM NAME=\"%\" ACTION=\"f\"><LINK HREF=g>",
+      "<A HR%EF=\"u\"><A HREF=v>",
+      "<A%\0B HREF=\"u\"><A C\0%=x HREF=w>"s,
+      "<B%><A HREF=x>%<B><A HREF=y>",
+      "<A HREF=\"u\"%>t<A HREF=v>",
+      "<A\r\nCLASS=\"%\"\nHREF=\"u\"\r>",
+      "<B C=\"\"%><A HREF=x>",
+      "<B C=\"x\"D=\"y\"%HREF=\"z\"><A HREF=w>",
+      "<A C=\"x\"HREF=\"%u\"><A C=\"\"HREF=v>",
+      "<B =%\"x\"><A =\"%\" HREF=y>",
+      "<A ==\"%\" HREF=u><A HREF=\"v\">",
+      "<A HREF%=\"u\"><A HREF %= v>",
+      "</A%><A HREF=x></B%>",
+      "<B>%<!-- <A HREF=n> --><A HREF=y>",
+      "<B C='%' D=\">\"><A HREF=x>",
+      "<B C=\"%>\"><A HREF=x>",
+      "<SCRIPT TYPE=\"%\" SRC=\"s\"></SCRIPT><FRAME SRC=f><AREA HREF=a>",
+      "<SPAN>%</SPAN><SPAN>x</SPAN>\n<A HREF=\"l\n\">",
+  };
+  for (const std::string& tag : tags) {
+    for (char pad : {'x', ' ', '\n', '>', '"', '=', '<', '\0'}) {
+      for (std::size_t n = 0; n <= 70; ++n) {
+        std::string document;
+        for (char c : tag)
+          c == '%' ? document.append(n, pad) : document.append(1, c);
+        document += " text <A HREF=\"last\"> and text that fills a window at the end,";
+        document += " <B>and one more <A HREF=\"very last\"> before the end of the document";
+        const auto expected = ScanWhole(Loop::kTable, document);
+        ASSERT_EQ(ScanWhole(Loop::kFast, document), expected) << testing::PrintToString(document);
+        if (pad != 'x' && pad != ' ')
+          continue;
+        for (std::size_t cut = 1; cut < document.size(); ++cut) {
+          ASSERT_EQ(ScanInPieces(Loop::kFast, document, {cut}), expected)
+              << testing::PrintToString(document) << " cut at " << cut;
+        }
+      }
+    }
+  }
+}
+
 // Every document of the documentation sites that Debian installs (those of
 // them that are here): the fast loop finds what the table finds, in the
 // document whole, in the pieces that the text reader hands out, and in
