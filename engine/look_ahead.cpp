@@ -8,11 +8,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
-#include <system_error>
+#include <thread>
 
 #include "engine/directory_cache.h"
 #include "engine/link_check.h"
 #include "engine/link_path.h"
+#include "engine/queued_below.h"
 #include "platform/text_reader.h"
 
 namespace zarvinek {
@@ -99,13 +100,13 @@ class LookAhead::Worker final : public LinkSink {
     tooLarge_ = false;
     HtmlScanner scanner;
     for (auto chunk = reader_.NextChunk(); !chunk.empty(); chunk = reader_.NextChunk()) {
-      if (owner_.stopping_.load(std::memory_order_relaxed))
+      if (owner_.crew_.stopping())
         break;
       scanner.Feed(chunk, *this);
       if (tooLarge_)
         break;
     }
-    bool whole = !tooLarge_ && !owner_.stopping_.load(std::memory_order_relaxed);
+    bool whole = !tooLarge_ && !owner_.crew_.stopping();
     reader_.Close();
     // A file changed while it was read, or replaced between the question
     // and the open, is left to the walk.
@@ -152,26 +153,16 @@ class LookAhead::Worker final : public LinkSink {
 };
 
 LookAhead::LookAhead(FileSystem& files, const CheckOptions& options, unsigned workers)
-    : files_(files), options_(options), opens_(std::make_unique<OpensShard[]>(kShards)) {
-  // Under a limit on the address space, threads that would leave the walk
-  // no room end the run with "out of memory"; it goes as fast without them.
-  workers = WorkersThatFitNow(workers);
-  try {
-    // Room for them all, so that starting one never moves the others.
-    threads_.reserve(workers);
-    workers_ = workers;
-  } catch (const std::bad_alloc&) {
-  }
-}
+    : files_(files),
+      options_(options),
+      opens_(std::make_unique<OpensShard[]>(kShards)),
+      // Under a limit on the address space, threads that would leave the
+      // walk no room end the run with "out of memory"; it goes as fast
+      // without them.
+      crew_(WorkersThatFitNow(workers), [this] { Work(); }) {}
 
 LookAhead::~LookAhead() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_.store(true);
-  }
-  workWaiting_.notify_all();
-  for (std::thread& thread : threads_)
-    thread.join();
+  crew_.StopAndJoin(mutex_);
 }
 
 std::uint64_t (*LookAhead::keyOfForTesting_)(std::string_view) = nullptr;
@@ -268,7 +259,7 @@ void LookAhead::Work() {
   Worker worker(*this);
   std::vector<std::string> found;
   std::unique_lock<std::mutex> lock(mutex_);
-  --startsPending_;
+  crew_.Arrived();
   Task task;
   while (NextTask(lock, task)) {
     lock.unlock();
@@ -289,7 +280,7 @@ void LookAhead::Work() {
 
 bool LookAhead::NextTask(std::unique_lock<std::mutex>& lock, Task& task) {
   for (;;) {
-    if (stopping_.load())
+    if (crew_.stopping())
       return false;
     std::deque<Task>* from = nullptr;
     if (!urgent_.empty())
@@ -299,11 +290,7 @@ bool LookAhead::NextTask(std::unique_lock<std::mutex>& lock, Task& task) {
     else if (!found_.empty() && heldBytes_ < kHeldBudget)
       from = &found_;
     if (from == nullptr) {
-      ++idleWorkers_;
-      workWaiting_.wait(lock);
-      --idleWorkers_;
-      if (wakesPending_ > 0)
-        --wakesPending_;
+      crew_.WaitForWork(lock);
       continue;
     }
     task = from->front();
@@ -346,61 +333,18 @@ void LookAhead::Finish(const Task& task, std::unique_ptr<PreparedDocument> prepa
 // depth first, into the documents first found there: the documents that
 // the workers found below it, nearest first, become the next ones to scan.
 void LookAhead::MakeSubtreeUrgent(Record& record) {
-  urgent_.clear();
-  const std::size_t visits = 8 * workers() + 8;
-  std::vector<Record*>& stack = subtree_;
-  stack.assign(1, &record);
-  for (std::size_t visited = 0; !stack.empty() && visited < visits; ++visited) {
-    Record* node = stack.back();
-    stack.pop_back();
-    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
-      if (child->record->state == State::kQueued)
-        urgent_.push_back(*child);
-      else
-        stack.push_back(child->record);
-    }
-  }
-  // Pushed deepest last; the nearest go first.
-  std::reverse(urgent_.begin(), urgent_.end());
+  CollectQueuedBelow(record, 8 * workers() + 8, subtree_, urgent_,
+                     [](const Record& child) { return child.state == State::kQueued; });
   WakeWorkers();
 }
 
 void LookAhead::WakeWorkers() {
-  // Only as many as there are tasks that a worker may start now, and not
-  // those already woken: a wake-up costs the waking thread a system call.
   std::size_t runnable = urgent_.size();
   if (heldBytes_ < kHeldBudget + kRequestedBudget)
     runnable += requested_.size();
   if (heldBytes_ < kHeldBudget)
     runnable += found_.size();
-  const std::size_t sleeping = idleWorkers_ - std::min(idleWorkers_, wakesPending_);
-  const std::size_t woken = std::min(runnable, sleeping);
-  for (std::size_t i = 0; i < woken; ++i) {
-    ++wakesPending_;
-    workWaiting_.notify_one();
-  }
-  // Workers started and not yet looking take the next tasks as well.
-  const std::size_t covered = woken + startsPending_;
-  if (runnable > covered)
-    StartWorkers(runnable - covered);
-}
-
-void LookAhead::StartWorkers(std::size_t count) {
-  if (stopping_.load())
-    return;
-  count = std::min(count, workers() - std::min(workers(), threads_.size()));
-  try {
-    for (std::size_t i = 0; i < count; ++i) {
-      threads_.emplace_back([this] { Work(); });
-      ++startsPending_;
-    }
-  } catch (const std::system_error&) {
-    // No more threads to be had: the run goes on with those it got, or
-    // with none, reading every document itself.
-    workers_ = threads_.size();
-  } catch (const std::bad_alloc&) {
-    workers_ = threads_.size();
-  }
+  crew_.Offer(runnable);
 }
 
 bool LookAhead::TestOpensFirst(std::string_view path) {

@@ -3,24 +3,22 @@
 // the walk only gives the verdicts.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/check_options.h"
 #include "engine/html_scanner.h"
 #include "engine/link_check.h"
+#include "engine/worker_crew.h"
 #include "platform/file_system.h"
 
 namespace zarvinek {
@@ -118,7 +116,7 @@ class LookAhead final {
 
   /// The workers that the run may start: those started and those it
   /// starts once there is work for them.
-  std::size_t workers() const { return workers_.load(std::memory_order_relaxed); }
+  std::size_t workers() const { return crew_.most(); }
 
  private:
   // The maps are keyed by a 64-bit hash of the path, not by the path: a
@@ -170,37 +168,26 @@ class LookAhead final {
   /// it: true when this call asked it and the target opens.
   bool TestOpensFirst(std::string_view path);
   OpensShard& ShardOf(std::uint64_t key);
-  /// Wakes as many idle workers as there are tasks they may start now, and
-  /// starts more workers for the tasks that no idle one takes.
+  /// Offers the crew the tasks that a worker may start now.
   /// REQUIRES: `mutex_` is held.
   void WakeWorkers();
-  /// REQUIRES: `mutex_` is held.
-  void StartWorkers(std::size_t count);
   void MakeSubtreeUrgent(Record& record);
 
   FileSystem& files_;
   const CheckOptions& options_;
-  std::atomic<bool> stopping_{false};
 
   std::mutex mutex_;  // guards everything below but the shards
-  std::condition_variable workWaiting_;
   std::condition_variable documentReady_;
   PathMap<Record> documents_;
-  std::deque<Task> urgent_;        // found below the document the walk is at
-  std::deque<Task> requested_;     // named by the walk
-  std::vector<Record*> subtree_;   // scratch of MakeSubtreeUrgent
-  std::deque<Task> found_;         // found by the workers; the newest first
-  std::size_t heldBytes_ = 0;      // of the scans that wait for the walk
-  std::size_t idleWorkers_ = 0;    // waiting on `workWaiting_`
-  std::size_t wakesPending_ = 0;   // of them, woken and not yet running
-  std::size_t startsPending_ = 0;  // started, and not yet looking for a task
-  bool walkWaiting_ = false;       // on `documentReady_`
+  std::deque<Task> urgent_;       // found below the document the walk is at
+  std::deque<Task> requested_;    // named by the walk
+  std::vector<Record*> subtree_;  // scratch of MakeSubtreeUrgent
+  std::deque<Task> found_;        // found by the workers; the newest first
+  std::size_t heldBytes_ = 0;     // of the scans that wait for the walk
+  bool walkWaiting_ = false;      // on `documentReady_`
 
   std::unique_ptr<OpensShard[]> opens_;
-  // Started workers; read by the destructor without the lock, after
-  // `stopping_` is set, when no more are started.
-  std::vector<std::thread> threads_;
-  std::atomic<std::size_t> workers_{0};  // at most; lowered when no thread can be had
+  WorkerCrew crew_;  // last: its threads use everything above
 };
 
 /// Makes the workers' maps key paths by `keyOf` instead of their hash, so

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <new>
 #include <optional>
-#include <system_error>
 
 #include <sys/stat.h>
 
 #include "engine/document_list.h"
 #include "engine/look_ahead.h"
+#include "engine/queued_below.h"
 #include "engine/web/page_buffer.h"
 #include "engine/web/page_encoding.h"
 #include "engine/web/site_pages.h"
@@ -64,7 +64,7 @@ class PageLookAhead::Worker final {
     page->links.CollectAnchors(nullptr);
     // A file changed while it was read, or replaced between the question
     // and the open, is left to the walk.
-    if (owner_.stopping_.load(std::memory_order_relaxed) || files.VersionOf(path) != version)
+    if (owner_.crew_.stopping() || files.VersionOf(path) != version)
       return nullptr;
     const bool follow =
         crawl && options.followLinks && WithinDepthLimit(depth + 1, options.depthLimit);
@@ -75,7 +75,7 @@ class PageLookAhead::Worker final {
 
   void TestTargets() {
     for (const std::string& target : targets_) {
-      if (owner_.stopping_.load(std::memory_order_relaxed))
+      if (owner_.crew_.stopping())
         return;
       owner_.TestOpensFirst(target);
     }
@@ -90,7 +90,7 @@ class PageLookAhead::Worker final {
     if (const std::string* href = page.baseHref())
       base = base.WithBaseHref(*href, options.root);
     for (const PageLinks::Link& link : page.links()) {
-      if (owner_.stopping_.load(std::memory_order_relaxed))
+      if (owner_.crew_.stopping())
         return;
       const bool followed = follow && link.followed;
       base.Resolve(page.Value(link), options.root, target_);
@@ -117,24 +117,13 @@ class PageLookAhead::Worker final {
 };
 
 PageLookAhead::PageLookAhead(FileSystem& files, PageLookAheadOptions options, unsigned workers)
-    : files_(files), options_(std::move(options)), opens_(std::make_unique<OpensShard[]>(kShards)) {
-  workers = LookAhead::WorkersThatFitNow(workers);
-  try {
-    // Room for them all, so that starting one never moves the others.
-    threads_.reserve(workers);
-    workers_ = workers;
-  } catch (const std::bad_alloc&) {
-  }
-}
+    : files_(files),
+      options_(std::move(options)),
+      opens_(std::make_unique<OpensShard[]>(kShards)),
+      crew_(LookAhead::WorkersThatFitNow(workers), [this] { Work(); }) {}
 
 PageLookAhead::~PageLookAhead() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_.store(true);
-  }
-  workWaiting_.notify_all();
-  for (std::thread& thread : threads_)
-    thread.join();
+  crew_.StopAndJoin(mutex_);
 }
 
 void PageLookAhead::Request(std::string_view path, Depth depth) {
@@ -246,7 +235,7 @@ void PageLookAhead::Work() {
   Worker worker(*this);
   std::vector<Found> found;
   std::unique_lock<std::mutex> lock(mutex_);
-  --startsPending_;
+  crew_.Arrived();
   Task task;
   while (NextTask(lock, task)) {
     lock.unlock();
@@ -274,7 +263,7 @@ void PageLookAhead::Work() {
 
 bool PageLookAhead::NextTask(std::unique_lock<std::mutex>& lock, Task& task) {
   for (;;) {
-    if (stopping_.load())
+    if (crew_.stopping())
       return false;
     std::deque<Task>* from = nullptr;
     if (!urgent_.empty() && heldBytes_ < kHeldBudget + kRequestedBudget)
@@ -284,11 +273,7 @@ bool PageLookAhead::NextTask(std::unique_lock<std::mutex>& lock, Task& task) {
     else if (!found_.empty() && heldBytes_ < kHeldBudget)
       from = &found_;
     if (from == nullptr) {
-      ++idleWorkers_;
-      workWaiting_.wait(lock);
-      --idleWorkers_;
-      if (wakesPending_ > 0)
-        --wakesPending_;
+      crew_.WaitForWork(lock);
       continue;
     }
     task = from->front();
@@ -331,22 +316,8 @@ void PageLookAhead::Finish(const Task& task, std::unique_ptr<PreparedPage> page,
 // depth first, into the pages first found there: the pages that the
 // workers found below it, nearest first, become the next ones to read.
 void PageLookAhead::MakeSubtreeUrgent(Record& record) {
-  urgent_.clear();
-  const std::size_t visits = 8 * workers() + 8;
-  std::vector<Record*>& stack = subtree_;
-  stack.assign(1, &record);
-  for (std::size_t visited = 0; !stack.empty() && visited < visits; ++visited) {
-    Record* node = stack.back();
-    stack.pop_back();
-    for (auto child = node->children.rbegin(); child != node->children.rend(); ++child) {
-      if (child->record->state == State::kQueued)
-        urgent_.push_back(*child);
-      else
-        stack.push_back(child->record);
-    }
-  }
-  // Pushed deepest last; the nearest go first.
-  std::reverse(urgent_.begin(), urgent_.end());
+  CollectQueuedBelow(record, 8 * workers() + 8, subtree_, urgent_,
+                     [](const Record& child) { return child.state == State::kQueued; });
   WakeWorkers();
 }
 
@@ -396,41 +367,12 @@ PageLookAhead::OpensShard& PageLookAhead::ShardOf(std::string_view path) {
 }
 
 void PageLookAhead::WakeWorkers() {
-  // Only as many as there are tasks that a worker may start now, and not
-  // those already woken: a wake-up costs the waking thread a system call.
   std::size_t runnable = 0;
   if (heldBytes_ < WakeBelow(kHeldBudget + kRequestedBudget))
     runnable += urgent_.size() + requested_.size();
   if (heldBytes_ < WakeBelow(kHeldBudget))
     runnable += found_.size();
-  const std::size_t sleeping = idleWorkers_ - std::min(idleWorkers_, wakesPending_);
-  const std::size_t woken = std::min(runnable, sleeping);
-  for (std::size_t i = 0; i < woken; ++i) {
-    ++wakesPending_;
-    workWaiting_.notify_one();
-  }
-  // Workers started and not yet looking take the next tasks as well.
-  const std::size_t covered = woken + startsPending_;
-  if (runnable > covered)
-    StartWorkers(runnable - covered);
-}
-
-void PageLookAhead::StartWorkers(std::size_t count) {
-  if (stopping_.load())
-    return;
-  count = std::min(count, workers() - std::min(workers(), threads_.size()));
-  try {
-    for (std::size_t i = 0; i < count; ++i) {
-      threads_.emplace_back([this] { Work(); });
-      ++startsPending_;
-    }
-  } catch (const std::system_error&) {
-    // No more threads to be had: the run goes on with those it got, or
-    // with none, reading every page itself.
-    workers_ = threads_.size();
-  } catch (const std::bad_alloc&) {
-    workers_ = threads_.size();
-  }
+  crew_.Offer(runnable);
 }
 
 }  // namespace zarvinek::web

@@ -2,7 +2,6 @@
 // ahead of its walk, so that the walk only gives the verdicts.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +20,7 @@
 #include "engine/web/page_anchors.h"
 #include "engine/web/page_links.h"
 #include "engine/web/pattern_set.h"
+#include "engine/worker_crew.h"
 #include "platform/file_system.h"
 
 namespace zarvinek::web {
@@ -112,7 +111,7 @@ class PageLookAhead final {
 
   /// The workers that the run may start: those started and those it
   /// starts once there is work for them.
-  std::size_t workers() const { return workers_.load(std::memory_order_relaxed); }
+  std::size_t workers() const { return crew_.most(); }
 
  private:
   struct StringHash {
@@ -163,20 +162,15 @@ class PageLookAhead final {
   bool NextTask(std::unique_lock<std::mutex>& lock, Task& task);
   void Finish(const Task& task, std::unique_ptr<PreparedPage> page,
               const std::vector<Found>& found);
-  /// Wakes as many idle workers as there are tasks they may start now, and
-  /// starts more workers for the tasks that no idle one takes.
+  /// Offers the crew the pages that a worker may start reading now.
   /// REQUIRES: `mutex_` is held.
   void WakeWorkers();
-  /// REQUIRES: `mutex_` is held.
-  void StartWorkers(std::size_t count);
   void MakeSubtreeUrgent(Record& record);
 
   FileSystem& files_;
   const PageLookAheadOptions options_;
-  std::atomic<bool> stopping_{false};
 
   std::mutex mutex_;  // guards everything below
-  std::condition_variable workWaiting_;
   std::condition_variable pageReady_;
   std::unordered_map<std::string, Record, StringHash, std::equal_to<>> pages_;
   std::deque<Task> urgent_;       // found below the page the walk is at
@@ -184,17 +178,11 @@ class PageLookAhead final {
   std::deque<Task> requested_;    // named by the walk
   std::deque<Task> found_;        // found by the workers; the newest first
   std::size_t heldBytes_ = 0;     // of the pages that wait for the walk
-  std::size_t idleWorkers_ = 0;
-  std::size_t wakesPending_ = 0;
-  std::size_t startsPending_ = 0;  // started, and not yet looking for a task
   bool walkWaiting_ = false;
   std::vector<std::unique_ptr<PreparedPage>> spare_;
 
   std::unique_ptr<OpensShard[]> opens_;
-  // Started workers; read by the destructor without the lock, after
-  // `stopping_` is set, when no more are started.
-  std::vector<std::thread> threads_;
-  std::atomic<std::size_t> workers_{0};  // at most; lowered when no thread can be had
+  WorkerCrew crew_;  // last: its threads use everything above
 };
 
 }  // namespace zarvinek::web
