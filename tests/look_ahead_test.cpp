@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,11 +18,15 @@
 #include "engine/check_run.h"
 #include "engine/look_ahead.h"
 #include "platform/posix_file_system.h"
+#include "tests/jobs_comparison.h"
 #include "tests/site_generator.h"
 #include "tests/test_util.h"
 
 namespace zarvinek {
 namespace {
+
+using testing::ExpectSameAsOneThread;
+using testing::RunWithJobs;
 
 constexpr int kFolders = 8;
 constexpr int kPagesPerFolder = 40;
@@ -93,42 +96,6 @@ void WriteMixedSite(const testing::TempDir& dir) {
   dir.Write("site/d1/index.htm", "<a href=\"p0.html\">first</a> <a href=\"../d2/\">next</a>");
   for (int page = 0; page < kPages; ++page)
     dir.Write("site/" + PageName(page), MixedPage(page, absoluteRoot));
-}
-
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-  std::string resultFile;
-};
-
-RunResult RunWithJobs(std::vector<std::string> args, const std::string& jobs,
-                      const testing::TempDir& dir) {
-  args.insert(args.begin(), {"--jobs", jobs, "-o", "result.txt"});
-  // Each run finds the result file of an earlier one; a run that stops
-  // leaves it so.
-  dir.Write("result.txt", "an earlier result\n");
-  std::ostringstream out, err;
-  RunResult result;
-  result.status = RunCheckCommand(args, out, err);
-  result.out = out.str();
-  result.err = err.str();
-  result.resultFile = testing::ReadFileBytes(dir.path() / "result.txt");
-  return result;
-}
-
-void ExpectSameAsOneThread(const std::vector<std::string>& args, const testing::TempDir& dir) {
-  std::string shown;
-  for (const std::string& arg : args)
-    shown += arg + " ";
-  const RunResult one = RunWithJobs(args, "1", dir);
-  for (const char* jobs : {"2", "3", "8"}) {
-    const RunResult many = RunWithJobs(args, jobs, dir);
-    EXPECT_EQ(many.status, one.status) << shown << "--jobs " << jobs;
-    EXPECT_EQ(many.out, one.out) << shown << "--jobs " << jobs;
-    EXPECT_EQ(many.err, one.err) << shown << "--jobs " << jobs;
-    EXPECT_EQ(many.resultFile, one.resultFile) << shown << "--jobs " << jobs;
-  }
 }
 
 TEST(LookAheadTest, MixedSiteGivesTheSameRunOnEveryJobCount) {
@@ -321,20 +288,9 @@ TEST(LookAheadTest, FilesThatChangeDuringTheRunAreSeenWhenTheWalkComesToThem) {
       dir.Write("c.png", "PNG");
       dir.Write("d.html", "<a href=\"gone.html\">");
       dir.Write("e.html", "<a href=\"a.html\">");
-      testing::WatchedOutput watched;
-      watched.onLine = [&](const std::string& line) {
-        if (line != "* hub.html (3): d.html")
-          return;
-        // Time for the workers to get ahead; nothing is timed.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        c.change(dir);
-      };
-      std::ostream watchedOut(&watched);
-      std::ostringstream err;
-      int status = RunCheckCommand(
-          std::vector<std::string>{"--jobs", jobs, "--follow", "--show-all", "index.html"},
-          watchedOut, err);
-      std::string run = std::to_string(status) + "\n" + watched.text + err.str();
+      std::string run =
+          testing::RunChangingFilesAtLine({"--jobs", jobs, "--follow", "--show-all", "index.html"},
+                                          "* hub.html (3): d.html", [&] { c.change(dir); });
       if (first.empty())
         first = run;
       else

@@ -7,18 +7,16 @@
 // do not open, a page in UTF-16).
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "cli/check_command.h"
 #include "engine/web/page_look_ahead.h"
 #include "engine/web/web_run.h"
 #include "platform/posix_file_system.h"
+#include "tests/jobs_comparison.h"
 #include "tests/site_generator.h"
 #include "tests/test_util.h"
 
@@ -100,39 +98,12 @@ void WriteWebSite(const testing::TempDir& dir) {
   std::filesystem::create_directory(notAPage);
 }
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-  std::string resultFile;
-};
-
-RunResult RunWithJobs(std::vector<std::string> args, const std::string& jobs,
-                      const testing::TempDir& dir) {
-  args.insert(args.begin(), {"--web", "--jobs", jobs, "-o", "result.txt"});
-  dir.Write("result.txt", "an earlier result\n");
-  std::ostringstream out, err;
-  RunResult result;
-  result.status = RunCheckCommand(args, out, err);
-  result.out = out.str();
-  result.err = err.str();
-  result.resultFile = testing::ReadFileBytes(dir.path() / "result.txt");
-  return result;
-}
-
-void ExpectSameAsOneThread(const std::vector<std::string>& args, const testing::TempDir& dir) {
-  std::string shown;
-  for (const std::string& arg : args)
-    shown += arg + " ";
-  const RunResult one = RunWithJobs(args, "1", dir);
-  EXPECT_FALSE(one.out.empty() && one.resultFile.empty()) << shown;
-  for (const char* jobs : {"2", "3", "8"}) {
-    const RunResult many = RunWithJobs(args, jobs, dir);
-    EXPECT_EQ(many.status, one.status) << shown << "--jobs " << jobs;
-    EXPECT_EQ(many.out, one.out) << shown << "--jobs " << jobs;
-    EXPECT_EQ(many.err, one.err) << shown << "--jobs " << jobs;
-    EXPECT_EQ(many.resultFile, one.resultFile) << shown << "--jobs " << jobs;
-  }
+// The web run of `args`, the same with every number of threads; the run on
+// one thread writes something.
+void ExpectSameWebRunAsOneThread(std::vector<std::string> args, const testing::TempDir& dir) {
+  args.insert(args.begin(), "--web");
+  const testing::JobsRun one = testing::ExpectSameAsOneThread(args, dir);
+  EXPECT_FALSE(one.out.empty() && one.resultFile.empty()) << args.back();
 }
 
 const std::vector<std::vector<std::string>>& OptionSets() {
@@ -169,7 +140,7 @@ class PageLookAheadTest : public ::testing::Test {
 
 TEST_F(PageLookAheadTest, WebSiteGivesTheSameRunOnEveryJobCount) {
   for (const std::vector<std::string>& options : OptionSets())
-    ExpectSameAsOneThread(options, dir_);
+    ExpectSameWebRunAsOneThread(options, dir_);
 }
 
 // Workers judged after a few pages stop in the middle of the run, and the
@@ -177,9 +148,9 @@ TEST_F(PageLookAheadTest, WebSiteGivesTheSameRunOnEveryJobCount) {
 TEST_F(PageLookAheadTest, WorkersThatStopInTheMiddleOfTheRunChangeNothing) {
   for (std::size_t pages : {1, 7, 60}) {
     web::SetPagesToJudgeWorkersByForTesting(pages);
-    ExpectSameAsOneThread({"--follow", "--show-all", "--stats", "site/index.html"}, dir_);
-    ExpectSameAsOneThread({"--depth", "2", "--show-all", "--no-fragments", "site/index.html"},
-                          dir_);
+    ExpectSameWebRunAsOneThread({"--follow", "--show-all", "--stats", "site/index.html"}, dir_);
+    ExpectSameWebRunAsOneThread({"--depth", "2", "--show-all", "--no-fragments", "site/index.html"},
+                                dir_);
   }
   web::SetPagesToJudgeWorkersByForTesting(1024);
 }
@@ -215,8 +186,8 @@ TEST(PageLookAheadSiteTest, ChainAndWideTreeGiveTheSameRun) {
     testing::TempDir dir;
     testing::ScopedWorkingDirectory cwd(dir.path());
     testing::WriteSite("site", shape, 3000);
-    ExpectSameAsOneThread({"--follow", "--show-all", "--stats", "site/index.htm"}, dir);
-    ExpectSameAsOneThread({"--depth", "40", "--show-all", "--stats", "site/index.htm"}, dir);
+    ExpectSameWebRunAsOneThread({"--follow", "--show-all", "--stats", "site/index.htm"}, dir);
+    ExpectSameWebRunAsOneThread({"--depth", "40", "--show-all", "--stats", "site/index.htm"}, dir);
   }
 }
 
@@ -265,20 +236,9 @@ TEST(PageLookAheadChangeTest, PagesThatChangeDuringTheRunAreReadWhenTheRunComesT
       dir.Write("c.png", "PNG");
       dir.Write("d.html", "<a href=\"gone.html\">");
       dir.Write("e.html", "<a href=\"a.html\" id=place>");
-      testing::WatchedOutput watched;
-      watched.onLine = [&](const std::string& line) {
-        if (line != "* a.html (1): index.html")
-          return;
-        // Time for the workers to get ahead; nothing is timed.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        c.change(dir);
-      };
-      std::ostream watchedOut(&watched);
-      std::ostringstream err;
-      int status = RunCheckCommand(
-          std::vector<std::string>{"--web", "--jobs", jobs, "--follow", "--show-all", "index.html"},
-          watchedOut, err);
-      std::string run = std::to_string(status) + "\n" + watched.text + err.str();
+      std::string run = testing::RunChangingFilesAtLine(
+          {"--web", "--jobs", jobs, "--follow", "--show-all", "index.html"},
+          "* a.html (1): index.html", [&] { c.change(dir); });
       if (first.empty())
         first = run;
       else
