@@ -170,6 +170,17 @@ TEST_F(WebCheckCommandTest, ControlBytesOfLinksAreEscapedOnTheTerminal) {
   EXPECT_EQ(out.str(), "! odd.html (1): gone\\x1b[31m.html\n");
 }
 
+TEST_F(WebCheckCommandTest, C1AndBidiControlsOfLinksAreEscapedOnTheTerminal) {
+  dir.Write("odd\xe2\x81\xa7.html", "<a href='gone\xe2\x80\xae\xc2\x9b.html'>");
+  EXPECT_EQ(Run({"--web", "-o", "out.txt", "odd\xe2\x81\xa7.html", "no\xe2\x80\xaa.html"}),
+            kExitProblems);
+  EXPECT_EQ(out.str(), "! odd\\u2067.html (1): gone\\u202e\\u009b.html\n");
+  EXPECT_NE(err.str().find("no\\u202a.html"), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().find("\xe2\x80\xaa"), std::string::npos) << err.str();
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")),
+            "! odd\xe2\x81\xa7.html (1): gone\xe2\x80\xae\xc2\x9b.html\r\n");
+}
+
 // libcurl and its libraries are loaded by the first URL a run asks, and not
 // by one that asks none, --external or not.
 TEST_F(WebCheckCommandTest, LibcurlIsLoadedOnlyForAUrlToAsk) {
