@@ -15,6 +15,9 @@
 #include <string>
 
 namespace zarvinek {
+
+static_assert(kLongestPathTheKernelTakes == PATH_MAX - 1);
+
 namespace {
 
 // Not every one of these is in <linux/magic.h> on every system.
