@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/web/url_passwords.h"
+
 namespace zarvinek::web {
 namespace {
 
@@ -130,16 +132,10 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The mode a new file of this process gets, or that of the file it
-// replaces.
-mode_t ModeFor(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0)
-    return info.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
+// The cache tells which servers a user's links lead to, and what they
+// answered: it is the user's alone, whatever the umask or the mode of the
+// file it replaces.
+constexpr mode_t kCacheMode = 0600;
 
 }  // namespace
 
@@ -185,7 +181,7 @@ bool ExternalAnswerCache::Load(const std::string& path, std::string& error) {
 const ExternalAnswerCache::Answer* ExternalAnswerCache::Find(const std::string& url,
                                                              std::int64_t now,
                                                              std::int64_t maxAge) const {
-  auto found = answers_.find(url);
+  auto found = answers_.find(WithUrlPasswordsMasked(url));
   if (found == answers_.end())
     return nullptr;
   std::int64_t age = now - found->second.checkedAt;
@@ -195,7 +191,8 @@ const ExternalAnswerCache::Answer* ExternalAnswerCache::Find(const std::string& 
 }
 
 void ExternalAnswerCache::Store(const std::string& url, Answer answer) {
-  auto [at, added] = answers_.try_emplace(url, answer);
+  answer.finalUrl = WithUrlPasswordsMasked(answer.finalUrl);
+  auto [at, added] = answers_.try_emplace(WithUrlPasswordsMasked(url), answer);
   if (!added && at->second.checkedAt <= answer.checkedAt)
     at->second = std::move(answer);
 }
@@ -230,7 +227,7 @@ bool ExternalAnswerCache::Save(const std::string& path, std::int64_t now, std::i
     error = "cannot write the cache " + path + ": " + std::strerror(errno);
     return false;
   }
-  bool written = ::fchmod(fd, ModeFor(path)) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+  bool written = ::fchmod(fd, kCacheMode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
   int writeError = errno;
   if (::close(fd) != 0 && written) {
     written = false;
