@@ -105,8 +105,8 @@ void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line
     }
     return;
   }
-  bool targetOpens =
-      run.lookAhead != nullptr ? run.lookAhead->Opens(target) : run.files.CanOpenForReading(target);
+  bool targetOpens = run.lookAhead != nullptr ? run.lookAhead->Opens(target)
+                                              : run.directories.CanOpenForReading(target);
   report(targetOpens ? VerdictMarker::kOk : VerdictMarker::kBroken);
   // Recorded even when it is not to be scanned, so that a later link to
   // the same target is reported '@'.
