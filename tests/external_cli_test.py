@@ -165,6 +165,15 @@ class OutputTest(ExternalTestCase):
         self.assertEqual(verdict["reason"], "timed out after 300 ms")
         self.assertNotIn("status", verdict)
 
+    def test_a_server_that_asks_for_too_long_a_wait_is_rate_limited(self):
+        self.write("index.html", '<a href="%s">' % self.servers.url("/retry-after/2/a"))
+        result = self.run_check("--format", "json", "--max-retry-wait", "1", "index.html")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        verdict = json.loads(result.stdout.splitlines()[0])
+        self.assertEqual((verdict["marker"], verdict["status"], verdict["reason"]),
+                         ("!", 429, "rate limited"))
+        self.assertEqual(self.servers.requests("/retry-after/2/a"), 1)
+
     def test_headers_reach_the_server_and_nothing_else(self):
         self.write("index.html", '<a href="%s"><a href="%s">' % (
             self.servers.url("/ok"), self.servers.url("/status/500")))
@@ -263,6 +272,8 @@ class OptionsTest(ExternalTestCase):
              "--max-connections takes a whole number from 1 to 10000, not 'lots'"),
             (["--timeout", "0"], "--timeout: '0' is no number of seconds: write one greater "
                                  "than 0 and at most a day, e.g. 20 or 0.5"),
+            (["--max-retry-wait", "-1"], "--max-retry-wait: '-1' is no number of seconds: "
+                                         "write one from 0 to a day, e.g. 60 or 0.5"),
             (["--cache", "c", "--cache-max-age", "1y"],
              "--cache-max-age: '1y' is no duration: write a whole number and its unit s, m, h, "
              "d or w, e.g. 30s, 10m, 2h, 1d, 1h30m"),
