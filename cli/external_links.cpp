@@ -68,10 +68,20 @@ void SpellServerAsBrowsersDo(std::string& url) {
     url[i] = LowerAsciiLetter(url[i]);
 }
 
+// "8 MiB", or the bytes of a limit that is no whole number of MiB.
+std::string SizeText(std::size_t bytes) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  if (bytes % kMiB == 0)
+    return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 ExternalLinks::ExternalLinks(const ExternalSettings& settings, CurlLoader curl)
-    : settings_(settings), curl_(curl) {}
+    : settings_(settings),
+      curl_(curl),
+      pageOverNote_("fragment not checked: page over " + SizeText(settings.check.pageLimit)) {}
 ExternalLinks::~ExternalLinks() = default;
 
 std::unique_ptr<ExternalLinks> ExternalLinks::Make(const ExternalSettings& settings,
@@ -171,7 +181,12 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
       if (result.ok && anchors[u] && link.hasFragment && NeedsThePage(link.fragment)) {
         // In a page cut short the place may lie beyond the cut: only a
         // whole page tells that a fragment is missing.
-        verdict.fragmentMissing = !result.pageCut && !anchors[u]->Holds(link.fragment);
+        if (!anchors[u]->Holds(link.fragment)) {
+          if (result.pageCut)
+            verdict.fragmentNote = pageOverNote_;
+          else
+            verdict.fragmentMissing = true;
+        }
         verdict.ok = !verdict.fragmentMissing;
       }
       report(verdict);

@@ -48,6 +48,11 @@ struct ExternalLinkVerdict {
   /// `result.reason` is then empty.
   bool fragmentMissing = false;
   const web::ExternalResult* result = nullptr;
+  /// The URL is ok, but its page is longer than what is read of it and
+  /// the fragment's place is not in the part read: `ok` stays true, and
+  /// `fragmentNote` says why the fragment was not checked
+  /// ("fragment not checked: page over 8 MiB").
+  std::string_view fragmentNote;
 };
 
 /// Gives the libcurl to check with, or null with `error` set.
@@ -109,6 +114,7 @@ class ExternalLinks final {
   std::vector<Link> links_;
   std::vector<Url> urls_;
   std::unordered_map<std::string, std::size_t> urlIndex_;
+  std::string pageOverNote_;  // the fragmentNote of a page cut short
 };
 
 }  // namespace zarvinek

@@ -175,8 +175,17 @@ class WebTerminalHost final : public web::WebRunHost {
                               link.value,
                               checked.url};
           verdict.reason = checked.fragmentMissing ? std::string_view("fragment") : result.reason;
+          if (!checked.fragmentNote.empty())
+            verdict.reason = checked.fragmentNote;
           verdict.external = &answer;
           web::ReportWebVerdict(options, verdict, tally, *this, line);
+          if (!checked.fragmentNote.empty()) {
+            // A '*' that says nothing of its fragment would pass for a
+            // fragment found.
+            output_.Message(link.document + " (" + std::to_string(link.line) + "): " + link.value +
+                                ": " + std::string(checked.fragmentNote),
+                            true);
+          }
         },
         [&](const std::string& warning) { output_.Message(warning); });
   }

@@ -225,6 +225,24 @@ class ReportTest(ExternalTestCase):
         self.assertEqual(self.servers.requests("/redirect/301/308"), 1)
         self.assertEqual(self.servers.requests("/status/404"), 2)
 
+    def test_a_fragment_beyond_the_part_read_of_a_huge_page_is_not_checked_and_says_so(self):
+        url = self.servers.url("/huge") + "#nowhere"
+        self.write("index.html", '<a href="%s">' % url)
+        note = "index.html (1): %s: fragment not checked: page over 8 MiB" % url
+        result = self.run_check("--show-ok", "--format", "json", "index.html")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        verdict = json.loads(result.stdout.splitlines()[0])
+        self.assertEqual((verdict["marker"], verdict["reason"]),
+                         ("*", "fragment not checked: page over 8 MiB"))
+        self.assertEqual(result.stderr.decode(), "zarvinek-check: " + note + "\n")
+        result = self.run_check("--format", "sarif", "index.html")
+        invocation = json.loads(result.stdout)["runs"][0]["invocations"][0]
+        self.assertEqual([n["message"]["text"] for n in invocation["toolExecutionNotifications"]],
+                         [note])
+        result = self.run_check("index.html")
+        self.assertEqual((result.stdout, result.stderr.decode()),
+                         (b"", "zarvinek-check: " + note + "\n"))
+
     def test_sarif_log_is_valid_and_carries_the_answer(self):
         self.site()
         result = self.run_check("--follow", "--format", "sarif", "index.html")
