@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/signal_catcher.h"
 #include "engine/web/external_cache.h"
 #include "engine/web/page_anchors.h"
 #include "engine/web/page_encoding.h"
@@ -130,9 +131,9 @@ void ExternalLinks::Add(std::size_t link, std::string url, std::string fragment,
   links_.push_back({link, found->second, std::move(fragment), hasFragment});
 }
 
-void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
-                             const std::function<void(const ExternalLinkVerdict&)>& report,
-                             const std::function<void(const std::string&)>& warn) {
+int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
+                            const std::function<void(const ExternalLinkVerdict&)>& report,
+                            const std::function<void(const std::string&)>& warn) {
   // Loaded only now, when there are URLs to ask.
   std::string curlError;
   const web::CurlLibrary* curl = urls_.empty() ? nullptr : curl_(curlError);
@@ -158,20 +159,33 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
   // The places of each page, read as the page comes, so that the pages
   // themselves need not wait for the end of the check.
   std::vector<std::optional<web::PageAnchors>> anchors(urls_.size());
-  std::vector<web::ExternalResult> results = web::CheckExternalUrls(
-      curl, requests, settings_.check, withCache ? &cache : nullptr, progress,
-      [&](std::size_t url, const web::ExternalResult& result) {
-        if (IsHtml(result.contentType)) {
-          std::string decoded;  // for a page in UTF-16
-          anchors[url] = web::PageAnchors::Of(web::PageText(result.page, decoded));
-        }
-      });
+  std::vector<web::ExternalResult> results;
+  int interruptedBy = 0;
+  {
+    // Minutes of answers are not lost to a Ctrl-C: the check stops, and
+    // what it learnt goes to the cache before the run ends.
+    SignalCatcher signals;
+    web::ExternalCheckOptions check = settings_.check;
+    check.stopFd = signals.fd();
+    results = web::CheckExternalUrls(
+        curl, requests, check, withCache ? &cache : nullptr, progress,
+        [&](std::size_t url, const web::ExternalResult& result) {
+          if (IsHtml(result.contentType)) {
+            std::string decoded;  // for a page in UTF-16
+            anchors[url] = web::PageAnchors::Of(web::PageText(result.page, decoded));
+          }
+        });
+    interruptedBy = signals.caught();
+  }
 
   if (withCache) {
     std::string error;
-    if (!cache.Save(settings_.cachePath, UnixNow(), settings_.check.cacheMaxAge.count(), error))
+    if (!cache.SaveMerged(settings_.cachePath, UnixNow(), settings_.check.cacheMaxAge.count(),
+                          error))
       warn(error);
   }
+  if (interruptedBy != 0)
+    return interruptedBy;  // the verdicts are not all known: none is told
 
   for (std::size_t u = 0; u < urls_.size(); ++u) {
     const web::ExternalResult& result = results[u];
@@ -192,6 +206,7 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
       report(verdict);
     }
   }
+  return 0;
 }
 
 }  // namespace zarvinek

@@ -89,9 +89,13 @@ class ExternalLinks final {
   /// the check goes on without it. When libcurl cannot be loaded, `warn`
   /// gets one sentence that says so and every link is broken with the
   /// reason web::kReasonNoCurl.
-  void CheckAll(const web::ExternalProgressCallback& progress,
-                const std::function<void(const ExternalLinkVerdict&)>& report,
-                const std::function<void(const std::string&)>& warn);
+  ///
+  /// A SIGINT or SIGTERM during the check stops it: the answers it has
+  /// learnt are saved to the cache, no link is reported, and the signal's
+  /// number is returned, for the caller to end the run by. 0 otherwise.
+  int CheckAll(const web::ExternalProgressCallback& progress,
+               const std::function<void(const ExternalLinkVerdict&)>& report,
+               const std::function<void(const std::string&)>& warn);
 
  private:
   ExternalLinks(const ExternalSettings& settings, CurlLoader curl);

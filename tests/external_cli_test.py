@@ -280,6 +280,56 @@ class ReportTest(ExternalTestCase):
             self.assertTrue(f.read().startswith("<a"))
 
 
+class CacheTest(ExternalTestCase):
+    def start_check(self, *args):
+        return subprocess.Popen([PROGRAM, "--web", "--external"] + list(args), cwd=self.root,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                preexec_fn=end_with_parent)
+
+    def wait_for_request(self, path):
+        for _ in range(200):
+            if self.servers.requests(path) > 0:
+                return
+            time.sleep(0.05)
+        self.fail("no request for " + path)
+
+    def cached_urls(self, cache):
+        with open(os.path.join(self.root, cache), encoding="utf-8") as f:
+            return sorted(line.split("\t")[2] for line in f if line[0].isdigit())
+
+    def test_two_runs_sharing_a_cache_keep_each_others_answers(self):
+        slow, quick = self.servers.url("/slow/1500/a"), self.servers.url("/ok")
+        self.write("slow.html", '<a href="%s">' % slow)
+        self.write("quick.html", '<a href="%s">' % quick)
+        first = self.start_check("--cache", "answers", "slow.html")
+        self.wait_for_request("/slow/1500/a")  # it has read the cache by now
+        second = self.run_check("--cache", "answers", "quick.html")
+        self.assertEqual(second.returncode, 0, second.stderr)
+        self.assertEqual(self.cached_urls("answers"), [quick])
+        _, errors = first.communicate(timeout=60)
+        self.assertEqual(first.returncode, 0, errors)
+        self.assertEqual(self.cached_urls("answers"), [quick, slow])
+
+    def test_an_interrupted_check_keeps_the_answers_it_has_and_ends_by_the_signal(self):
+        quick = self.servers.url("/ok")
+        for number, sent in enumerate((signal.SIGINT, signal.SIGTERM)):
+            hanging = "/slow/60000/%d" % number
+            self.write("index.html", '<a href="%s"><a href="%s">' % (
+                quick, self.servers.url(hanging)))
+            self.write("old.txt", "as it was")
+            cache = "answers%d" % number
+            check = self.start_check("--cache", cache, "-o", "old.txt", "--format", "json",
+                                     "--max-per-host", "1", "index.html")
+            self.wait_for_request(hanging)  # after the quick one's answer
+            check.send_signal(sent)
+            out, errors = check.communicate(timeout=10)
+            self.assertEqual(check.returncode, -sent, errors)
+            self.assertEqual((out, errors), (b"", b""))
+            self.assertEqual(self.cached_urls(cache), [quick])
+            with open(os.path.join(self.root, "old.txt"), encoding="utf-8") as f:
+                self.assertEqual(f.read(), "as it was")
+
+
 class OptionsTest(ExternalTestCase):
     def test_usage_errors(self):
         self.write("index.html", "")

@@ -246,6 +246,7 @@ struct Job {
   bool useGet = false;  // HEAD was refused, or the page is wanted
   int retries = 0;      // after failures in passing
   int retryAfterWaits = 0;
+  bool finished = false;  // `result` holds its verdict
   ExternalResult result;
 };
 
@@ -337,6 +338,7 @@ class Checker final {
   std::size_t AddJob(const ExternalRequest& request, std::size_t index);
   bool IsFull(const Host& host, Clock::time_point now) const;
   void MakeReady(std::size_t host);
+  void StopHere();
   void Fill();
   void Start(std::size_t job);
   void Finish(CURL* easy, CURLcode code);
@@ -407,6 +409,7 @@ std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> reques
         job.result.finalUrl = answer->finalUrl;
         job.result.fromCache = true;
         job.result.checkedAt = answer->checkedAt;
+        job.finished = true;
         ++figures_.done;
         continue;
       }
@@ -429,10 +432,17 @@ std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> reques
 
   Fill();
   Report();
+  curl_waitfd stop{options_.stopFd, CURL_WAIT_POLLIN, 0};
+  const unsigned stopFds = options_.stopFd >= 0 ? 1 : 0;
   while (figures_.done < figures_.total) {
     if (inFlight_.empty() && timers_.empty())
       break;  // cannot happen: every job waits in a queue, a timer or a transfer
-    ThrowIfOutOfMemory(curl_.multi_poll(multi_, nullptr, 0, PollMs(), nullptr));
+    stop.revents = 0;
+    ThrowIfOutOfMemory(curl_.multi_poll(multi_, &stop, stopFds, PollMs(), nullptr));
+    if ((stop.revents & CURL_WAIT_POLLIN) != 0) {
+      StopHere();
+      break;
+    }
     int running = 0;
     ThrowIfOutOfMemory(curl_.multi_perform(multi_, &running));
     int left = 0;
@@ -456,6 +466,14 @@ bool Checker::IsFull(const Host& host, Clock::time_point now) const {
   if (host.active >= options_.maxPerHost)
     return true;
   return host.sharing == Sharing::kUnknown && host.active > 0 && now < host.learnBy;
+}
+
+void Checker::StopHere() {
+  for (Job& job : jobs_) {
+    if (!job.finished)
+      Fail(job, 0, job.url, std::string(kReasonInterrupted));
+  }
+  Report();
 }
 
 void Checker::MakeReady(std::size_t index) {
@@ -641,6 +659,7 @@ void Checker::Succeed(Job& job, int status, std::string finalUrl, Transfer& tran
   job.result.reason.clear();
   job.result.checkedAt = UnixNow();
   job.result.contentType = std::move(transfer.contentType);
+  job.finished = true;
   if (job.wantPage) {
     job.result.page = std::move(transfer.body);
     job.result.pageCut = transfer.cut;
@@ -660,6 +679,7 @@ void Checker::Fail(Job& job, int status, std::string finalUrl, std::string reaso
   job.result.finalUrl = std::move(finalUrl);
   job.result.reason = std::move(reason);
   job.result.checkedAt = UnixNow();
+  job.finished = true;
   ++figures_.done;
   ++figures_.failed;
 }

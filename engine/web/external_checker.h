@@ -29,6 +29,9 @@ struct CurlLibrary;
 /// The reason of every URL when libcurl could not be loaded.
 inline constexpr std::string_view kReasonNoCurl = "not checked: libcurl could not be loaded";
 
+/// The reason of a URL whose check was stopped before it had an answer.
+inline constexpr std::string_view kReasonInterrupted = "not checked: interrupted";
+
 /// The reason of a URL whose server asked for more waiting (429 with
 /// Retry-After) than the check gives it.
 inline constexpr std::string_view kReasonRateLimited = "rate limited";
@@ -111,6 +114,11 @@ struct ExternalCheckOptions {
   std::size_t pageLimit = 8 * 1024 * 1024;
   /// A cached answer younger than this is used instead of the network.
   std::chrono::seconds cacheMaxAge{24 * 60 * 60};
+  /// A descriptor that becomes readable when the check is to stop (the
+  /// user interrupted the run): the requests under way are dropped, and
+  /// every URL without an answer yet is broken with kReasonInterrupted,
+  /// at once. -1: none.
+  int stopFd = -1;
 };
 
 /// Where a check stands, for a progress line.
