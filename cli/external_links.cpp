@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/signal_catcher.h"
 #include "engine/web/external_cache.h"
 #include "engine/web/http_url.h"
 #include "engine/web/page_anchors.h"
@@ -35,10 +36,20 @@ std::int64_t UnixNow() {
       .count();
 }
 
+// "8 MiB", or the bytes of a limit that is no whole number of MiB.
+std::string SizeText(std::size_t bytes) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  if (bytes % kMiB == 0)
+    return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 ExternalLinks::ExternalLinks(const ExternalSettings& settings, CurlLoader curl)
-    : settings_(settings), curl_(curl) {}
+    : settings_(settings),
+      curl_(curl),
+      pageOverNote_("fragment not checked: page over " + SizeText(settings.check.pageLimit)) {}
 ExternalLinks::~ExternalLinks() = default;
 
 std::unique_ptr<ExternalLinks> ExternalLinks::Make(const ExternalSettings& settings,
@@ -92,9 +103,9 @@ void ExternalLinks::Add(std::size_t link, std::string url, std::string fragment,
   links_.push_back({link, found->second, std::move(fragment), hasFragment});
 }
 
-void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
-                             const std::function<void(const ExternalLinkVerdict&)>& report,
-                             const std::function<void(const std::string&)>& warn) {
+int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
+                            const std::function<void(const ExternalLinkVerdict&)>& report,
+                            const std::function<void(const std::string&)>& warn) {
   // Loaded only now, when there are URLs to ask.
   std::string curlError;
   const web::CurlLibrary* curl = urls_.empty() ? nullptr : curl_(curlError);
@@ -127,15 +138,24 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
   // The places of each page, read as the page comes, so that the pages
   // themselves need not wait for the end of the check.
   std::vector<std::optional<web::PageAnchors>> anchors(urls_.size());
-  std::vector<web::ExternalResult> asked =
-      web::CheckExternalUrls(curl, requests, settings_.check, withCache ? &cache : nullptr,
-                             progress, [&](std::size_t request, const web::ExternalResult& result) {
-                               if (IsHtml(result.contentType)) {
-                                 std::string decoded;  // for a page in UTF-16
-                                 anchors[urlOfRequest[request]] =
-                                     web::PageAnchors::Of(web::PageText(result.page, decoded));
-                               }
-                             });
+  std::vector<web::ExternalResult> asked;
+  int interruptedBy = 0;
+  {
+    // Minutes of answers are not lost to a Ctrl-C: the check stops, and
+    // what it learnt goes to the cache before the run ends.
+    SignalCatcher signals;
+    web::ExternalCheckOptions check = settings_.check;
+    check.stopFd = signals.fd();
+    asked = web::CheckExternalUrls(curl, requests, check, withCache ? &cache : nullptr, progress,
+                                   [&](std::size_t request, const web::ExternalResult& result) {
+                                     if (IsHtml(result.contentType)) {
+                                       std::string decoded;  // for a page in UTF-16
+                                       anchors[urlOfRequest[request]] = web::PageAnchors::Of(
+                                           web::PageText(result.page, decoded));
+                                     }
+                                   });
+    interruptedBy = signals.caught();
+  }
   std::vector<web::ExternalResult> results(urls_.size());
   for (std::size_t r = 0; r < asked.size(); ++r)
     results[urlOfRequest[r]] = std::move(asked[r]);
@@ -149,9 +169,12 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
 
   if (withCache) {
     std::string error;
-    if (!cache.Save(settings_.cachePath, UnixNow(), settings_.check.cacheMaxAge.count(), error))
+    if (!cache.SaveMerged(settings_.cachePath, UnixNow(), settings_.check.cacheMaxAge.count(),
+                          error))
       warn(error);
   }
+  if (interruptedBy != 0)
+    return interruptedBy;  // the verdicts are not all known: none is told
 
   for (std::size_t u = 0; u < urls_.size(); ++u) {
     const web::ExternalResult& result = results[u];
@@ -161,12 +184,18 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
       if (result.ok && anchors[u] && link.hasFragment && NeedsThePage(link.fragment)) {
         // In a page cut short the place may lie beyond the cut: only a
         // whole page tells that a fragment is missing.
-        verdict.fragmentMissing = !result.pageCut && !anchors[u]->Holds(link.fragment);
+        if (!anchors[u]->Holds(link.fragment)) {
+          if (result.pageCut)
+            verdict.fragmentNote = pageOverNote_;
+          else
+            verdict.fragmentMissing = true;
+        }
         verdict.ok = !verdict.fragmentMissing;
       }
       report(verdict);
     }
   }
+  return 0;
 }
 
 }  // namespace zarvinek
