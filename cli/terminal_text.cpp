@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/byte_search.h"
+#include "engine/web/url_passwords.h"
 #include "platform/codepage.h"
 
 namespace zarvinek {
@@ -77,6 +78,9 @@ void ForEachStretch(std::string_view text, Plain&& plain, Escape&& escape) {
 }  // namespace
 
 void WriteEscaped(std::ostream& out, std::string_view text) {
+  std::string masked;
+  if (web::MaskUrlPasswords(text, masked))
+    text = masked;
   ForEachStretch(
       text,
       [&](const std::uint8_t* from, const std::uint8_t* to) {
@@ -88,6 +92,9 @@ void WriteEscaped(std::ostream& out, std::string_view text) {
 }
 
 void AppendEscapedLine(std::string& out, std::string_view text) {
+  std::string masked;
+  if (web::MaskUrlPasswords(text, masked))
+    text = masked;
   ForEachStretch(
       text,
       [&](const std::uint8_t* from, const std::uint8_t* to) {

@@ -32,7 +32,9 @@ constexpr bool IsEscapedCharacter(char32_t character) {
 /// is no part of a UTF-8 character (a C1 control on a terminal of eight-bit
 /// characters) as "\xNN". Every other byte, UTF-8 or not, stays. A
 /// backslash is written as itself, so the form is for people and logs, not
-/// to be read back; the result file keeps the bytes.
+/// to be read back; the result file keeps the bytes. The
+/// password of a URL is written "***" (web::MaskUrlPasswords): a terminal
+/// and a CI log are read by others.
 void WriteEscaped(std::ostream& out, std::string_view text);
 
 /// The same, as a string.
