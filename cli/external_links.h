@@ -19,6 +19,9 @@ class RE2;
 
 namespace zarvinek {
 
+/// The reason of a URL that a browser would not go to.
+inline constexpr std::string_view kReasonMalformedUrl = "malformed URL";
+
 /// What --external and the options that go with it ask for. Each field
 /// is one option, so that a configuration file can set them by the same
 /// names.
@@ -74,7 +77,10 @@ class ExternalLinks final {
   /// fragment, as the run resolved it) asks, or empty when it is not
   /// checked: only http and https URLs (any case) are, a network path
   /// ("//host/...") as https, and only those that the include pattern
-  /// matches.
+  /// matches. The URL is read as a browser reads it (web::ParseHttpUrl):
+  /// "http://a\@b/" asks host a for "/@b/", "/my file" is "/my%20file".
+  /// One that a browser would not go to is given as written, and is broken
+  /// with the reason kReasonMalformedUrl without being asked.
   std::string UrlToCheck(std::string_view url) const;
 
   /// Adds a link whose URL to check (from `UrlToCheck`, not empty) is
@@ -109,6 +115,7 @@ class ExternalLinks final {
   struct Url {
     std::string text;
     bool wantPage = false;
+    bool malformed = false;          // no URL that a browser would go to: not asked
     std::vector<std::size_t> links;  // into links_, in the order added
   };
 

@@ -192,6 +192,29 @@ class OutputTest(ExternalTestCase):
         self.assertEqual(self.servers.ask("header /status/500 User-Agent"), "ci/1")
 
 
+    def test_a_password_of_a_url_is_sent_but_never_shown_nor_kept(self):
+        with_password = self.servers.url("/ok").replace("://", "://jana:heslo@")
+        self.write("index.html", '<a href="%s"><a href="%s">' % (
+            with_password, with_password.replace("/ok", "/status/404")))
+        cache = os.path.join(self.root, "answers")
+        out = os.path.join(self.root, "out.txt")
+        for form in ("text", "json", "sarif"):
+            result = self.run_check("--format", form, "--show-all", "--cache", cache, "-o", out,
+                                    "index.html")
+            self.assertEqual(result.returncode, 1, result.stderr)
+            with open(cache, "rb") as f:
+                kept = f.read()
+            with open(out, "rb") as f:
+                saved = f.read()
+            for written in (result.stdout, result.stderr, kept, saved):
+                self.assertNotIn(b"heslo", written)
+            self.assertIn(b"jana:***@", result.stdout)
+            self.assertIn(b"jana:***@", kept)
+        self.assertEqual(os.stat(cache).st_mode & 0o777, 0o600)
+        self.assertEqual(self.servers.ask("header /status/404 Authorization"),
+                         "Basic amFuYTpoZXNsbw==")  # jana:heslo
+
+
 class ReportTest(ExternalTestCase):
     def test_json_carries_status_final_url_reason_and_cached(self):
         self.site()

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/web/url_passwords.h"
+
 namespace zarvinek::web {
 namespace {
 
@@ -132,16 +134,10 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The mode a new file of this process gets, or that of the file it
-// replaces.
-mode_t ModeFor(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0)
-    return info.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
+// The cache tells which servers a user's links lead to, and what they
+// answered: it is the user's alone, whatever the umask or the mode of the
+// file it replaces.
+constexpr mode_t kCacheMode = 0600;
 
 // The cache file opened (made empty when it is not there) and locked
 // against the other runs that save it. Each of them replaces the file by a
@@ -152,7 +148,7 @@ int LockCacheFile(const std::string& path, std::chrono::milliseconds wait, std::
   using Clock = std::chrono::steady_clock;
   const Clock::time_point giveUp = Clock::now() + wait;
   for (;;) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, kCacheMode);
     if (fd < 0) {
       error = "cannot write the cache " + path + ": " + std::strerror(errno);
       return -1;
@@ -237,7 +233,7 @@ bool ExternalAnswerCache::Load(const std::string& path, std::string& error) {
 const ExternalAnswerCache::Answer* ExternalAnswerCache::Find(const std::string& url,
                                                              std::int64_t now,
                                                              std::int64_t maxAge) const {
-  auto found = answers_.find(url);
+  auto found = answers_.find(WithUrlPasswordsMasked(url));
   if (found == answers_.end())
     return nullptr;
   std::int64_t age = now - found->second.checkedAt;
@@ -247,7 +243,8 @@ const ExternalAnswerCache::Answer* ExternalAnswerCache::Find(const std::string& 
 }
 
 void ExternalAnswerCache::Store(const std::string& url, Answer answer) {
-  auto [at, added] = answers_.try_emplace(url, answer);
+  answer.finalUrl = WithUrlPasswordsMasked(answer.finalUrl);
+  auto [at, added] = answers_.try_emplace(WithUrlPasswordsMasked(url), answer);
   if (!added && at->second.checkedAt <= answer.checkedAt)
     at->second = std::move(answer);
 }
@@ -282,7 +279,7 @@ bool ExternalAnswerCache::Save(const std::string& path, std::int64_t now, std::i
     error = "cannot write the cache " + path + ": " + std::strerror(errno);
     return false;
   }
-  bool written = ::fchmod(fd, ModeFor(path)) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+  bool written = ::fchmod(fd, kCacheMode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
   int writeError = errno;
   if (::close(fd) != 0 && written) {
     written = false;

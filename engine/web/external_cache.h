@@ -17,7 +17,11 @@ namespace zarvinek::web {
 /// The file is text, one answer a line after a first line that names the
 /// format: the time (seconds since 1970, UTC), the status, the URL and the
 /// final URL, separated by tabs; a tab, line feed, carriage return or
-/// backslash inside a URL is written as \t, \n, \r or \\.
+/// backslash inside a URL is written as \t, \n, \r or \\. A URL's
+/// password is neither kept nor written: the answers are stored under the
+/// URL with its password masked (web::MaskUrlPasswords), so that the same
+/// link with another password finds the same answer, and the file is
+/// written with mode 0600, as it tells which servers the user's links lead to.
 ///
 /// Single-threaded; copyable.
 class ExternalAnswerCache final {
