@@ -509,14 +509,16 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
 namespace {
 
 // Whether a configuration file may set the option; every new action must
-// say so here (no default), and whether its arguments add up.
-bool IsConfigurable(Action action, bool& repeatable) {
+// say so here (no default), whether its arguments add up, and, in
+// `notFromAFoundFile`, why a file found in the working directory may not
+// set it (empty when it may).
+bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAFoundFile) {
   repeatable = false;
+  notFromAFoundFile = {};
   switch (action) {
     case Action::kBoxes:
     case Action::kDepth:
     case Action::kDirectoryFile:
-    case Action::kOutput:
     case Action::kYes:
     case Action::kFormat:
     case Action::kOrphans:
@@ -533,14 +535,18 @@ bool IsConfigurable(Action action, bool& repeatable) {
     case Action::kTimeout:
     case Action::kUserAgent:
     case Action::kIncludeExternal:
-    case Action::kCache:
     case Action::kCacheMaxAge:
+      return true;
+    case Action::kOutput:
+    case Action::kCache:
+      notFromAFoundFile = "names a file that the run writes";
+      return true;
+    case Action::kHeader:
+      repeatable = true;
+      notFromAFoundFile = "gives a header that the run sends to servers";
       return true;
     case Action::kExclude:
     case Action::kExcludePath:
-    case Action::kHeader:
-      repeatable = true;
-      return true;
     case Action::kIndexFile:
       repeatable = true;
       return true;
@@ -567,8 +573,9 @@ const OptionKeys& Keys() {
     OptionKeys made;
     for (const CommandLineOption& option : kOptions) {
       bool repeatable = false;
-      if (IsConfigurable(option.action, repeatable))
-        made.keys[made.count++] = {option.longName, option.argument, repeatable};
+      std::string_view notFromAFoundFile;
+      if (IsConfigurable(option.action, repeatable, notFromAFoundFile))
+        made.keys[made.count++] = {option.longName, option.argument, repeatable, notFromAFoundFile};
     }
     return made;
   }();
