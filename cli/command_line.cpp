@@ -245,6 +245,11 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
       error.insert(0, "--timeout: ");
       return false;
     case Action::kUserAgent:
+      // Sent as a header: a line end in it would add headers of its own.
+      if (!web::IsRequestHeader("User-Agent: " + argument, error)) {
+        error.insert(0, "--user-agent: ");
+        return false;
+      }
       check.userAgent = argument;
       return true;
     case Action::kHeader:

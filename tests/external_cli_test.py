@@ -274,6 +274,8 @@ class OptionsTest(ExternalTestCase):
                                            "a header name cannot; write 'Name: value'"),
             (["--header", "X-Token: " + SECRET + "\r\nHost: elsewhere"],
              "--header: the value of the header 'X-Token' holds a control character"),
+            (["--user-agent", "bot/1\r\nX-Token: " + SECRET],
+             "--user-agent: the value of the header 'User-Agent' holds a control character"),
             (["--dump"], "--external cannot be used with --dump: --dump checks nothing"),
         ]
         for args, message in cases:
