@@ -365,7 +365,8 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
           option.action == Action::kExclude ? commandLine.excludeLinks : commandLine.excludePaths;
       std::string refused;
       if (!patterns.Add(argument, refused)) {
-        error.assign("invalid pattern '").append(argument).append("' for --");
+        error.assign("invalid pattern '").append(web::ShortenedPattern(argument));
+        error.append("' for --");
         error.append(option.longName).append(": ").append(refused);
         return false;
       }
