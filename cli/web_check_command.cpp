@@ -15,11 +15,11 @@
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
 #include "cli/terminal_text.h"
-#include "engine/check_run.h"
 #include "engine/option_boxes.h"
 #include "engine/web/web_run.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/system_resources.h"
 
 namespace zarvinek {
 namespace {

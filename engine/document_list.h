@@ -87,12 +87,6 @@ class DocumentList final {
   ProbingTable<Slot> index_{64};
 };
 
-/// Whether a document at `depth` may enter a list under `depthLimit`: -1
-/// sets no limit, and a limit below -1 refuses every depth.
-inline bool WithinDepthLimit(Depth depth, Depth depthLimit) {
-  return depthLimit == kNoDepthLimit || depth <= depthLimit;
-}
-
 /// `path` as an entry keeps it, and as the walk opens it: every '\' turned
 /// into '/'.
 std::string EntryPath(std::string_view path);

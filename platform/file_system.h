@@ -51,6 +51,8 @@ struct FileVersion {
   std::int64_t modified = 0;  // nanoseconds since the epoch
   std::int64_t changed = 0;
   bool operator==(const FileVersion&) const = default;
+  /// Whether `mode` is that of a regular file.
+  bool IsRegularFile() const;
 };
 
 /// One name of a directory listing, with the kind of the entry itself: a
