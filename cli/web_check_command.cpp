@@ -98,6 +98,11 @@ class WebTerminalHost final : public web::WebRunHost {
   }
 
   void OnVerdict(const LinkVerdict& verdict, const CheckTally& tally) override {
+    const bool localTarget =
+        verdict.external == nullptr &&
+        (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken);
+    if (localTarget)
+      output_.TargetMet(verdict.target, tally);
     if (output_.report() != nullptr && verdict.listed) {
       std::optional<std::string> hint;
       LinkVerdict reported = verdict;
@@ -109,8 +114,7 @@ class WebTerminalHost final : public web::WebRunHost {
       output_.BeforeOutput();
       output_.report()->AddVerdict(reported, hint);
     }
-    if (commandLine_.orphansDirectory && verdict.external == nullptr &&
-        (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken))
+    if (localTarget && commandLine_.orphansDirectory)
       output_.AddTestedTarget(verdict.target);
     UpdateProgress(tally);
   }
