@@ -104,7 +104,8 @@ class RunOutput final {
   std::unordered_set<std::string> testedTargets_;
   std::unordered_set<std::string> targetsCompared_;  // with the result file
   std::string targetKey_;
-  std::string lineText_;  // the escaped result line, reused from line to line
+  std::string lineText_;    // the escaped result line, reused from line to line
+  std::string maskedLine_;  // a line for the result file with its passwords masked
 };
 
 /// The report that --format asks for, in the form of the run's mode; null

@@ -38,15 +38,58 @@ void DropLastComponent(std::string& key) {
 }  // namespace
 
 FileKind DirectoryCache::KindOf(std::string_view path) {
-  if (!Fits(path))
+  // The kernel refuses a path that is too long before it reads a component
+  // of it, while the key of that path, its doubled slashes and "."
+  // components dropped, may be short enough to name a file: such a path is
+  // asked as written.
+  if (!Fits(path) || path.size() > kLongestPathTheKernelTakes)
     return files_.KindOf(path);
   BuildKey(path);
   Slot& slot = SlotOf(key_);
   if ((slot.flags & kKindKnown) == 0) {
     slot.kind = std::uint32_t(files_.KindOf(key_)) & 0xF;
     slot.flags |= kKindKnown;
+    freshKey_.assign(key_);
+  } else {
+    freshKey_.clear();
   }
   return FileKind(slot.kind);
+}
+
+std::unique_ptr<ReadableFile> DirectoryCache::OpenForReading(std::string_view path) {
+  bool fresh = false;
+  const Slot* slot = KnownSlotOf(path, fresh);
+  if (slot != nullptr && FileKind(slot->kind) == FileKind::kRegular)
+    return files_.OpenKnownRegularFile(path);
+  return files_.OpenForReading(path);
+}
+
+bool DirectoryCache::CanOpenForReading(std::string_view path) {
+  bool fresh = false;
+  const Slot* slot = KnownSlotOf(path, fresh);
+  if (slot != nullptr && FileKind(slot->kind) == FileKind::kRegular)
+    return files_.CanOpenKnownRegularFile(path);
+  // Only a regular file opens; an older answer of another kind may no
+  // longer hold.
+  if (slot != nullptr && fresh)
+    return false;
+  return files_.CanOpenForReading(path);
+}
+
+const DirectoryCache::Slot* DirectoryCache::KnownSlotOf(std::string_view path, bool& fresh) const {
+  fresh = false;
+  if (!Fits(path))
+    return nullptr;
+  const auto hash = std::uint32_t(std::hash<std::string_view>()(path));
+  const auto length = std::uint32_t(path.size());
+  const Slot* slot = slots_.Probe(hash, [&](const Slot& candidate) {
+    return candidate.hash == hash && candidate.length == length &&
+           std::memcmp(candidate.path, path.data(), length) == 0;
+  });
+  if (slot == nullptr || slot->IsFree() || (slot->flags & kKindKnown) == 0)
+    return nullptr;
+  fresh = freshKey_ == path;
+  return slot;
 }
 
 // The kernel reads a path up to its first zero byte, which no key would

@@ -277,9 +277,11 @@ TEST_F(CheckRunTest, EachDistinctTargetIsAskedOnce) {
   EXPECT_EQ(tally.brokenCount, 1);
   EXPECT_EQ(tally.alreadyCheckedCount, 8);
   const MemoryFileSystem& files = dir.files;
-  for (const char* target : {"/site/a.htm", "/site/gone.gif", "/site/sub/index.htm"})
+  // The open test takes the directory query just made of the same path:
+  // gone.gif, found missing, is not asked again.
+  for (const char* target : {"/site/a.htm", "/site/sub/index.htm"})
     EXPECT_EQ(files.CountOf(Call::kCanOpenForReading, target), 1u) << target;
-  EXPECT_EQ(files.CountOf(Call::kCanOpenForReading), 3u);
+  EXPECT_EQ(files.CountOf(Call::kCanOpenForReading), 2u);
   for (const char* document : {"/site/index.htm", "/site/a.htm", "/site/sub/index.htm"})
     EXPECT_EQ(files.CountOf(Call::kOpenForReading, document), 1u) << document;
   EXPECT_EQ(files.CountOf(Call::kOpenForReading), 3u);
@@ -498,6 +500,26 @@ TEST(PromotionTest, PageMetFirstThroughATagNotFollowed) {
        nullptr,
        true,
        {"a.html", "0* a.html (1): b.html", "0! a.html (1): B.HTML"},
+       1,
+       1},
+      // The entry of a target written with '\' holds '/' in its place: it
+      // is promoted when the file of its own path opens, whatever the
+      // written target gave.
+      {"met first as written with a backslash, which does not open",
+       {{"a.html", "<img src=d\\p.html><a href=d/p.html>"}, {"d/p.html", "<a href=missing.html>"}},
+       1,
+       nullptr,
+       false,
+       {"a.html", "0! a.html (1): d\\p.html", "0@ a.html (1): d/p.html", "d/p.html",
+        "1! d/p.html (1): missing.html"},
+       2,
+       2},
+      {"a file named with a backslash opens, the page recorded for it does not",
+       {{"a.html", "<img src=d\\p.html><a href=d/p.html>"}, {"d\\p.html", "<a href=missing.html>"}},
+       1,
+       nullptr,
+       false,
+       {"a.html", "0* a.html (1): d\\p.html", "0@ a.html (1): d/p.html"},
        1,
        1},
       {"LINK, then A twice: scanned once",

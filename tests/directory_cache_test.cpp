@@ -73,6 +73,33 @@ TEST(DirectoryCacheTest, PassesOtherQuestionsThrough) {
   EXPECT_EQ(cache.CanonicalPath("./a.htm"), "/a.htm");
 }
 
+// The open test trusts a kind other than a regular file only when it is
+// the answer just given for the same path; an older one is asked again,
+// since the file may have come since.
+TEST(DirectoryCacheTest, OpenTestTakesOnlyTheKindJustAsked) {
+  MemoryFileSystem files;
+  files.AddDirectory("sub");
+  DirectoryCache cache(files);
+  EXPECT_EQ(cache.KindOf("gone.htm"), FileKind::kMissing);
+  EXPECT_FALSE(cache.CanOpenForReading("gone.htm"));
+  EXPECT_EQ(files.CountOf(Call::kCanOpenForReading, "gone.htm"), 0u);
+
+  EXPECT_EQ(cache.KindOf("later.htm"), FileKind::kMissing);
+  EXPECT_TRUE(cache.IsDirectory("sub"));
+  files.AddFile("later.htm", "x");
+  EXPECT_TRUE(cache.CanOpenForReading("later.htm"));
+  EXPECT_EQ(cache.KindOf("gone.htm"), FileKind::kMissing);  // from memory: not just asked
+  files.AddFile("gone.htm", "x");
+  EXPECT_TRUE(cache.CanOpenForReading("gone.htm"));
+  // A file known to be regular is only opened, and one removed since fails.
+  EXPECT_EQ(cache.KindOf("a.htm"), FileKind::kMissing);
+  files.AddFile("b.htm", "x");
+  EXPECT_EQ(cache.KindOf("b.htm"), FileKind::kRegular);
+  files.Remove("b.htm");
+  EXPECT_FALSE(cache.CanOpenForReading("b.htm"));
+  EXPECT_EQ(cache.OpenForReading("b.htm"), nullptr);
+}
+
 // A site with the things that `..` must not be folded over: a symbolic link
 // to a directory, one that leads nowhere, a file, and a name that is not
 // there.
@@ -166,6 +193,33 @@ TEST(DirectoryCacheTest, AgreesWithTheDiskOnEverySpelling) {
   DirectoryCache cache(disk);
   ForEverySpelling(
       [&](const std::string& path) { ASSERT_EQ(cache.KindOf(path), disk.KindOf(path)) << path; });
+}
+
+// The kernel refuses a path longer than it takes before it looks at a
+// component, so a long spelling of a short path names nothing: the cache
+// answers as the disk does on either side of the limit.
+TEST(DirectoryCacheTest, AgreesWithTheDiskOnPathsLongerThanItTakes) {
+  testing::TempDir temp;
+  testing::ScopedWorkingDirectory inside(temp.path());
+  temp.MakeDirectory("site/sub");
+  PosixFileSystem disk;
+  DirectoryCache cache(disk);
+  const std::string_view fillers[] = {"/", "/.", "/sub/.."};
+  for (std::string_view filler : fillers) {
+    for (std::size_t length = kLongestPathTheKernelTakes - 8;
+         length <= kLongestPathTheKernelTakes + 8; ++length) {
+      std::string path = "site";
+      while (path.size() + filler.size() + 4 <= length)
+        path.append(filler);
+      path.append(length - path.size() - 3, '/');
+      path.append("sub");
+      ASSERT_EQ(path.size(), length);
+      const FileKind expected =
+          length <= kLongestPathTheKernelTakes ? FileKind::kDirectory : FileKind::kMissing;
+      ASSERT_EQ(disk.KindOf(path), expected) << filler << " " << length;
+      ASSERT_EQ(cache.KindOf(path), expected) << filler << " " << length;
+    }
+  }
 }
 
 // The question is asked once per file, whatever the spelling, and once per
