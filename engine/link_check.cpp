@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/link_path.h"
-#include "engine/look_ahead.h"
 
 namespace zarvinek {
 namespace {
@@ -105,8 +104,7 @@ void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line
     }
     return;
   }
-  bool targetOpens =
-      run.lookAhead != nullptr ? run.lookAhead->Opens(target) : run.files.CanOpenForReading(target);
+  const bool targetOpens = run.files.CanOpenForReading(target);
   report(targetOpens ? VerdictMarker::kOk : VerdictMarker::kBroken);
   // Recorded even when it is not to be scanned, so that a later link to
   // the same target is reported '@'.
@@ -118,16 +116,6 @@ void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line
       known.Set(&added);
       if (added.toBeScanned)
         known.NoteToBeScanned();
-    }
-    // While the walk reads a document itself the workers know nothing of
-    // what it finds: they are given the first new document at once (the
-    // walk goes there next), to scan it while the walk goes on with this
-    // one, and to go on from it.
-    if (run.readingItself && added.toBeScanned) {
-      run.readingItself = false;
-      added.requestedAhead = true;
-      run.documentsAhead.assign(1, {added.path, added.depth});
-      run.lookAhead->Request(run.documentsAhead);
     }
   }
 }
