@@ -77,6 +77,11 @@ class ReadableFile {
   virtual std::optional<std::uint64_t> Size() { return std::nullopt; }
 };
 
+/// The longest path that the kernel takes, in bytes: a longer one names
+/// nothing, whatever it would name with its empty and `.` components
+/// dropped (ENAMETOOLONG).
+inline constexpr std::size_t kLongestPathTheKernelTakes = 4095;
+
 /// The questions of a run and of the command line to the disk. An
 /// implementation is used from one thread at a time, unless it says
 /// otherwise (`AnswersFromAnyThread`), and must outlive every
