@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/signal_catcher.h"
 #include "engine/web/external_cache.h"
 #include "engine/web/page_anchors.h"
 #include "engine/web/page_encoding.h"
@@ -68,10 +69,20 @@ void SpellServerAsBrowsersDo(std::string& url) {
     url[i] = LowerAsciiLetter(url[i]);
 }
 
+// "8 MiB", or the bytes of a limit that is no whole number of MiB.
+std::string SizeText(std::size_t bytes) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  if (bytes % kMiB == 0)
+    return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
 }  // namespace
 
 ExternalLinks::ExternalLinks(const ExternalSettings& settings, CurlLoader curl)
-    : settings_(settings), curl_(curl) {}
+    : settings_(settings),
+      curl_(curl),
+      pageOverNote_("fragment not checked: page over " + SizeText(settings.check.pageLimit)) {}
 ExternalLinks::~ExternalLinks() = default;
 
 std::unique_ptr<ExternalLinks> ExternalLinks::Make(const ExternalSettings& settings,
@@ -120,9 +131,9 @@ void ExternalLinks::Add(std::size_t link, std::string url, std::string fragment,
   links_.push_back({link, found->second, std::move(fragment), hasFragment});
 }
 
-void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
-                             const std::function<void(const ExternalLinkVerdict&)>& report,
-                             const std::function<void(const std::string&)>& warn) {
+int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
+                            const std::function<void(const ExternalLinkVerdict&)>& report,
+                            const std::function<void(const std::string&)>& warn) {
   // Loaded only now, when there are URLs to ask.
   std::string curlError;
   const web::CurlLibrary* curl = urls_.empty() ? nullptr : curl_(curlError);
@@ -148,20 +159,33 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
   // The places of each page, read as the page comes, so that the pages
   // themselves need not wait for the end of the check.
   std::vector<std::optional<web::PageAnchors>> anchors(urls_.size());
-  std::vector<web::ExternalResult> results = web::CheckExternalUrls(
-      curl, requests, settings_.check, withCache ? &cache : nullptr, progress,
-      [&](std::size_t url, const web::ExternalResult& result) {
-        if (IsHtml(result.contentType)) {
-          std::string decoded;  // for a page in UTF-16
-          anchors[url] = web::PageAnchors::Of(web::PageText(result.page, decoded));
-        }
-      });
+  std::vector<web::ExternalResult> results;
+  int interruptedBy = 0;
+  {
+    // Minutes of answers are not lost to a Ctrl-C: the check stops, and
+    // what it learnt goes to the cache before the run ends.
+    SignalCatcher signals;
+    web::ExternalCheckOptions check = settings_.check;
+    check.stopFd = signals.fd();
+    results = web::CheckExternalUrls(
+        curl, requests, check, withCache ? &cache : nullptr, progress,
+        [&](std::size_t url, const web::ExternalResult& result) {
+          if (IsHtml(result.contentType)) {
+            std::string decoded;  // for a page in UTF-16
+            anchors[url] = web::PageAnchors::Of(web::PageText(result.page, decoded));
+          }
+        });
+    interruptedBy = signals.caught();
+  }
 
   if (withCache) {
     std::string error;
-    if (!cache.Save(settings_.cachePath, UnixNow(), settings_.check.cacheMaxAge.count(), error))
+    if (!cache.SaveMerged(settings_.cachePath, UnixNow(), settings_.check.cacheMaxAge.count(),
+                          error))
       warn(error);
   }
+  if (interruptedBy != 0)
+    return interruptedBy;  // the verdicts are not all known: none is told
 
   for (std::size_t u = 0; u < urls_.size(); ++u) {
     const web::ExternalResult& result = results[u];
@@ -171,12 +195,18 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
       if (result.ok && anchors[u] && link.hasFragment && NeedsThePage(link.fragment)) {
         // In a page cut short the place may lie beyond the cut: only a
         // whole page tells that a fragment is missing.
-        verdict.fragmentMissing = !result.pageCut && !anchors[u]->Holds(link.fragment);
+        if (!anchors[u]->Holds(link.fragment)) {
+          if (result.pageCut)
+            verdict.fragmentNote = pageOverNote_;
+          else
+            verdict.fragmentMissing = true;
+        }
         verdict.ok = !verdict.fragmentMissing;
       }
       report(verdict);
     }
   }
+  return 0;
 }
 
 }  // namespace zarvinek

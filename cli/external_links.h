@@ -48,6 +48,11 @@ struct ExternalLinkVerdict {
   /// `result.reason` is then empty.
   bool fragmentMissing = false;
   const web::ExternalResult* result = nullptr;
+  /// The URL is ok, but its page is longer than what is read of it and
+  /// the fragment's place is not in the part read: `ok` stays true, and
+  /// `fragmentNote` says why the fragment was not checked
+  /// ("fragment not checked: page over 8 MiB").
+  std::string_view fragmentNote;
 };
 
 /// Gives the libcurl to check with, or null with `error` set.
@@ -84,9 +89,13 @@ class ExternalLinks final {
   /// the check goes on without it. When libcurl cannot be loaded, `warn`
   /// gets one sentence that says so and every link is broken with the
   /// reason web::kReasonNoCurl.
-  void CheckAll(const web::ExternalProgressCallback& progress,
-                const std::function<void(const ExternalLinkVerdict&)>& report,
-                const std::function<void(const std::string&)>& warn);
+  ///
+  /// A SIGINT or SIGTERM during the check stops it: the answers it has
+  /// learnt are saved to the cache, no link is reported, and the signal's
+  /// number is returned, for the caller to end the run by. 0 otherwise.
+  int CheckAll(const web::ExternalProgressCallback& progress,
+               const std::function<void(const ExternalLinkVerdict&)>& report,
+               const std::function<void(const std::string&)>& warn);
 
  private:
   ExternalLinks(const ExternalSettings& settings, CurlLoader curl);
@@ -109,6 +118,7 @@ class ExternalLinks final {
   std::vector<Link> links_;
   std::vector<Url> urls_;
   std::unordered_map<std::string, std::size_t> urlIndex_;
+  std::string pageOverNote_;  // the fragmentNote of a page cut short
 };
 
 }  // namespace zarvinek

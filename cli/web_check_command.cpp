@@ -14,6 +14,7 @@
 #include "cli/output_files.h"
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
+#include "cli/signal_catcher.h"
 #include "cli/terminal_text.h"
 #include "engine/option_boxes.h"
 #include "engine/web/web_run.h"
@@ -146,12 +147,13 @@ class WebTerminalHost final : public web::WebRunHost {
   }
 
   /// Checks the external links that the run left to the host, and reports
-  /// each as the run reports its links, counted in `tally`.
-  void CheckExternalLinks(const web::WebCheckOptions& options, CheckTally& tally) {
+  /// each as the run reports its links, counted in `tally`. Returns the
+  /// signal that interrupted the check, or 0.
+  int CheckExternalLinks(const web::WebCheckOptions& options, CheckTally& tally) {
     if (external_ == nullptr || external_->size() == 0)
-      return;
+      return 0;
     std::string line;
-    external_->CheckAll(
+    return external_->CheckAll(
         [&](const web::ExternalProgress& figures) {
           if (ProgressLine* progress = output_.DueProgress()) {
             ProgressStatus status{tally.documentsProcessed, documentsKnown_, tally.LinksFound(),
@@ -175,8 +177,17 @@ class WebTerminalHost final : public web::WebRunHost {
                               link.value,
                               checked.url};
           verdict.reason = checked.fragmentMissing ? std::string_view("fragment") : result.reason;
+          if (!checked.fragmentNote.empty())
+            verdict.reason = checked.fragmentNote;
           verdict.external = &answer;
           web::ReportWebVerdict(options, verdict, tally, *this, line);
+          if (!checked.fragmentNote.empty()) {
+            // A '*' that says nothing of its fragment would pass for a
+            // fragment found.
+            output_.Message(link.document + " (" + std::to_string(link.line) + "): " + link.value +
+                                ": " + std::string(checked.fragmentNote),
+                            true);
+          }
         },
         [&](const std::string& warning) { output_.Message(warning); });
   }
@@ -281,7 +292,13 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     result = web::RunWebCheck(options, files, host,
                               commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs());
     // The local links are all reported; now those that wait on servers.
-    host.CheckExternalLinks(options, result.tally);
+    if (int signal = host.CheckExternalLinks(options, result.tally)) {
+      // What was learnt is kept; the result file and the old cache stay as
+      // they were, and main ends the process by the signal.
+      host.output().EndProgress();
+      SetInterruptingSignal(signal);
+      return kExitInterrupted + signal;
+    }
   } catch (const DocumentIsAnOutput& refused) {
     return host.output().StopAtOutput(refused);
   } catch (const std::bad_alloc&) {

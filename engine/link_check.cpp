@@ -49,7 +49,7 @@ DocumentEntry* FindTarget(std::string_view target, DirectoryCache::DocumentPlace
 // spelling, the answer asked now and kept.
 bool EntryOpens(DocumentEntry& entry, RunContext& run) {
   if (!entry.opened.has_value())
-    entry.opened = run.files.CanOpenForReading(entry.path);
+    entry.opened = run.directories.CanOpenForReading(entry.path);
   return *entry.opened;
 }
 
@@ -114,7 +114,7 @@ void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line
     }
     return;
   }
-  const bool targetOpens = run.files.CanOpenForReading(target);
+  const bool targetOpens = run.directories.CanOpenForReading(target);
   report(targetOpens ? VerdictMarker::kOk : VerdictMarker::kBroken);
   // Recorded even when it is not to be scanned, so that a later link to
   // the same target is reported '@'.

@@ -12,8 +12,10 @@ namespace zarvinek {
 
 /// Passes every question on to `files`, but the open test, which it asks
 /// of the run's `LookAhead` while it has one (`Use`): a worker's answer
-/// where the target is as the worker found it. One per run; for the walk's
-/// thread only; `files` and the look-ahead must outlive their use.
+/// where the target is as the worker found it. It stands below the walk's
+/// directory cache, which asks it the open tests that the cache cannot
+/// answer from the kinds it holds. One per run; for the walk's thread
+/// only; `files` and the look-ahead must outlive their use.
 class LookAheadFileSystem final : public ForwardingFileSystem {
  public:
   explicit LookAheadFileSystem(FileSystem& files) : ForwardingFileSystem(files) {}
@@ -24,6 +26,9 @@ class LookAheadFileSystem final : public ForwardingFileSystem {
 
   bool CanOpenForReading(std::string_view path) override {
     return lookAhead_ != nullptr ? lookAhead_->Opens(path) : files_.CanOpenForReading(path);
+  }
+  bool CanOpenKnownRegularFile(std::string_view path) override {
+    return lookAhead_ != nullptr ? lookAhead_->Opens(path) : files_.CanOpenKnownRegularFile(path);
   }
 
  private:
