@@ -118,17 +118,39 @@ TEST(ExternalAnswerCacheTest, LinesThatAreNotAnswersAreSkipped) {
   EXPECT_NE(cache.Find("http://last/", kNow, kDay), nullptr);
 }
 
+// The cache is the user's alone, and holds no password of a URL: the same
+// link with another password is the same answer.
+TEST(ExternalAnswerCacheTest, NoPasswordIsKeptAndOnlyTheUserReadsTheFile) {
+  TempDir dir;
+  std::string path = dir.Write("answers", "zarvinek-check external answers 1\n");
+  ::chmod(path.c_str(), 0644);
+  ExternalAnswerCache cache;
+  cache.Store("https://jana:heslo@a.example/", {kNow, 200, "https://jana:heslo@a.example/b"});
+  std::string error;
+  ASSERT_TRUE(cache.Save(path, kNow, kDay, error)) << error;
+  std::string bytes = ReadFileBytes(path);
+  EXPECT_EQ(bytes.find("heslo"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("\thttps://jana:***@a.example/\thttps://jana:***@a.example/b\n"),
+            std::string::npos)
+      << bytes;
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  ExternalAnswerCache loaded;
+  ASSERT_TRUE(loaded.Load(path, error)) << error;
+  EXPECT_NE(loaded.Find("https://jana:other@a.example/", kNow, kDay), nullptr);
+  EXPECT_EQ(loaded.Find("https://petr:heslo@a.example/", kNow, kDay), nullptr);
+  EXPECT_EQ(loaded.Find("https://a.example/", kNow, kDay), nullptr);
+}
+
 TEST(ExternalAnswerCacheTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
   TempDir dir;
   std::string path = dir.Write("answers", "zarvinek-check external answers 1\n");
-  ::chmod(path.c_str(), 0640);
   ExternalAnswerCache cache;
   cache.Store("http://a/", {kNow, 200, "http://a/"});
   std::string error;
   ASSERT_TRUE(cache.Save(path, kNow, kDay, error));
-  struct stat info {};
-  ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);  // the mode of the file it replaced
 
   std::string missing = dir.Path("no/such/dir/answers");
   EXPECT_FALSE(cache.Save(missing, kNow, kDay, error));

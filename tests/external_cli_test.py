@@ -192,6 +192,29 @@ class OutputTest(ExternalTestCase):
         self.assertEqual(self.servers.ask("header /status/500 User-Agent"), "ci/1")
 
 
+    def test_a_password_of_a_url_is_sent_but_never_shown_nor_kept(self):
+        with_password = self.servers.url("/ok").replace("://", "://jana:heslo@")
+        self.write("index.html", '<a href="%s"><a href="%s">' % (
+            with_password, with_password.replace("/ok", "/status/404")))
+        cache = os.path.join(self.root, "answers")
+        out = os.path.join(self.root, "out.txt")
+        for form in ("text", "json", "sarif"):
+            result = self.run_check("--format", form, "--show-all", "--cache", cache, "-o", out,
+                                    "index.html")
+            self.assertEqual(result.returncode, 1, result.stderr)
+            with open(cache, "rb") as f:
+                kept = f.read()
+            with open(out, "rb") as f:
+                saved = f.read()
+            for written in (result.stdout, result.stderr, kept, saved):
+                self.assertNotIn(b"heslo", written)
+            self.assertIn(b"jana:***@", result.stdout)
+            self.assertIn(b"jana:***@", kept)
+        self.assertEqual(os.stat(cache).st_mode & 0o777, 0o600)
+        self.assertEqual(self.servers.ask("header /status/404 Authorization"),
+                         "Basic amFuYTpoZXNsbw==")  # jana:heslo
+
+
 class ReportTest(ExternalTestCase):
     def test_json_carries_status_final_url_reason_and_cached(self):
         self.site()
@@ -266,18 +289,53 @@ class ReportTest(ExternalTestCase):
             results = json.load(f)["runs"][0].get("results", [])
         self.assertEqual([r for r in results if r.get("level", "warning") == "error"], [])
 
-    def test_a_cache_that_cannot_be_used_is_named_and_the_check_goes_on(self):
+    def test_a_cache_that_cannot_be_used_is_named_and_the_status_is_2(self):
+        # As for a result file that cannot be written: the answers are lost,
+        # so the run is no success, though every link is checked.
         self.write("index.html", '<a href="%s">' % self.servers.url("/ok"))
         for cache, message in [
                 ("index.html", "index.html is not a cache of zarvinek-check's answers; it is "
                                "neither used nor written"),
                 ("no/dir/answers", "cannot write the cache no/dir/answers: No such file or "
                                    "directory")]:
-            result = self.run_check("--cache", cache, "index.html")
-            self.assertEqual(result.returncode, 0)
+            result = self.run_check("--cache", cache, "--show-ok", "index.html")
+            self.assertEqual(result.returncode, 2)
             self.assertEqual(result.stderr.decode(), "zarvinek-check: " + message + "\n")
+            self.assertIn(b"* index.html (1): ", result.stdout)
         with open(os.path.join(self.root, "index.html"), encoding="utf-8") as f:
             self.assertTrue(f.read().startswith("<a"))
+
+    def test_a_cache_that_is_a_symbolic_link_is_followed_as_the_result_file_is(self):
+        self.write("index.html", '<a href="%s">' % self.servers.url("/ok"))
+        os.mkdir(os.path.join(self.root, "kept"))
+        self.write("kept/old", "")
+        for link, target in [("answers", "kept/old"), ("dangling", "kept/new"),
+                             ("result.txt", "kept/result.txt")]:
+            os.symlink(target, os.path.join(self.root, link))
+        result = self.run_check("--cache", "answers", "--show-ok", "-o", "result.txt",
+                                "index.html")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        result = self.run_check("--cache", "dangling", "index.html")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for link, target in [("answers", "kept/old"), ("dangling", "kept/new"),
+                             ("result.txt", "kept/result.txt")]:
+            self.assertEqual(os.readlink(os.path.join(self.root, link)), target)
+        for name in ["kept/old", "kept/new"]:
+            with open(os.path.join(self.root, name), "rb") as f:
+                self.assertTrue(f.read().startswith(b"zarvinek-check external answers 1\n"))
+        with open(os.path.join(self.root, "kept/result.txt"), "rb") as f:
+            self.assertTrue(f.read().startswith(b"* index.html (1): "))
+
+    def test_the_cache_is_no_orphan_of_the_run(self):
+        os.mkdir(os.path.join(self.root, "site"))
+        self.write("site/index.html", '<a href="%s">' % self.servers.url("/ok"))
+        self.write("site/left.txt", "")
+        for run in range(2):  # the second run meets the cache on disk
+            result = self.run_check("--cache", "site/answers", "--orphans", "site",
+                                    "site/index.html")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertTrue(result.stdout.endswith(b"never met: 1\nsite/left.txt\n"),
+                            result.stdout)
 
 
 class CacheTest(ExternalTestCase):
@@ -353,6 +411,8 @@ class OptionsTest(ExternalTestCase):
                                            "a header name cannot; write 'Name: value'"),
             (["--header", "X-Token: " + SECRET + "\r\nHost: elsewhere"],
              "--header: the value of the header 'X-Token' holds a control character"),
+            (["--user-agent", "bot/1\r\nX-Token: " + SECRET],
+             "--user-agent: the value of the header 'User-Agent' holds a control character"),
             (["--dump"], "--external cannot be used with --dump: --dump checks nothing"),
         ]
         for args, message in cases:
