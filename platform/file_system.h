@@ -186,4 +186,47 @@ class FileSystem {
   bool ReadWholeFile(std::string_view path, std::string& bytes);
 };
 
+/// A file system in front of another that passes every question on to it:
+/// the base of a decorator, which overrides what it answers itself. It
+/// answers from one thread only unless the decorator says otherwise.
+/// `files` must outlive it.
+class ForwardingFileSystem : public FileSystem {
+ public:
+  explicit ForwardingFileSystem(FileSystem& files) : files_(files) {}
+  ForwardingFileSystem(const ForwardingFileSystem&) = delete;
+  ForwardingFileSystem& operator=(const ForwardingFileSystem&) = delete;
+
+  std::unique_ptr<ReadableFile> OpenForReading(std::string_view path) override {
+    return files_.OpenForReading(path);
+  }
+  bool CanOpenForReading(std::string_view path) override { return files_.CanOpenForReading(path); }
+  std::unique_ptr<ReadableFile> OpenKnownRegularFile(std::string_view path) override {
+    return files_.OpenKnownRegularFile(path);
+  }
+  bool CanOpenKnownRegularFile(std::string_view path) override {
+    return files_.CanOpenKnownRegularFile(path);
+  }
+  FileKind KindOf(std::string_view path) override { return files_.KindOf(path); }
+  FileKind KindOfEntry(std::string_view path) override { return files_.KindOfEntry(path); }
+  bool ListDirectory(std::string_view path, std::vector<DirectoryEntry>& entries,
+                     std::string& error) override {
+    return files_.ListDirectory(path, entries, error);
+  }
+  std::optional<FileIdentity> IdentityOf(std::string_view path) override {
+    return files_.IdentityOf(path);
+  }
+  std::optional<FileVersion> VersionOf(std::string_view path) override {
+    return files_.VersionOf(path);
+  }
+  std::optional<std::string> CanonicalPath(std::string_view path) override {
+    return files_.CanonicalPath(path);
+  }
+  bool IsOnPseudoFileSystem(std::string_view path) override {
+    return files_.IsOnPseudoFileSystem(path);
+  }
+
+ protected:
+  FileSystem& files_;
+};
+
 }  // namespace zarvinek
