@@ -216,7 +216,8 @@ TEST(ConfigFileTest, SettingsOfExternalWaitInTheFileForARunThatAsksForIt) {
   MemoryFileSystem files;
   files.AddFile("zarvinek.toml",
                 "web = true\ncache = '.links-cache'\ncache-max-age = '2h'\ntimeout = 5\n"
-                "header = ['Authorization: secret']\ninclude-external = '^https://'\n");
+                "header = ['Authorization: secret']\nheader-host = 'api\\.example\\.org'\n"
+                "include-external = '^https://'\n");
   files.AddFile("a.html", "<a href=a.html>");
   std::ostringstream out, err;
   std::vector<std::string> args = {"a.html"};
