@@ -245,11 +245,20 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     return out.flush() ? kExitClean : kExitTrouble;
   }
   std::string configRead;
+  // Only the command line may silence the notice below: the file it is
+  // about must not hide itself.
+  const bool quietAsked = commandLine.quiet;
   if (!ApplyConfigFile(commandLine, files, configRead, error)) {
     err << kProgram;
     WriteEscaped(err, error);
     err << "\n";
     return kExitTrouble;
+  }
+  // A file that the run found by itself changes the run unasked: it says so.
+  if (!configRead.empty() && !commandLine.configPath && !quietAsked && !commandLine.printConfig) {
+    err << kProgram << "reading ./";
+    WriteEscaped(err, configRead);
+    err << "\n";
   }
   // After the file: its `web = true` lets the command line give --root-dir.
   if (!CheckModeOptions(commandLine, error))

@@ -264,6 +264,11 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
       error.append("' is no number of seconds: write one from 0 to a day, e.g. 60 or 0.5");
       return false;
     case Action::kUserAgent:
+      // Sent as a header: a line end in it would add headers of its own.
+      if (!web::IsRequestHeader("User-Agent: " + argument, error)) {
+        error.insert(0, "--user-agent: ");
+        return false;
+      }
       check.userAgent = argument;
       return true;
     case Action::kHeader:
@@ -382,7 +387,8 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
           option.action == Action::kExclude ? commandLine.excludeLinks : commandLine.excludePaths;
       std::string refused;
       if (!patterns.Add(argument, refused)) {
-        error.assign("invalid pattern '").append(argument).append("' for --");
+        error.assign("invalid pattern '").append(web::ShortenedPattern(argument));
+        error.append("' for --");
         error.append(option.longName).append(": ").append(refused);
         return false;
       }
@@ -546,14 +552,16 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
 namespace {
 
 // Whether a configuration file may set the option; every new action must
-// say so here (no default), and whether its arguments add up.
-bool IsConfigurable(Action action, bool& repeatable) {
+// say so here (no default), whether its arguments add up, and, in
+// `notFromAFoundFile`, why a file found in the working directory may not
+// set it (empty when it may).
+bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAFoundFile) {
   repeatable = false;
+  notFromAFoundFile = {};
   switch (action) {
     case Action::kBoxes:
     case Action::kDepth:
     case Action::kDirectoryFile:
-    case Action::kOutput:
     case Action::kYes:
     case Action::kFormat:
     case Action::kOrphans:
@@ -570,16 +578,22 @@ bool IsConfigurable(Action action, bool& repeatable) {
     case Action::kTimeout:
     case Action::kMaxRetryWait:
     case Action::kUserAgent:
-    case Action::kHeaderHost:
     case Action::kIncludeExternal:
-    case Action::kCache:
     case Action::kCacheMaxAge:
+      return true;
+    case Action::kOutput:
+    case Action::kCache:
+      notFromAFoundFile = "names a file that the run writes";
+      return true;
+    case Action::kHeader:
+      repeatable = true;
+      notFromAFoundFile = "gives a header that the run sends to servers";
+      return true;
+    case Action::kHeaderHost:
+      notFromAFoundFile = "names the servers that the run's headers go to";
       return true;
     case Action::kExclude:
     case Action::kExcludePath:
-    case Action::kHeader:
-      repeatable = true;
-      return true;
     case Action::kIndexFile:
       repeatable = true;
       return true;
@@ -606,8 +620,9 @@ const OptionKeys& Keys() {
     OptionKeys made;
     for (const CommandLineOption& option : kOptions) {
       bool repeatable = false;
-      if (IsConfigurable(option.action, repeatable))
-        made.keys[made.count++] = {option.longName, option.argument, repeatable};
+      std::string_view notFromAFoundFile;
+      if (IsConfigurable(option.action, repeatable, notFromAFoundFile))
+        made.keys[made.count++] = {option.longName, option.argument, repeatable, notFromAFoundFile};
     }
     return made;
   }();

@@ -11,6 +11,7 @@
 #include "engine/web/http_url.h"
 #include "engine/web/page_anchors.h"
 #include "engine/web/page_encoding.h"
+#include "engine/web/pattern_set.h"
 #include "platform/ascii_case.h"
 
 namespace zarvinek {
@@ -62,8 +63,8 @@ std::unique_ptr<re2::RE2> Compiled(std::string_view option, const std::string& t
   auto pattern = std::make_unique<re2::RE2>(text, options);
   if (pattern->ok())
     return pattern;
-  error.assign("--").append(option).append(": '").append(text);
-  error.append("' is not a pattern: ").append(pattern->error());
+  error.assign("--").append(option).append(": '").append(web::ShortenedPattern(text));
+  error.append("' is not a pattern: ").append(web::PatternError(*pattern));
   return nullptr;
 }
 
@@ -140,6 +141,7 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
     if (!cache.Load(settings_.cachePath, error)) {
       warn(error + "; it is neither used nor written");
       withCache = false;
+      cacheFailed_ = true;
     } else if (cache.skippedLines() != 0) {
       warn(settings_.cachePath + ": " + std::to_string(cache.skippedLines()) +
            " lines that are not answers were left out");
@@ -192,8 +194,10 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
   if (withCache) {
     std::string error;
     if (!cache.SaveMerged(settings_.cachePath, UnixNow(), settings_.check.cacheMaxAge.count(),
-                          error))
+                          error)) {
       warn(error);
+      cacheFailed_ = true;
+    }
   }
   if (interruptedBy != 0)
     return interruptedBy;  // the verdicts are not all known: none is told

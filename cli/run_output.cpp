@@ -82,6 +82,16 @@ void RunOutput::AddTestedTarget(std::string_view target) {
     testedTargets_.insert(targetKey_);
 }
 
+void RunOutput::TargetMet(std::string_view target, const CheckTally& tally) {
+  if (!outputs_.HasResultFile())
+    return;
+  targetKey_.assign(target);
+  if (!targetsCompared_.insert(targetKey_).second)
+    return;
+  if (const OutputFiles::Output* output = outputs_.ResultFileOf(files_, target))
+    throw DocumentIsAnOutput{OutputIsTarget(*output, target) + ": the run stopped there", tally};
+}
+
 void RunOutput::Message(std::string_view text, bool onlyANote) {
   if (progress_)
     progress_->Erase();

@@ -99,6 +99,11 @@ class WebTerminalHost final : public web::WebRunHost {
   }
 
   void OnVerdict(const LinkVerdict& verdict, const CheckTally& tally) override {
+    const bool localTarget =
+        verdict.external == nullptr &&
+        (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken);
+    if (localTarget)
+      output_.TargetMet(verdict.target, tally);
     if (output_.report() != nullptr && verdict.listed) {
       std::optional<std::string> hint;
       LinkVerdict reported = verdict;
@@ -110,8 +115,7 @@ class WebTerminalHost final : public web::WebRunHost {
       output_.BeforeOutput();
       output_.report()->AddVerdict(reported, hint);
     }
-    if (commandLine_.orphansDirectory && verdict.external == nullptr &&
-        (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken))
+    if (localTarget && commandLine_.orphansDirectory)
       output_.AddTestedTarget(verdict.target);
     UpdateProgress(tally);
   }
@@ -228,13 +232,15 @@ class WebTerminalHost final : public web::WebRunHost {
 };
 
 // The files below --orphans DIR that the run never met: neither a document
-// read nor a target tested, nor the program's own output.
+// read nor a target tested, nor the program's own output or cache.
 std::vector<std::string> CollectOrphans(const CommandLine& commandLine, WebTerminalHost& host,
                                         const std::vector<std::string>& documents,
                                         FileSystem& files) {
   MetPaths met(files, true);
   for (const std::string& path : documents)
     met.Add(path);
+  if (!commandLine.external.cachePath.empty())
+    met.Add(commandLine.external.cachePath);
   std::vector<std::string> orphans = host.output().Orphans(met);
   // Documents left out of the run are no orphans of it either.
   std::erase_if(orphans,
@@ -327,6 +333,9 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     PrintError(err, resultFile.error());
     status = kExitTrouble;
   }
+  // The message was given when the cache was to be written.
+  if (external != nullptr && external->CacheFailed())
+    status = kExitTrouble;
   if (!out.flush()) {
     err << kProgram << "the result lines could not be written to standard output\n";
     status = kExitTrouble;

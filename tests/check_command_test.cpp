@@ -318,8 +318,8 @@ TEST_F(CheckCommandTest, WebResultFileThatIsAPageIsRefused) {
             "zarvinek-check: the result file './page.html' is the document 'page.html' of the "
             "run: nothing was checked or written\n");
   EXPECT_EQ(Run({"--web", "-o", "page.html", "."}), kExitTrouble);
-  EXPECT_NE(err.str().find("the result file 'page.html' is the document"), std::string::npos)
-      << err.str();
+  // Met first as the target of a link, or as a document: refused either way.
+  EXPECT_NE(err.str().find("the result file 'page.html' is "), std::string::npos) << err.str();
   EXPECT_NE(err.str().find("the run stopped there; the result file was not changed"),
             std::string::npos)
       << err.str();

@@ -157,6 +157,38 @@ TEST_F(WebCheckCommandTest, FollowsWithinTheDepthAndWritesTheResultFile) {
             "'40000'\nTry 'zarvinek-check --help' for more information.\n");
 }
 
+// The result file replaces its file at the end of the run: any file that
+// the run reads or tests is protected, not only the documents it checks.
+// The page of a fragment is read for its anchors, a picture only tested.
+TEST_F(WebCheckCommandTest, TheResultFileIsNoFileThatTheRunReadsOrTests) {
+  dir.Write("site/index.html", "<a href=guide.html#install>guide</a>\n<img src=logo.png>\n");
+  dir.Write("site/guide.html", "<h2 id=install>Install</h2>");
+  dir.Write("site/logo.png", "PNG");
+  struct Case {
+    const char* resultFile;
+    const char* target;
+  } cases[] = {
+      {"site/guide.html", "site/guide.html"},  // only read for its anchors
+      {"site/logo.png", "site/logo.png"},      // only tested
+      {"./site/../site/logo.png", "site/logo.png"},
+  };
+  for (const Case& c : cases) {
+    for (const char* jobs : {"1", "4"}) {
+      std::string before = testing::ReadFileBytes(dir.Path(c.target));
+      EXPECT_EQ(Run({"--web", "--jobs", jobs, "-o", c.resultFile, "site/index.html"}), kExitTrouble)
+          << c.resultFile;
+      EXPECT_EQ(err.str(), "zarvinek-check: the result file '" + std::string(c.resultFile) +
+                               "' is '" + c.target +
+                               "', which a link of the run leads to: the run stopped there; the "
+                               "result file was not changed\n");
+      EXPECT_EQ(testing::ReadFileBytes(dir.Path(c.target)), before);
+    }
+  }
+  // A result file that no link leads to is written as ever.
+  EXPECT_EQ(Run({"--web", "-o", "site/links.txt", "site/index.html"}), kExitClean) << err.str();
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("site/links.txt")), "");
+}
+
 TEST_F(WebCheckCommandTest, DumpListsTheLinksAndChecksNothing) {
   EXPECT_EQ(Run({"--web", "--dump", "public/docs/index.html"}), kExitClean);
   EXPECT_EQ(out.str(),
