@@ -411,10 +411,12 @@ constexpr std::int64_t kNoLimitIn16Bits = 65535;
 // depth field: blanks, an optional sign, the digits up to the first other
 // character; no digits give 0. Its value saturates instead of wrapping, so
 // that 70000 stays out of range. `alone` tells whether the text is that
-// number and nothing else, written as digits with at most a minus sign.
+// number and nothing else, written as digits with at most a minus sign;
+// `any` whether the text begins with a number at all.
 struct DepthNumber {
   std::int64_t value = 0;
   bool alone = false;
+  bool any = false;
 };
 
 DepthNumber ReadDepthNumber(std::string_view text) {
@@ -433,6 +435,7 @@ DepthNumber ReadDepthNumber(std::string_view text) {
     value = std::min(kSaturated, value * 10 + (text[i] - '0'));
   DepthNumber number;
   number.value = negative ? -value : value;
+  number.any = i > digitsStart;
   number.alone =
       numberStart == 0 && i == text.size() && i > digitsStart && (digitsStart == 0 || negative);
   return number;
@@ -449,7 +452,11 @@ bool CheckDepth(const CommandLine& commandLine, std::string& error) {
     error.assign(
         "--depth with --web takes a whole number (0 checks the FILEs alone, -1 sets no limit), "
         "not '");
-  } else if (!IsDepthInRange(number.value)) {
+  } else if (!number.any || !IsDepthInRange(number.value)) {
+    // The window reads a field without digits as 0; on a command line a
+    // text without a number is a slip (`--depth abc`, or an empty
+    // variable), and taking it for 0 would check the FILEs alone without a
+    // word.
     error.assign("--depth takes a number from 0 to 32767, or -1 for no limit, not '");
   } else {
     return true;
