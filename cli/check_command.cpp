@@ -186,7 +186,7 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
   CheckTally tally;
   try {
     tally = RunCheck(list, host, files, directoryFilePath, LastComponent(directoryFilePath),
-                     commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs());
+                     commandLine.jobs != 0 ? commandLine.jobs : kJobsAsTheRunFinds);
   } catch (const DocumentIsAnOutput& refused) {
     return host.output().StopAtOutput(refused);
   } catch (const std::bad_alloc&) {

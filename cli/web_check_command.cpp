@@ -279,7 +279,7 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   web::WebRunResult result;
   try {
     result = web::RunWebCheck(options, files, host,
-                              commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs());
+                              commandLine.jobs != 0 ? commandLine.jobs : kJobsAsTheRunFinds);
     // The local links are all reported; now those that wait on servers.
     host.CheckExternalLinks(options, result.tally);
   } catch (const DocumentIsAnOutput& refused) {

@@ -1,13 +1,16 @@
 #include "engine/check_run.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/document_scan.h"
 #include "engine/link_check.h"
 #include "engine/look_ahead.h"
 #include "engine/text_format.h"
+#include "engine/worker_start.h"
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
+#include "platform/system_resources.h"
 
 namespace zarvinek {
 namespace {
@@ -68,7 +71,30 @@ bool EnsureSomethingToCheck(RunContext& run, std::string_view directoryFilePath)
 // (that site then takes 32 to 37 s and 352 MiB with every core).
 std::size_t mostEntriesWithWorkers = 150'000;
 
-void WalkList(RunContext& run, std::optional<LookAhead>& lookAhead) {
+// With the default jobs: starts the workers once the run shows room for
+// them (WorkerStart). They start between two documents, knowing nothing of
+// those walked: what they learn is a head start only, so the walk goes on
+// as it would without them.
+void StartWorkersWhenWorthIt(RunContext& run, std::optional<LookAhead>& lookAhead,
+                             std::optional<WorkerStart>& workerStart) {
+  const DocumentList& list = run.list;
+  if (!workerStart || list.current == nullptr)
+    return;
+  if (list.size() > mostEntriesWithWorkers) {
+    workerStart.reset();
+    return;
+  }
+  const auto processed = std::size_t(std::max<Count>(run.tally.documentsProcessed, 0));
+  const std::size_t left = list.toBeScannedCount() - std::min(list.toBeScannedCount(), processed);
+  if (unsigned workers = workerStart->WorkersToStart(left)) {
+    workerStart.reset();
+    lookAhead.emplace(run.files, run.options, workers);
+    run.lookAhead = &*lookAhead;
+  }
+}
+
+void WalkList(RunContext& run, std::optional<LookAhead>& lookAhead,
+              std::optional<WorkerStart>& workerStart) {
   DocumentList& list = run.list;
   // Only `current` starts at the head: `insertionPoint` stays on the last
   // document added before the run, so the documents found in the first one
@@ -85,6 +111,7 @@ void WalkList(RunContext& run, std::optional<LookAhead>& lookAhead) {
     // Read now: the documents just found were linked in behind `current`.
     DocumentEntry* next = list.current->next;
     list.current = list.insertionPoint = next;
+    StartWorkersWhenWorthIt(run, lookAhead, workerStart);
     if (lookAhead && list.size() > mostEntriesWithWorkers) {
       run.lookAhead = nullptr;
       lookAhead.reset();
@@ -106,11 +133,16 @@ CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
   if (!EnsureSomethingToCheck(run, directoryFilePath))
     return tally;
   std::optional<LookAhead> lookAhead;
-  if (jobs > 1 && files.AnswersFromAnyThread()) {
-    lookAhead.emplace(files, options, jobs - 1);
-    run.lookAhead = &*lookAhead;
+  std::optional<WorkerStart> workerStart;
+  if (files.AnswersFromAnyThread()) {
+    if (jobs == kJobsAsTheRunFinds) {
+      workerStart.emplace(DefaultJobs() - 1);
+    } else if (jobs > 1) {
+      lookAhead.emplace(files, options, jobs - 1);
+      run.lookAhead = &*lookAhead;
+    }
   }
-  WalkList(run, lookAhead);
+  WalkList(run, lookAhead, workerStart);
   run.lookAhead = nullptr;
   lookAhead.reset();
   if (options.showStatistics) {

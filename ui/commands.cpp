@@ -115,7 +115,7 @@ void StartCheckRun() {
   HCURSOR replaced = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   WindowHost host;
   PosixFileSystem files;
-  RunCheck(documentList, host, files, directoryFilePath, directoryFileName, DefaultJobs());
+  RunCheck(documentList, host, files, directoryFilePath, directoryFileName, kJobsAsTheRunFinds);
   if (replaced)
     SetCursor(replaced);
   EndBusy();
