@@ -14,6 +14,10 @@
 #include <vector>
 
 #include "cli/check_command.h"
+#include "cli/signal_catcher.h"
+#include "cli/terminal_text.h"
+#include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "platform/posix_file_system.h"
 
 namespace {
@@ -152,10 +156,22 @@ int main(int argc, char** argv) {
     // Inside: even its buffer is memory that may not be there.
     LargeOutputBuffer output;
     std::vector<std::string> args(argv + 1, argv + argc);
-    return zarvinek::RunCheckCommand(args, std::cout, std::cerr, QueryTerminal());
+    int status = zarvinek::RunCheckCommand(args, std::cout, std::cerr, QueryTerminal());
+    if (int signal = zarvinek::InterruptingSignal()) {
+      std::cout.flush();
+      zarvinek::EndBySignal(signal);
+    }
+    return status;
   } catch (const std::bad_alloc&) {
     std::cout.flush();
     std::cerr << "zarvinek-check: out of memory\n";
+    return zarvinek::kExitTrouble;
+  } catch (const zarvinek::TooManyOpenFiles& lack) {
+    // Met before or after the run (reading the configuration, listing the
+    // orphans): the run's own stop says more.
+    std::cout.flush();
+    std::cerr << "zarvinek-check: " << zarvinek::Escaped(zarvinek::DisplayToUtf8(lack.what()))
+              << '\n';
     return zarvinek::kExitTrouble;
   }
 }

@@ -2,6 +2,7 @@
 
 #include "cli/terminal_text.h"
 #include "engine/option_boxes.h"
+#include "engine/web/url_passwords.h"
 #include "platform/codepage.h"
 
 namespace zarvinek {
@@ -55,6 +56,10 @@ void RunOutput::AddResultLine(std::string_view line) {
     out_.write(lineText_.data(), static_cast<std::streamsize>(lineText_.size()));
   }
   if (resultFile_ != nullptr) {
+    // The old program's Save keeps the bytes of the list; web mode's file
+    // is a report like any other, and shows no password.
+    if (commandLine_.web && web::MaskUrlPasswords(line, maskedLine_))
+      line = maskedLine_;
     resultFile_->Write(line);
     resultFile_->Write("\n");
   }
@@ -75,6 +80,16 @@ void RunOutput::AddTestedTarget(std::string_view target) {
   targetKey_.assign(target);  // reused: no allocation for a target met before
   if (testedTargets_.count(targetKey_) == 0)
     testedTargets_.insert(targetKey_);
+}
+
+void RunOutput::TargetMet(std::string_view target, const CheckTally& tally) {
+  if (!outputs_.HasResultFile())
+    return;
+  targetKey_.assign(target);
+  if (!targetsCompared_.insert(targetKey_).second)
+    return;
+  if (const OutputFiles::Output* output = outputs_.ResultFileOf(files_, target))
+    throw DocumentIsAnOutput{OutputIsTarget(*output, target) + ": the run stopped there", tally};
 }
 
 void RunOutput::Message(std::string_view text, bool onlyANote) {
@@ -118,6 +133,18 @@ int RunOutput::StopAtOutput(const DocumentIsAnOutput& refused) {
   // one of its notifications.
   if (report_ != nullptr)
     report_->Finish(refused.tally, nullptr);
+  out_.flush();
+  return kExitTrouble;
+}
+
+int RunOutput::StopForTooManyOpenFiles(const TooManyOpenFiles& lack) {
+  EndProgress();
+  if (resultFile_ != nullptr)
+    resultFile_->Discard();
+  std::string message = lack.what();
+  if (resultFile_ != nullptr)
+    message += "; the result file was not changed";
+  Message(message);
   out_.flush();
   return kExitTrouble;
 }

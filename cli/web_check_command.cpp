@@ -14,11 +14,13 @@
 #include "cli/output_files.h"
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
+#include "cli/signal_catcher.h"
 #include "cli/terminal_text.h"
 #include "engine/option_boxes.h"
 #include "engine/web/web_run.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/open_file_limit.h"
 #include "platform/system_resources.h"
 
 namespace zarvinek {
@@ -98,6 +100,11 @@ class WebTerminalHost final : public web::WebRunHost {
   }
 
   void OnVerdict(const LinkVerdict& verdict, const CheckTally& tally) override {
+    const bool localTarget =
+        verdict.external == nullptr &&
+        (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken);
+    if (localTarget)
+      output_.TargetMet(verdict.target, tally);
     if (output_.report() != nullptr && verdict.listed) {
       std::optional<std::string> hint;
       LinkVerdict reported = verdict;
@@ -109,8 +116,7 @@ class WebTerminalHost final : public web::WebRunHost {
       output_.BeforeOutput();
       output_.report()->AddVerdict(reported, hint);
     }
-    if (commandLine_.orphansDirectory && verdict.external == nullptr &&
-        (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken))
+    if (localTarget && commandLine_.orphansDirectory)
       output_.AddTestedTarget(verdict.target);
     UpdateProgress(tally);
   }
@@ -146,12 +152,13 @@ class WebTerminalHost final : public web::WebRunHost {
   }
 
   /// Checks the external links that the run left to the host, and reports
-  /// each as the run reports its links, counted in `tally`.
-  void CheckExternalLinks(const web::WebCheckOptions& options, CheckTally& tally) {
+  /// each as the run reports its links, counted in `tally`. Returns the
+  /// signal that interrupted the check, or 0.
+  int CheckExternalLinks(const web::WebCheckOptions& options, CheckTally& tally) {
     if (external_ == nullptr || external_->size() == 0)
-      return;
+      return 0;
     std::string line;
-    external_->CheckAll(
+    return external_->CheckAll(
         [&](const web::ExternalProgress& figures) {
           if (ProgressLine* progress = output_.DueProgress()) {
             ProgressStatus status{tally.documentsProcessed, documentsKnown_, tally.LinksFound(),
@@ -175,8 +182,17 @@ class WebTerminalHost final : public web::WebRunHost {
                               link.value,
                               checked.url};
           verdict.reason = checked.fragmentMissing ? std::string_view("fragment") : result.reason;
+          if (!checked.fragmentNote.empty())
+            verdict.reason = checked.fragmentNote;
           verdict.external = &answer;
           web::ReportWebVerdict(options, verdict, tally, *this, line);
+          if (!checked.fragmentNote.empty()) {
+            // A '*' that says nothing of its fragment would pass for a
+            // fragment found.
+            output_.Message(link.document + " (" + std::to_string(link.line) + "): " + link.value +
+                                ": " + std::string(checked.fragmentNote),
+                            true);
+          }
         },
         [&](const std::string& warning) { output_.Message(warning); });
   }
@@ -217,13 +233,15 @@ class WebTerminalHost final : public web::WebRunHost {
 };
 
 // The files below --orphans DIR that the run never met: neither a document
-// read nor a target tested, nor the program's own output.
+// read nor a target tested, nor the program's own output or cache.
 std::vector<std::string> CollectOrphans(const CommandLine& commandLine, WebTerminalHost& host,
                                         const std::vector<std::string>& documents,
                                         FileSystem& files) {
   MetPaths met(files, true);
   for (const std::string& path : documents)
     met.Add(path);
+  if (!commandLine.external.cachePath.empty())
+    met.Add(commandLine.external.cachePath);
   std::vector<std::string> orphans = host.output().Orphans(met);
   // Documents left out of the run are no orphans of it either.
   std::erase_if(orphans,
@@ -278,12 +296,21 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   const web::WebCheckOptions options = OptionsOf(commandLine);
   web::WebRunResult result;
   try {
-    result = web::RunWebCheck(options, files, host,
-                              commandLine.jobs != 0 ? commandLine.jobs : kJobsAsTheRunFinds);
+    result = web::RunWebCheck(
+        options, files, host,
+        commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
     // The local links are all reported; now those that wait on servers.
-    host.CheckExternalLinks(options, result.tally);
+    if (int signal = host.CheckExternalLinks(options, result.tally)) {
+      // What was learnt is kept; the result file and the old cache stay as
+      // they were, and main ends the process by the signal.
+      host.output().EndProgress();
+      SetInterruptingSignal(signal);
+      return kExitInterrupted + signal;
+    }
   } catch (const DocumentIsAnOutput& refused) {
     return host.output().StopAtOutput(refused);
+  } catch (const TooManyOpenFiles& lack) {
+    return host.output().StopForTooManyOpenFiles(lack);
   } catch (const std::bad_alloc&) {
     // The result file goes with the unwinding (its temporary file is
     // removed); the caller says so.
@@ -310,6 +337,9 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     PrintError(err, resultFile.error());
     status = kExitTrouble;
   }
+  // The message was given when the cache was to be written.
+  if (external != nullptr && external->CacheFailed())
+    status = kExitTrouble;
   if (!out.flush()) {
     err << kProgram << "the result lines could not be written to standard output\n";
     status = kExitTrouble;

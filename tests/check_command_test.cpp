@@ -211,6 +211,60 @@ TEST_F(CheckCommandTest, ControlBytesReachOnlyTheResultFile) {
       << err.str();
 }
 
+// C1 controls (as UTF-8, and a lone CSI byte) and bidirectional overrides
+// and isolates are escaped on the terminal as the control bytes are.
+TEST_F(CheckCommandTest, C1AndBidiControlsReachOnlyTheResultFile) {
+  const std::string name = "rtl\xe2\x80\xaelmth.html";
+  dir.Write(name,
+            "<IMG SRC=\"x\x9b"
+            "2J\xc2\x9b"
+            "31m\xe2\x81\xa6.png\">");
+  EXPECT_EQ(Run({"-o", "out.txt", "--list-files", name, "gone\xe2\x80\xad.html"}), kExitProblems);
+  const std::string shown = "rtl\\u202elmth.html";
+  EXPECT_EQ(out.str(), shown + "\n! " + shown + " (1): x\\x9b2J\\u009b31m\\u2066.png\n" +
+                           "gone\\u202d.html\n");
+  EXPECT_EQ(err.str(), "zarvinek-check: Nelze otevřít vstupní HTML soubor 'gone\\u202d.html'.\n");
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")), name + "\r\n! " + name +
+                                                             " (1): x\x9b"
+                                                             "2J\xc2\x9b"
+                                                             "31m\xe2\x81\xa6.png\r\n" +
+                                                             "gone\xe2\x80\xad.html\r\n");
+}
+
+// A password in a link is nobody's business but its writer's: standard
+// output, standard error and the reports show "***" for it. The old
+// program's result file keeps the bytes of the list, as its Save does;
+// web mode's result file is masked too.
+TEST_F(CheckCommandTest, PasswordsOfUrlsAreMaskedWhereverTheyAreShown) {
+  dir.Write("index.html",
+            "<A HREF=\"http://jana:heslo@example.org/\"><A HREF=\"//petr:tajne@cdn.example/\">");
+  const std::string masked =
+      ": index.html (1): http://jana:***@example.org/\n"
+      ": index.html (1): //petr:***@cdn.example/\n";
+  EXPECT_EQ(Run({"-o", "out.txt", "--show-unchecked", "index.html"}), kExitClean);
+  EXPECT_EQ(out.str(), masked);
+  EXPECT_NE(testing::ReadFileBytes(dir.Path("out.txt")).find("jana:heslo@"), std::string::npos);
+
+  EXPECT_EQ(Run({"--web", "-o", "out.txt", "--show-unchecked", "index.html"}), kExitClean);
+  EXPECT_EQ(out.str(), masked);
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")),
+            ": index.html (1): http://jana:***@example.org/\r\n"
+            ": index.html (1): //petr:***@cdn.example/\r\n");
+
+  for (const Args& args : {Args{"--format", "json", "--show-unchecked", "index.html"},
+                           Args{"--web", "--format", "sarif", "--dump", "index.html"},
+                           Args{"--web", "--format", "json", "--dump", "index.html"},
+                           Args{"--web", "--dump", "index.html"},
+                           Args{"--web", "index.html", "http://jana:heslo@example.org/"}}) {
+    Run(args);
+    for (const std::string& shown : {out.str(), err.str()}) {
+      EXPECT_EQ(shown.find("heslo"), std::string::npos) << shown;
+      EXPECT_EQ(shown.find("tajne"), std::string::npos) << shown;
+    }
+    EXPECT_NE((out.str() + err.str()).find("jana:***@"), std::string::npos) << out.str();
+  }
+}
+
 TEST_F(CheckCommandTest, OutputFileThatCannotBeWritten) {
   dir.MakeDirectory("results");
   EXPECT_EQ(Run({"-o", "results", "index.html"}), kExitTrouble);
@@ -284,8 +338,8 @@ TEST_F(CheckCommandTest, WebResultFileThatIsAPageIsRefused) {
             "zarvinek-check: the result file './page.html' is the document 'page.html' of the "
             "run: nothing was checked or written\n");
   EXPECT_EQ(Run({"--web", "-o", "page.html", "."}), kExitTrouble);
-  EXPECT_NE(err.str().find("the result file 'page.html' is the document"), std::string::npos)
-      << err.str();
+  // Met first as the target of a link, or as a document: refused either way.
+  EXPECT_NE(err.str().find("the result file 'page.html' is "), std::string::npos) << err.str();
   EXPECT_NE(err.str().find("the run stopped there; the result file was not changed"),
             std::string::npos)
       << err.str();

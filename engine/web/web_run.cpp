@@ -15,6 +15,7 @@
 #include "engine/worker_start.h"
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
+#include "platform/open_file_limit.h"
 #include "platform/system_resources.h"
 
 namespace zarvinek::web {
@@ -95,7 +96,7 @@ class WebRun {
     std::reverse(pending_.begin(), pending_.end());
     if (files_.AnswersFromAnyThread()) {
       if (jobs_ == kJobsAsTheRunFinds) {
-        workerStart_.emplace(DefaultJobs() - 1);
+        workerStart_.emplace(JobsWithinOpenFileLimit(DefaultJobs()) - 1);
       } else if (jobs_ > 1) {
         lookAheadStore_.emplace(files_, LookAheadOptions(), jobs_ - 1);
         lookAhead_ = &*lookAheadStore_;
@@ -349,6 +350,15 @@ class WebRun {
   void CheckLink(const PendingDocument& document, const LinkBase& base, const PageLinks& page,
                  const PageLinks::Link& link) {
     std::string_view value = page.Value(link);
+    if (link.tooLong) {
+      // No browser follows it: '!', shown by its start and why. The dump
+      // shows where the start alone would lead.
+      shownStart_.assign(value);
+      shownStart_ += "... (over 2 MiB, not checked)";
+      if (!options_.dump)
+        return Report(VerdictMarker::kBroken, document, link, shownStart_, {}, kReasonTooLong);
+      value = shownStart_;
+    }
     base.Resolve(value, root_, target_);
     if (options_.dump) {
       host_.OnLinkFound({document.path, link.line, page.Element(link), page.Attribute(link), value,
@@ -597,7 +607,8 @@ class WebRun {
   const PageAnchors* documentAnchors_ = nullptr;
   LinkTarget target_;
   PageBuffer pageBytes_;
-  std::string decoded_;  // the text of a page in UTF-16
+  std::string shownStart_;  // the start of a link too long to check
+  std::string decoded_;     // the text of a page in UTF-16
   std::string line_;
 };
 

@@ -132,6 +132,7 @@ inline constexpr std::string_view kReasonRootUnknown = "no root directory";
 /// The target opens, but holds no id or name that the fragment names.
 inline constexpr std::string_view kReasonFragment = "fragment";
 inline constexpr std::string_view kReasonExcluded = "excluded";
+inline constexpr std::string_view kReasonTooLong = "link over 2 MiB";
 
 struct WebRunResult {
   CheckTally tally;
