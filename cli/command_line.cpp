@@ -107,7 +107,8 @@ constexpr CommandLineOption kOptions[] = {
      "after the run, list every regular file below DIR that the run never met (neither "
      "a document checked nor a link target); the exit status does not change"},
     {"jobs", 'j', Action::kJobs, {}, "N",
-     "read and scan documents on N threads at once (default: the number of cores); "
+     "read and scan documents on N threads at once (default: up to one per core, "
+     "started once the cores show room for them); "
      "the output is the same for every N"},
     {"quiet", 'q', Action::kQuiet, {}, "",
      "no progress line on standard error (it is only ever shown on a terminal)"},
