@@ -44,14 +44,19 @@ RunOutput::RunOutput(const CommandLine& commandLine, std::ostream& out, std::ost
     progress_.emplace(err, terminal.columns, terminal.outIsTerminal ? &out : nullptr);
 }
 
-void RunOutput::AddResultLine(std::string_view line) {
+void RunOutput::AddResultLine(std::string_view line, std::string_view remark) {
   if (report_ == nullptr) {
     BeforeOutput();
     // One write for the line and its line feed: a run lists hundreds of
     // thousands of lines, and each call on the stream costs more than the
     // copy into the reused text.
     lineText_.clear();
-    AppendEscapedLine(lineText_, line);
+    if (remark.empty()) {
+      AppendEscapedLine(lineText_, line);
+    } else {
+      lineText_.append(Escaped(line));
+      AppendEscapedLine(lineText_, remark);
+    }
     out_.write(lineText_.data(), static_cast<std::streamsize>(lineText_.size()));
   }
   if (resultFile_ != nullptr) {

@@ -41,8 +41,10 @@ class RunOutput final {
             FileSystem& files, const OutputFiles& outputs);
 
   /// A result line: to standard output unless a report is written, and to
-  /// the result file, as its bytes (escaped on the terminal).
-  void AddResultLine(std::string_view line);
+  /// the result file, as its bytes (escaped on the terminal). `remark`
+  /// (UTF-8 and the line's bytes) follows it on standard output only: the
+  /// result file holds the lines alone.
+  void AddResultLine(std::string_view line, std::string_view remark = {});
 
   /// A document is about to be read. Throws DocumentIsAnOutput when it is
   /// one of the run's outputs; lists it in the report when the box of the

@@ -15,6 +15,7 @@
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
 #include "cli/terminal_text.h"
+#include "cli/verdict_reason.h"
 #include "engine/check_run.h"
 #include "engine/option_boxes.h"
 #include "engine/web/web_run.h"
@@ -90,6 +91,23 @@ class WebTerminalHost final : public web::WebRunHost {
 
   void AddResultLine(std::string_view line) override { output_.AddResultLine(line); }
 
+  // A verdict's line says on the terminal why, unless the link is ok.
+  void AddVerdictLine(std::string_view line, const LinkVerdict& verdict) override {
+    if (output_.report() != nullptr || verdict.reason == Reason::kNone)
+      return output_.AddResultLine(line);
+    LinkVerdict shown = verdict;
+    std::optional<std::string> hint;
+    if (verdict.reason == Reason::kMissing) {
+      hint = caseHints_.Find(verdict.target);
+      if (hint) {
+        shown.reason = Reason::kCaseDiffers;
+        shown.reasonDetail = *hint;
+      }
+    }
+    reasonText_.assign(kReasonSeparator).append(ReasonText(shown));
+    output_.AddResultLine(line, reasonText_);
+  }
+
   void OnDocumentStarted(std::string_view path, const CheckTally& tally,
                          Count documentsKnown) override {
     output_.DocumentStarted(path, tally);
@@ -101,10 +119,12 @@ class WebTerminalHost final : public web::WebRunHost {
     if (output_.report() != nullptr && verdict.listed) {
       std::optional<std::string> hint;
       LinkVerdict reported = verdict;
-      if (verdict.reason == web::kReasonMissing) {
+      if (verdict.reason == Reason::kMissing) {
         hint = caseHints_.Find(verdict.target);
-        if (hint)
-          reported.reason = "case hint";
+        if (hint) {
+          reported.reason = Reason::kCaseDiffers;
+          reported.reasonDetail = *hint;
+        }
       }
       output_.BeforeOutput();
       output_.report()->AddVerdict(reported, hint);
@@ -174,7 +194,12 @@ class WebTerminalHost final : public web::WebRunHost {
                               link.line,
                               link.value,
                               checked.url};
-          verdict.reason = checked.fragmentMissing ? std::string_view("fragment") : result.reason;
+          if (checked.fragmentMissing) {
+            verdict.reason = Reason::kFragment;
+          } else {
+            verdict.reason = result.cause;
+            verdict.reasonDetail = result.reason;
+          }
           verdict.external = &answer;
           web::ReportWebVerdict(options, verdict, tally, *this, line);
         },
@@ -203,6 +228,7 @@ class WebTerminalHost final : public web::WebRunHost {
   const CommandLine& commandLine_;
   RunOutput output_;
   CaseHintFinder caseHints_;
+  std::string reasonText_;
   Count documentsKnown_ = 0;
   // The external links taken over from the run, by the number that
   // ExternalLinks reports them with.

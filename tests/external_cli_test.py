@@ -109,15 +109,16 @@ class OutputTest(ExternalTestCase):
         u = self.servers.url
         self.assertEqual(result.stdout.decode().splitlines(), [
             "* index.html (1): page.html",
-            "! index.html (4): missing.html",
-            ": index.html (7): mailto:jana@example.cz",
+            "! index.html (4): missing.html  — missing: missing.html",
+            ": index.html (7): mailto:jana@example.cz  — external, not checked",
             "* page.html (4): index.html",
-            "! index.html (2): " + u("/status/404"),
-            "! index.html (6): " + u("/status/404"),
+            "! index.html (2): " + u("/status/404") + "  — 404 Not Found",
+            "! index.html (6): " + u("/status/404") + "  — 404 Not Found",
             "* index.html (3): " + u("/ok"),
             "* page.html (1): " + u("/ok"),
             "* index.html (5): " + u("/page.html") + "#here",
-            "! page.html (2): " + u("/page.html") + "#nowhere",
+            "! page.html (2): " + u("/page.html") + "#nowhere  — no id \"nowhere\" in "
+            + u("/page.html"),
             "* page.html (3): " + u("/redirect/301/308"),
         ])
         # One request a URL, however many links hold it; the page once, with
@@ -141,7 +142,8 @@ class OutputTest(ExternalTestCase):
                                 cwd=self.root, stdout=subprocess.PIPE, check=False)
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout.decode(),
-                         ": index.html (1): %s\n" % self.servers.url("/status/404"))
+                         ": index.html (1): %s  — external, not checked\n"
+                         % self.servers.url("/status/404"))
         self.assertEqual(self.servers.requests("/status/404"), 0)
 
     def test_include_external_leaves_the_others_unchecked(self):
@@ -150,7 +152,7 @@ class OutputTest(ExternalTestCase):
         result = self.run_check("--show-all", "--include-external", "/ok$", "index.html")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.decode().splitlines(), [
-            ": index.html (1): " + self.servers.url("/status/404"),
+            ": index.html (1): " + self.servers.url("/status/404") + "  — external, not checked",
             "* index.html (1): " + self.servers.url("/ok"),
         ])
         self.assertEqual(self.servers.requests("/status/404"), 0)

@@ -106,7 +106,7 @@ TEST(OutOfMemoryTest, WebPageTooLargeToHoldIsNamedAndTheRunGoesOn) {
   EXPECT_TRUE(result.ExitedWith(1)) << result.Describe() << "\n" << result.err;
   EXPECT_EQ(result.err,
             "zarvinek-check: cannot read 'site/huge.html': it is too large to hold in memory\n");
-  EXPECT_EQ(result.out, "! site/index.html (1): missing.html\n");
+  EXPECT_EQ(result.out, "! site/index.html (1): missing.html  \u2014 missing: site/missing.html\n");
 }
 
 // The SARIF log leaves as it is written: 25,000 broken links of some 900

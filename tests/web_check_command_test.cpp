@@ -33,14 +33,15 @@ TEST_F(WebCheckCommandTest, ChecksEveryPageOfADirectory) {
   EXPECT_EQ(Run({"--web", "--show-all", "--stats", "public"}), kExitProblems);
   EXPECT_EQ(out.str(),
             "* public/docs/index.html (1): ../index.html\n"
-            "! public/docs/index.html (1): ../gone.html\n"
+            "! public/docs/index.html (1): ../gone.html  \u2014 missing: public/gone.html\n"
             "* public/index.html (1): /css/site.css\n"
             "* public/index.html (2): docs/\n"
             "# public/index.html (2): \n"
-            "! public/index.html (3): img/Logo.png\n"
+            "! public/index.html (3): img/Logo.png  \u2014 exists as public/img/logo.png (case "
+            "differs)\n"
             "* public/index.html (3): img/logo.png\n"
-            "! public/index.html (3): img/logo@2x.png\n"
-            ": public/index.html (4): https://example.org/\n"
+            "! public/index.html (3): img/logo@2x.png  \u2014 missing: public/img/logo@2x.png\n"
+            ": public/index.html (4): https://example.org/  \u2014 external, not checked\n"
             "\n"
             "prozkoumaných souborů: 2\n"
             "nalezených odkazů: 9\n"
@@ -135,10 +136,12 @@ TEST_F(WebCheckCommandTest, LinksFromTheRootWithoutARootAreCounted) {
 TEST_F(WebCheckCommandTest, FollowsWithinTheDepthAndWritesTheResultFile) {
   EXPECT_EQ(Run({"--web", "--depth", "0", "--list-files", "-o", "links.txt", "public/index.html"}),
             kExitProblems);
+  // The reasons are for the terminal: the result file holds the lines.
   EXPECT_EQ(out.str(),
             "public/index.html\n"
-            "! public/index.html (3): img/Logo.png\n"
-            "! public/index.html (3): img/logo@2x.png\n");
+            "! public/index.html (3): img/Logo.png  \u2014 exists as public/img/logo.png (case "
+            "differs)\n"
+            "! public/index.html (3): img/logo@2x.png  \u2014 missing: public/img/logo@2x.png\n");
   EXPECT_EQ(testing::ReadFileBytes(dir.Path("links.txt")),
             "public/index.html\r\n"
             "! public/index.html (3): img/Logo.png\r\n"
@@ -167,7 +170,7 @@ TEST_F(WebCheckCommandTest, DumpListsTheLinksAndChecksNothing) {
 TEST_F(WebCheckCommandTest, ControlBytesOfLinksAreEscapedOnTheTerminal) {
   dir.Write("odd.html", "<a href='gone&#27;[31m.html'>");
   EXPECT_EQ(Run({"--web", "odd.html"}), kExitProblems);
-  EXPECT_EQ(out.str(), "! odd.html (1): gone\\x1b[31m.html\n");
+  EXPECT_EQ(out.str(), "! odd.html (1): gone\\x1b[31m.html  \u2014 missing: gone\\x1b[31m.html\n");
 }
 
 // libcurl and its libraries are loaded by the first URL a run asks, and not

@@ -129,6 +129,51 @@ bool FailsInPassing(CURLcode code) {
   }
 }
 
+// The cause of a request that got no answer, for the run's reports; the
+// text of TransportReason says it in more detail.
+Reason TransportCause(CURLcode code, long osErrno) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return Reason::kHostNotResolved;
+    case CURLE_COULDNT_CONNECT:
+      if (osErrno == ECONNREFUSED)
+        return Reason::kConnectionRefused;
+      if (osErrno == ENETUNREACH || osErrno == EHOSTUNREACH)
+        return Reason::kHostUnreachable;
+      return Reason::kCannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return Reason::kTimedOut;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return osErrno == ECONNRESET ? Reason::kConnectionReset : Reason::kTransferFailed;
+    case CURLE_GOT_NOTHING:
+      return Reason::kNoAnswer;
+    case CURLE_PARTIAL_FILE:
+      return Reason::kAnswerCutShort;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return Reason::kTooManyRedirects;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return Reason::kTlsNotVerified;
+    case CURLE_SSL_CONNECT_ERROR:
+      return Reason::kTlsHandshakeFailed;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+      return Reason::kUnsupportedScheme;
+    case CURLE_URL_MALFORMAT:
+      return Reason::kMalformedUrl;
+    case CURLE_WEIRD_SERVER_REPLY:
+      return Reason::kBadAnswer;
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return Reason::kHttp2Error;
+    default:
+      return Reason::kOtherNetworkError;
+  }
+}
+
+Reason StatusCause(int status) {
+  return status == 429 ? Reason::kRateLimited : Reason::kHttpStatus;
+}
+
 // The reason for a request that got no answer. Only texts that do not
 // change from run to run (no times measured, no addresses of the moment),
 // so that two runs over the same failures report them alike.
@@ -178,8 +223,9 @@ std::string TransportReason(const CurlLibrary& curl, CURLcode code, long osErrno
 }
 
 // "scheme://host:port" of an http or https URL, the unit of the per-host
-// limit; false with `reason` set for a URL that cannot be asked.
-bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host,
+// limit; false with `cause` and `reason` set for a URL that cannot be
+// asked.
+bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host, Reason& cause,
             std::string& reason) {
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl.url(), curl.url_cleanup);
   if (!parsed)
@@ -187,6 +233,7 @@ bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host,
   if (curl.url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
       CURLUE_OK) {
     reason = "malformed URL";
+    cause = Reason::kMalformedUrl;
     return false;
   }
   char* scheme = nullptr;
@@ -201,8 +248,10 @@ bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host,
       host = schemeText + "://" + LoweredAscii(name) + ":" + port;
     else
       reason = "not an http or https URL";
+    cause = Reason::kUnsupportedScheme;
   } else {
     reason = "malformed URL";
+    cause = Reason::kMalformedUrl;
   }
   curl.free(scheme);
   curl.free(name);
@@ -307,7 +356,7 @@ class Checker final {
   void Start(std::size_t job);
   void Finish(CURL* easy, CURLcode code);
   void Succeed(Job& job, int status, std::string finalUrl, Transfer& transfer);
-  void Fail(Job& job, int status, std::string finalUrl, std::string reason);
+  void Fail(Job& job, int status, std::string finalUrl, Reason cause, std::string reason);
   void RetryAt(std::size_t job, Clock::time_point when);
   void WakeTimers();
   long PollMs() const;
@@ -378,8 +427,9 @@ std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> reques
     }
     std::string hostName;
     std::string reason;
-    if (!HostOf(curl_, job.url, hostName, reason)) {
-      Fail(job, 0, job.url, reason);
+    Reason cause = Reason::kNone;
+    if (!HostOf(curl_, job.url, hostName, cause, reason)) {
+      Fail(job, 0, job.url, cause, reason);
       continue;
     }
     auto [found, added] = hostByName_.try_emplace(hostName, hosts_.size());
@@ -523,7 +573,7 @@ void Checker::Finish(CURL* easy, CURLcode code) {
       ++job.retries;
       RetryAt(transfer->job, now + options_.retryBackoff);
     } else {
-      Fail(job, httpStatus, std::move(finalUrl), std::move(reason));
+      Fail(job, httpStatus, std::move(finalUrl), TransportCause(code, osErrno), std::move(reason));
     }
     return;
   }
@@ -545,7 +595,7 @@ void Checker::Finish(CURL* easy, CURLcode code) {
       host.notBefore = std::max(host.notBefore, due);
       RetryAt(transfer->job, due);
     } else {
-      Fail(job, httpStatus, std::move(finalUrl),
+      Fail(job, httpStatus, std::move(finalUrl), StatusCause(httpStatus),
            StatusReason(httpStatus) + " (Retry-After " + std::to_string(retryAfter) + " s)");
     }
     return;
@@ -555,13 +605,14 @@ void Checker::Finish(CURL* easy, CURLcode code) {
     RetryAt(transfer->job, now + options_.retryBackoff);
     return;
   }
-  Fail(job, httpStatus, std::move(finalUrl), StatusReason(httpStatus));
+  Fail(job, httpStatus, std::move(finalUrl), StatusCause(httpStatus), StatusReason(httpStatus));
 }
 
 void Checker::Succeed(Job& job, int status, std::string finalUrl, Transfer& transfer) {
   job.result.ok = true;
   job.result.status = status;
   job.result.finalUrl = std::move(finalUrl);
+  job.result.cause = Reason::kNone;
   job.result.reason.clear();
   job.result.checkedAt = UnixNow();
   job.result.contentType = std::move(transfer.contentType);
@@ -578,8 +629,9 @@ void Checker::Succeed(Job& job, int status, std::string finalUrl, Transfer& tran
   ++figures_.done;
 }
 
-void Checker::Fail(Job& job, int status, std::string finalUrl, std::string reason) {
+void Checker::Fail(Job& job, int status, std::string finalUrl, Reason cause, std::string reason) {
   job.result.ok = false;
+  job.result.cause = cause;
   job.result.status = status;
   job.result.finalUrl = std::move(finalUrl);
   job.result.reason = std::move(reason);
@@ -632,6 +684,7 @@ std::vector<ExternalResult> NotChecked(std::span<const ExternalRequest> requests
   std::int64_t now = UnixNow();
   for (std::size_t i = 0; i < requests.size(); ++i) {
     results[i].finalUrl = requests[i].url;
+    results[i].cause = Reason::kNoCurl;
     results[i].reason = kReasonNoCurl;
     results[i].checkedAt = now;
   }
