@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cli/check_command.h"
+#include "cli/language.h"
 #include "platform/posix_file_system.h"
 
 namespace {
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
   // and ended like a full disk, instead of the end of the program.
   ::signal(SIGXFSZ, SIG_IGN);
   std::ios::sync_with_stdio(false);
+  zarvinek::UseUsersLanguage();
   try {
     // Inside: even its buffer is memory that may not be there.
     LargeOutputBuffer output;

@@ -82,7 +82,7 @@ void RunOutput::AddTestedTarget(std::string_view target) {
     testedTargets_.insert(targetKey_);
 }
 
-void RunOutput::Message(std::string_view text, bool onlyANote) {
+void RunOutput::Message(std::string_view text, bool onlyANote, std::string_view shown) {
   if (progress_)
     progress_->Erase();
   if (report_ != nullptr) {
@@ -91,7 +91,7 @@ void RunOutput::Message(std::string_view text, bool onlyANote) {
     else
       report_->AddMessage(text);
   }
-  PrintMessage(out_, err_, text);
+  PrintMessage(out_, err_, shown.empty() ? text : shown);
 }
 
 // Standard output and the progress line share the terminal: the line goes

@@ -55,8 +55,10 @@ class RunOutput final {
   void AddTestedTarget(std::string_view target);
 
   /// A message to standard error (the progress line erased first); the
-  /// report keeps it as well, as an error unless it is `onlyANote`.
-  void Message(std::string_view text, bool onlyANote = false);
+  /// report keeps it as well, as an error unless it is `onlyANote`. When
+  /// `shown` is given, the terminal shows it instead (the message in the
+  /// user's language; the report's is English).
+  void Message(std::string_view text, bool onlyANote = false, std::string_view shown = {});
 
   /// Erases the progress line when standard output shares its terminal:
   /// called before anything is written there.

@@ -1,5 +1,7 @@
 #include "cli/verdict_reason.h"
 
+#include "cli/language.h"
+
 namespace zarvinek {
 namespace {
 
@@ -9,12 +11,6 @@ std::string_view FragmentOf(std::string_view link) {
   return hash == std::string_view::npos ? std::string_view() : link.substr(hash + 1);
 }
 
-std::string Joined(std::string_view words, std::string_view name) {
-  std::string text(words);
-  text += name;
-  return text;
-}
-
 }  // namespace
 
 std::string ReasonText(const LinkVerdict& verdict) {
@@ -22,30 +18,28 @@ std::string ReasonText(const LinkVerdict& verdict) {
     case Reason::kNone:
       return {};
     case Reason::kMissing:
-      return Joined("missing: ", verdict.target);
+      return TranslatedText("missing: %s", {verdict.target});
     case Reason::kCaseDiffers:
-      return "exists as " + std::string(verdict.reasonDetail) + " (case differs)";
+      return TranslatedText("exists as %s (case differs)", {verdict.reasonDetail});
     case Reason::kNotRegular:
-      return Joined("not a regular file: ", verdict.target);
+      return TranslatedText("not a regular file: %s", {verdict.target});
     case Reason::kNotReadable:
-      return Joined("not readable: ", verdict.target);
+      return TranslatedText("not readable: %s", {verdict.target});
     case Reason::kNoIndexFile:
-      return Joined("directory without an index file: ", verdict.target);
+      return TranslatedText("directory without an index file: %s", {verdict.target});
     case Reason::kDecodedSeparator:
-      return "an encoded / or \\ (%2F, %5C) in the path names no file";
-    case Reason::kFragment: {
-      std::string text = "no id \"" + std::string(FragmentOf(verdict.link)) + "\" in " +
-                         std::string(verdict.target);
-      if (!verdict.reasonDetail.empty())
-        text += " (did you mean \"" + std::string(verdict.reasonDetail) + "\"?)";
-      return text;
-    }
+      return Translated("an encoded slash or backslash in the path names no file");
+    case Reason::kFragment:
+      if (verdict.reasonDetail.empty())
+        return TranslatedText("no id \"%s\" in %s", {FragmentOf(verdict.link), verdict.target});
+      return TranslatedText("no id \"%s\" in %s (did you mean \"%s\"?)",
+                            {FragmentOf(verdict.link), verdict.target, verdict.reasonDetail});
     case Reason::kExternal:
-      return "external, not checked";
+      return Translated("external, not checked");
     case Reason::kRootUnknown:
-      return "from the root: not checked without --root-dir";
+      return Translated("from the root: not checked without --root-dir");
     case Reason::kExcluded:
-      return "excluded by --exclude '" + std::string(verdict.reasonDetail) + "'";
+      return TranslatedText("excluded by --exclude '%s'", {verdict.reasonDetail});
     case Reason::kHttpStatus:
     case Reason::kRateLimited: {
       // "HTTP 404 Not Found" reads "404 Not Found" after a link.

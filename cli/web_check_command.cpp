@@ -9,6 +9,7 @@
 
 #include "cli/case_hint.h"
 #include "cli/external_links.h"
+#include "cli/language.h"
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
 #include "cli/output_files.h"
@@ -262,15 +263,19 @@ std::vector<std::string> CollectOrphans(const CommandLine& commandLine, WebTermi
 int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::ostream& err,
                        const TerminalInfo& terminal, FileSystem& files) {
   if (commandLine.files.empty()) {
-    err << kProgram << "no FILE given: name the pages, or the directory of the site, to check\n";
+    err << kProgram
+        << Translated("no FILE given: name the pages, or the directory of the site, to check")
+        << '\n';
     return kExitTrouble;
   }
   if (commandLine.orphansDirectory && !files.IsDirectory(*commandLine.orphansDirectory)) {
-    PrintError(err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
+    PrintError(
+        err, TranslatedText("--orphans: '%s' is not a directory", {*commandLine.orphansDirectory}));
     return kExitTrouble;
   }
   if (commandLine.rootDirectory && !files.IsDirectory(*commandLine.rootDirectory)) {
-    PrintError(err, "--root-dir: '" + *commandLine.rootDirectory + "' is not a directory");
+    PrintError(err,
+               TranslatedText("--root-dir: '%s' is not a directory", {*commandLine.rootDirectory}));
     return kExitTrouble;
   }
 
@@ -321,8 +326,8 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   const CheckTally& tally = result.tally;
   int status = tally.brokenCount > 0 || result.documentsNotOpened > 0 ? kExitProblems : kExitClean;
   if (tally.documentsProcessed == 0) {
-    host.output().Message(
-        "nothing was checked: no page (.html, .htm, .xhtml) below the directories given");
+    host.output().Message(Translated(
+        "nothing was checked: no page (.html, .htm, .xhtml) below the directories given"));
     status = kExitTrouble;
   }
   std::optional<std::vector<std::string>> orphans;
@@ -330,14 +335,15 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     orphans = CollectOrphans(commandLine, host, result.documents, files);
   std::string statistics;
   if (Has(commandLine, kBoxStatistics) && !commandLine.dump)
-    statistics = DisplayToUtf8(web::WebStatisticsText(tally));
+    statistics = StatisticsText(tally, true);
   host.output().Finish(tally, orphans ? &*orphans : nullptr, statistics);
   if (commandLine.outputPath && !resultFile.Close()) {
     PrintError(err, resultFile.error());
     status = kExitTrouble;
   }
   if (!out.flush()) {
-    err << kProgram << "the result lines could not be written to standard output\n";
+    err << kProgram << Translated("the result lines could not be written to standard output")
+        << '\n';
     status = kExitTrouble;
   }
   return status;

@@ -19,6 +19,9 @@ import unittest
 from pty_run import run_on_terminal
 
 PROGRAM = os.environ.get("ZARVINEK_CHECK", "zarvinek-check")
+# The program speaks the language of the locale; these tests read English.
+os.environ["LC_ALL"] = "C"
+os.environ.pop("LANGUAGE", None)
 MULTITOOL = os.environ.get("SARIF_MULTITOOL", "")
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "external_server.py")
 SECRET = "Bearer s3cr3t-t0ken"
@@ -133,8 +136,8 @@ class OutputTest(ExternalTestCase):
         result = self.run_check("--stats", "index.html")
         self.assertEqual(result.returncode, 0, result.stderr)
         text = result.stdout.decode()
-        self.assertIn("Odkazy v pořádku (*): 2", text)
-        self.assertIn("Nezkontrolované odkazy (:): 0", text)
+        self.assertIn("Links that are ok (*): 2", text)
+        self.assertIn("Links not checked (:): 0", text)
 
     def test_without_external_they_stay_unchecked(self):
         self.write("index.html", '<a href="%s">' % self.servers.url("/status/404"))

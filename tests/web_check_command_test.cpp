@@ -43,14 +43,14 @@ TEST_F(WebCheckCommandTest, ChecksEveryPageOfADirectory) {
             "! public/index.html (3): img/logo@2x.png  \u2014 missing: public/img/logo@2x.png\n"
             ": public/index.html (4): https://example.org/  \u2014 external, not checked\n"
             "\n"
-            "prozkoumaných souborů: 2\n"
-            "nalezených odkazů: 9\n"
-            "maximální dosažená hloubka: 1\n"
+            "documents processed: 2\n"
+            "links found: 9\n"
+            "deepest depth reached: 1\n"
             "\n"
-            "Odkazy v pořádku (*): 4\n"
-            "Vadné odkazy (!): 3\n"
-            "Odkazy do téhož dokumentu (#): 1\n"
-            "Nezkontrolované odkazy (:): 1\n");
+            "Links that are ok (*): 4\n"
+            "Broken links (!): 3\n"
+            "Links into the same document (#): 1\n"
+            "Links not checked (:): 1\n");
   EXPECT_EQ(err.str(), "");
 }
 
