@@ -25,6 +25,7 @@
 #include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/posix_file_system.h"
+#include "platform/system_resources.h"
 
 namespace zarvinek {
 namespace {

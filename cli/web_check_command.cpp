@@ -17,11 +17,11 @@
 #include "cli/run_output.h"
 #include "cli/terminal_text.h"
 #include "cli/verdict_reason.h"
-#include "engine/check_run.h"
 #include "engine/option_boxes.h"
 #include "engine/web/web_run.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/system_resources.h"
 
 namespace zarvinek {
 namespace {

@@ -15,6 +15,12 @@ using Depth = std::int64_t;
 using Count = std::int64_t;
 inline constexpr Depth kNoDepthLimit = -1;
 
+/// Whether a document at `depth` may be read under `depthLimit`: -1 sets
+/// no limit, and a limit below -1 refuses every depth.
+inline bool WithinDepthLimit(Depth depth, Depth depthLimit) {
+  return depthLimit == kNoDepthLimit || depth <= depthLimit;
+}
+
 /// The options of a run, filled once from the option boxes when the run
 /// starts and only read afterwards.
 struct CheckOptions {

@@ -127,10 +127,6 @@ void SetMostEntriesWithWorkersForTesting(std::size_t entries) {
   mostEntriesWithWorkers = entries;
 }
 
-unsigned DefaultJobs() {
-  return LookAhead::DefaultWorkers() + 1;
-}
-
 std::int16_t TextToInt(std::string_view text) {
   std::size_t i = 0;
   auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };

@@ -40,9 +40,6 @@ CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
                     std::string_view directoryFilePath, std::string_view directoryFileName,
                     unsigned jobs = 1);
 
-/// The jobs of a run that uses every core the program may run on.
-unsigned DefaultJobs();
-
 /// TEST-ONLY: the number of list entries beyond which the workers stop.
 void SetMostEntriesWithWorkersForTesting(std::size_t entries);
 

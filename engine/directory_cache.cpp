@@ -38,7 +38,11 @@ void DropLastComponent(std::string& key) {
 }  // namespace
 
 FileKind DirectoryCache::KindOf(std::string_view path) {
-  if (!Fits(path))
+  // The kernel refuses a path that is too long before it reads a component
+  // of it, while the key of that path, its doubled slashes and "."
+  // components dropped, may be short enough to name a file: such a path is
+  // asked as written.
+  if (!Fits(path) || path.size() > kLongestPathTheKernelTakes)
     return files_.KindOf(path);
   BuildKey(path);
   Slot& slot = SlotOf(key_);

@@ -27,7 +27,9 @@ struct DocumentEntry;
 /// that can be searched; after anything else (`missing/..`, `page.html/..`,
 /// `link/..`) the path is asked of the kernel as written, so the answer is
 /// the kernel's for every spelling. Whether a directory is real is asked
-/// once per directory, with the same key.
+/// once per directory, with the same key. A path longer than the kernel
+/// takes names nothing to it, however short its key: it is asked as
+/// written, every time.
 ///
 /// The run takes the file system as it stands when it first asks; a
 /// directory made or removed during the run is not seen again under a path

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,10 +25,12 @@ struct DocumentEntry {
   /// records a target that was met (an image, a broken link, a document
   /// that is not followed).
   bool toBeScanned = false;
-  /// The target passed its open test when the run recorded it; a followed
-  /// link that reaches it later then scans it without asking the disk
-  /// again. True for the documents that the user added.
-  bool opened = true;
+  /// Whether the entry's own path passed its open test when the run
+  /// recorded it, so that a followed link that reaches it later scans it
+  /// without asking the disk again. Nothing when the test was of another
+  /// path: a target written with '\', whose entry holds '/' in its place.
+  /// True for the documents that the user added.
+  std::optional<bool> opened = true;
   /// The run has asked its workers to scan the document ahead of the walk.
   bool requestedAhead = false;
   /// The entry's own copy of the path, every '\' turned into '/'.
@@ -86,12 +89,6 @@ class DocumentList final {
   std::size_t toBeScannedCount_ = 0;
   ProbingTable<Slot> index_{64};
 };
-
-/// Whether a document at `depth` may enter a list under `depthLimit`: -1
-/// sets no limit, and a limit below -1 refuses every depth.
-inline bool WithinDepthLimit(Depth depth, Depth depthLimit) {
-  return depthLimit == kNoDepthLimit || depth <= depthLimit;
-}
 
 /// `path` as an entry keeps it, and as the walk opens it: every '\' turned
 /// into '/'.

@@ -45,6 +45,22 @@ DocumentEntry* FindTarget(std::string_view target, DirectoryCache::DocumentPlace
   return met;
 }
 
+// Whether the open test lets `target` be opened, asked of the workers when
+// there are any.
+bool TargetOpens(std::string_view target, RunContext& run) {
+  return run.lookAhead != nullptr ? run.lookAhead->Opens(target)
+                                  : run.files.CanOpenForReading(target);
+}
+
+// Whether the entry's own path passes the open test: the answer that the
+// run had when it recorded the entry, or, when that test was of another
+// spelling, the answer asked now and kept.
+bool EntryOpens(DocumentEntry& entry, RunContext& run) {
+  if (!entry.opened.has_value())
+    entry.opened = TargetOpens(entry.path, run);
+  return *entry.opened;
+}
+
 }  // namespace
 
 LinkClass ClassifyLink(std::string_view link, bool checkRootLinks) {
@@ -98,22 +114,27 @@ void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line
     // is scanned as if this link had been its first. The place remembers
     // an entry seen marked, to spare the next links a look at the entry.
     if (followed && !known.knownToBeScanned()) {
-      if (!met->toBeScanned && met->opened && WithinDepthLimit(depth, run.options.depthLimit))
+      if (!met->toBeScanned && WithinDepthLimit(depth, run.options.depthLimit) &&
+          EntryOpens(*met, run))
         PromoteDocument(run.list, *met, depth, &run.tally);
       if (met->toBeScanned && known.entry() == met)
         known.NoteToBeScanned();
     }
     return;
   }
-  bool targetOpens =
-      run.lookAhead != nullptr ? run.lookAhead->Opens(target) : run.files.CanOpenForReading(target);
+  bool targetOpens = TargetOpens(target, run);
   report(targetOpens ? VerdictMarker::kOk : VerdictMarker::kBroken);
   // Recorded even when it is not to be scanned, so that a later link to
   // the same target is reported '@'.
   if (AddDocument(run.list, target, run.options.caseSensitive, depth, run.options.depthLimit,
                   &run.tally, targetOpens && followed)) {
     DocumentEntry& added = *run.list.insertionPoint;
-    added.opened = targetOpens;
+    // The entry holds '/' where the target had '\': its own open test is
+    // asked only if a followed link ever needs it.
+    if (added.path == target)
+      added.opened = targetOpens;
+    else
+      added.opened.reset();
     if (known.usable() && added.path == target) {
       known.Set(&added);
       if (added.toBeScanned)

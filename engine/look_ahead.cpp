@@ -1,19 +1,13 @@
 #include "engine/look_ahead.h"
 
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <new>
-#include <thread>
 
 #include "engine/directory_cache.h"
 #include "engine/link_check.h"
 #include "engine/link_path.h"
 #include "engine/queued_below.h"
+#include "platform/system_resources.h"
 #include "platform/text_reader.h"
 
 namespace zarvinek {
@@ -29,50 +23,7 @@ constexpr std::size_t kLargestPreparedDocument = 16u << 20;
 constexpr std::size_t kHeldBudget = 32u << 20;
 constexpr std::size_t kRequestedBudget = 64u << 20;
 
-// What a worker thread maps beside the memory it uses: its stack, and the
-// arena that glibc's allocator reserves for a thread of its own (64 MiB on
-// a 64-bit system).
-std::uint64_t AddressSpaceOfAWorker() {
-  std::uint64_t stack = 8u << 20;
-  pthread_attr_t attributes;
-  if (pthread_getattr_default_np(&attributes) == 0) {
-    std::size_t size = 0;
-    if (pthread_attr_getstacksize(&attributes, &size) == 0 && size > 0)
-      stack = size;
-    pthread_attr_destroy(&attributes);
-  }
-  return stack + (std::uint64_t(8 * sizeof(long)) << 20);
-}
-
-// What the process may still map below its limit on the address space
-// (ulimit -v), or nothing without a limit.
-std::optional<std::uint64_t> AddressSpaceLeft() {
-  rlimit limit{};
-  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-    return std::nullopt;
-  std::uint64_t mapped = 0;
-  if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    unsigned long pages = 0;
-    if (std::fscanf(statm, "%lu", &pages) == 1)
-      mapped = std::uint64_t(pages) * std::uint64_t(sysconf(_SC_PAGESIZE));
-    std::fclose(statm);
-  }
-  return limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
-}
-
 }  // namespace
-
-unsigned LookAhead::WorkersThatFit(unsigned wanted, std::optional<std::uint64_t> spaceLeft,
-                                   std::uint64_t perWorker) {
-  if (!spaceLeft || perWorker == 0)
-    return wanted;
-  // Half of what is left stays for the walk and the scans held for it.
-  return unsigned(std::min<std::uint64_t>(wanted, *spaceLeft / 2 / perWorker));
-}
-
-unsigned LookAhead::WorkersThatFitNow(unsigned wanted) {
-  return WorkersThatFit(wanted, AddressSpaceLeft(), AddressSpaceOfAWorker());
-}
 
 // One worker's tools: its own directory cache, reader and the document
 // being recorded. Used by its own thread only.
@@ -159,7 +110,7 @@ LookAhead::LookAhead(FileSystem& files, const CheckOptions& options, unsigned wo
       // Under a limit on the address space, threads that would leave the
       // walk no room end the run with "out of memory"; it goes as fast
       // without them.
-      crew_(WorkersThatFitNow(workers), [this] { Work(); }) {}
+      crew_(ThreadsThatFitNow(workers), [this] { Work(); }) {}
 
 LookAhead::~LookAhead() {
   crew_.StopAndJoin(mutex_);
@@ -243,16 +194,6 @@ bool LookAhead::Opens(std::string_view path) {
   if (answer.opens >= 0 && files_.VersionOf(path) == answer.version)
     return answer.opens == 1;
   return files_.CanOpenForReading(path);
-}
-
-unsigned LookAhead::DefaultWorkers() {
-  unsigned cores = 0;
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0)
-    cores = unsigned(CPU_COUNT(&set));
-  if (cores == 0)
-    cores = std::thread::hardware_concurrency();
-  return cores > 1 ? cores - 1 : 0;
 }
 
 void LookAhead::Work() {

@@ -51,7 +51,7 @@ struct PreparedDocument {
 };
 
 /// Reads, scans and resolves documents on up to `workers` threads (fewer
-/// under a limit on the address space: WorkersThatFit) ahead of the walk
+/// under a limit on the address space: ThreadsThatFit) ahead of the walk
 /// of one run. A thread is started only when there is a task for it that
 /// no idle worker takes, so that a small site starts few or none. The walk asks for each document
 /// with `Take` as it comes to it; what the workers learnt is only a head start: the walk alone
@@ -98,21 +98,6 @@ class LookAhead final {
   /// when the target is as the worker found it, otherwise asked of the
   /// file system.
   bool Opens(std::string_view path);
-
-  /// The number of workers that a run on this machine gets by default: one
-  /// fewer than the cores the program may run on.
-  static unsigned DefaultWorkers();
-
-  /// How many of `wanted` workers a run starts when `spaceLeft` bytes of
-  /// address space are left below its limit (none: no limit) and a worker
-  /// maps `perWorker` bytes of its own: as many as take at most half of
-  /// what is left. The constructor starts no more than these.
-  static unsigned WorkersThatFit(unsigned wanted, std::optional<std::uint64_t> spaceLeft,
-                                 std::uint64_t perWorker);
-
-  /// WorkersThatFit for this process as it stands: what is left below its
-  /// limit on the address space, and what a thread of its maps.
-  static unsigned WorkersThatFitNow(unsigned wanted);
 
   /// The workers that the run may start: those started and those it
   /// starts once there is work for them.

@@ -1,6 +1,12 @@
 #include "platform/file_system.h"
 
+#include <sys/stat.h>
+
 namespace zarvinek {
+
+bool FileVersion::IsRegularFile() const {
+  return S_ISREG(mode);
+}
 
 bool FileSystem::ReadWholeFile(std::string_view path, std::string& bytes) {
   bytes.clear();

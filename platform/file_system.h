@@ -51,6 +51,8 @@ struct FileVersion {
   std::int64_t modified = 0;  // nanoseconds since the epoch
   std::int64_t changed = 0;
   bool operator==(const FileVersion&) const = default;
+  /// Whether `mode` is that of a regular file.
+  bool IsRegularFile() const;
 };
 
 /// One name of a directory listing, with the kind of the entry itself: a
@@ -74,6 +76,11 @@ class ReadableFile {
   /// give: the file may grow or shrink before they reach its end.
   virtual std::optional<std::uint64_t> Size() { return std::nullopt; }
 };
+
+/// The longest path that the kernel takes, in bytes: a longer one names
+/// nothing, whatever it would name with its empty and `.` components
+/// dropped (ENAMETOOLONG).
+inline constexpr std::size_t kLongestPathTheKernelTakes = 4095;
 
 /// The questions of a run and of the command line to the disk. An
 /// implementation is used from one thread at a time, unless it says

@@ -13,6 +13,9 @@
 #include <cstring>
 
 namespace zarvinek {
+
+static_assert(kLongestPathTheKernelTakes == PATH_MAX - 1);
+
 namespace {
 
 // Not every one of these is in <linux/magic.h> on every system.

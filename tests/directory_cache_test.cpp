@@ -168,6 +168,33 @@ TEST(DirectoryCacheTest, AgreesWithTheDiskOnEverySpelling) {
       [&](const std::string& path) { ASSERT_EQ(cache.KindOf(path), disk.KindOf(path)) << path; });
 }
 
+// The kernel refuses a path longer than it takes before it looks at a
+// component, so a long spelling of a short path names nothing: the cache
+// answers as the disk does on either side of the limit.
+TEST(DirectoryCacheTest, AgreesWithTheDiskOnPathsLongerThanItTakes) {
+  testing::TempDir temp;
+  testing::ScopedWorkingDirectory inside(temp.path());
+  temp.MakeDirectory("site/sub");
+  PosixFileSystem disk;
+  DirectoryCache cache(disk);
+  const std::string_view fillers[] = {"/", "/.", "/sub/.."};
+  for (std::string_view filler : fillers) {
+    for (std::size_t length = kLongestPathTheKernelTakes - 8;
+         length <= kLongestPathTheKernelTakes + 8; ++length) {
+      std::string path = "site";
+      while (path.size() + filler.size() + 4 <= length)
+        path.append(filler);
+      path.append(length - path.size() - 3, '/');
+      path.append("sub");
+      ASSERT_EQ(path.size(), length);
+      const FileKind expected =
+          length <= kLongestPathTheKernelTakes ? FileKind::kDirectory : FileKind::kMissing;
+      ASSERT_EQ(disk.KindOf(path), expected) << filler << " " << length;
+      ASSERT_EQ(cache.KindOf(path), expected) << filler << " " << length;
+    }
+  }
+}
+
 // The question is asked once per file, whatever the spelling, and once per
 // directory whether it is real.
 TEST(DirectoryCacheTest, AsksOncePerFileNotPerSpelling) {

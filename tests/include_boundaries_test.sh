@@ -1,6 +1,8 @@
 #!/bin/sh
 # Fails when a folder includes what its room does not allow: engine/ nothing
-# of the stand-in (platform/win16) and no Qt, cli/ neither <filesystem> nor
+# of the stand-in (platform/win16), no Qt and no POSIX header (the system is
+# asked through platform/; only the external checker's files, which write
+# their cache and load libcurl, may), cli/ neither <filesystem> nor
 # <sys/stat.h> (the disk is asked through platform/file_system.h), ui/ no Qt
 # (its platform is the stand-in's win16.h).
 #
@@ -12,13 +14,17 @@ include='^[[:space:]]*#[[:space:]]*include[[:space:]]*'
 qt="$include"'[<"](Qt[A-Za-z]*/|Q[A-Z][A-Za-z0-9]*(\.h)?[>"]|q[a-z0-9_]*\.h[>"])'
 win16="$include"'[<"]platform/win16'
 disk="$include"'<(filesystem|sys/stat\.h)>'
+posix="$include"'<(sys/[a-z_/]+|unistd|fcntl|dirent|dlfcn|pthread|sched|signal|poll|spawn|termios)\.h>'
+# The engine's files that may ask the system themselves.
+engine_system='/engine/web/(external_[a-z_]+|curl_library)\.(h|cpp):'
 
-# Prints every line of the C++ files below ROOT/FOLDER that matches PATTERN;
-# false when there is one.
+# Prints every line of the C++ files below ROOT/FOLDER that matches PATTERN,
+# but in the files whose path matches EXCEPT; false when there is one.
 forbid() {
-  root=$1 folder=$2 what=$3 pattern=$4
+  root=$1 folder=$2 what=$3 pattern=$4 except=${5:-^$}
   [ -d "$root/$folder" ] || return 0
-  found=$(grep -rEn --include='*.h' --include='*.cpp' "$pattern" "$root/$folder" || true)
+  found=$(grep -rEn --include='*.h' --include='*.cpp' "$pattern" "$root/$folder" |
+    grep -Ev "$except" || true)
   [ -z "$found" ] && return 0
   echo "$folder/ may not include $what:"
   echo "$found" | sed "s|^$root/|  |"
@@ -29,6 +35,7 @@ check_tree() {
   root=$1 status=0
   forbid "$root" engine "the stand-in (platform/win16)" "$win16" || status=1
   forbid "$root" engine "Qt" "$qt" || status=1
+  forbid "$root" engine "POSIX headers; ask platform/" "$posix" "$engine_system" || status=1
   forbid "$root" cli "<filesystem> or <sys/stat.h>; ask platform/file_system.h" "$disk" || status=1
   forbid "$root" ui "Qt; its platform is platform/win16/win16.h" "$qt" || status=1
   return $status
@@ -40,6 +47,9 @@ self_test() {
   mkdir -p "$scratch/engine/web" "$scratch/cli" "$scratch/ui"
   printf '#include <string>\n#include "platform/codepage.h"\n// #include <QWidget>\n' \
     > "$scratch/engine/web/clean.h"
+  printf '#include <emmintrin.h>\n// #include <unistd.h>\n' > "$scratch/engine/clean.cpp"
+  printf '#include <fcntl.h>\n#include <sys/stat.h>\n' > "$scratch/engine/web/external_cache.cpp"
+  printf '#include <dlfcn.h>\n' > "$scratch/engine/web/curl_library.cpp"
   printf '#include <string_view>\n#include "platform/file_system.h"\n' > "$scratch/cli/clean.cpp"
   printf '#include "platform/win16/win16.h"\n' > "$scratch/ui/clean.cpp"
   check_tree "$scratch" > /dev/null || { echo "self-test: a clean tree failed"; return 1; }
@@ -47,6 +57,10 @@ self_test() {
              'engine/b.cpp:#include "platform/win16.h"' \
              'engine/c.cpp:#include <QString>' \
              'engine/d.cpp:  #  include <QtCore/QString>' \
+             'engine/i.cpp:#include <sys/resource.h>' \
+             'engine/web/j.h:#include <unistd.h>' \
+             'engine/k.cpp:#include <sched.h>' \
+             'engine/external_cache.cpp:#include <pthread.h>' \
              'cli/e.cpp:#include <filesystem>' \
              'cli/f.h:#include <sys/stat.h>' \
              'ui/g.cpp:#include <QWidget>' \

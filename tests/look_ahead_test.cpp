@@ -299,28 +299,5 @@ TEST(LookAheadTest, FilesThatChangeDuringTheRunAreSeenWhenTheWalkComesToThem) {
   }
 }
 
-TEST(LookAheadTest, WorkersTakeAtMostHalfOfTheAddressSpaceLeft) {
-  constexpr std::uint64_t kMiB = 1u << 20;
-  struct Case {
-    unsigned wanted;
-    std::optional<std::uint64_t> spaceLeft;
-    std::uint64_t perWorker;
-    unsigned started;
-  };
-  const std::vector<Case> cases = {
-      {14, std::nullopt, 72 * kMiB, 14},  // no limit
-      {14, 4096 * kMiB, 72 * kMiB, 14},   // room for all
-      {14, 1000 * kMiB, 72 * kMiB, 6},
-      {63, 290 * kMiB, 72 * kMiB, 2},
-      {14, 143 * kMiB, 72 * kMiB, 0},  // not even one: the walk reads alone
-      {14, 0, 72 * kMiB, 0},           // the limit is reached already
-      {0, 4096 * kMiB, 72 * kMiB, 0},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(LookAhead::WorkersThatFit(c.wanted, c.spaceLeft, c.perWorker), c.started)
-        << c.wanted << " wanted, " << (c.spaceLeft ? *c.spaceLeft / kMiB : 0) << " MiB left";
-  }
-}
-
 }  // namespace
 }  // namespace zarvinek

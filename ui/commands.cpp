@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "platform/posix_file_system.h"
+#include "platform/system_resources.h"
 #include "platform/win16/win16.h"
 #include "ui/main_window.h"
 #include "ui/window_host.h"

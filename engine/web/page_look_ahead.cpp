@@ -4,14 +4,11 @@
 #include <new>
 #include <optional>
 
-#include <sys/stat.h>
-
-#include "engine/document_list.h"
-#include "engine/look_ahead.h"
 #include "engine/queued_below.h"
 #include "engine/web/page_buffer.h"
 #include "engine/web/page_encoding.h"
 #include "engine/web/site_pages.h"
+#include "platform/system_resources.h"
 
 namespace zarvinek::web {
 namespace {
@@ -120,7 +117,7 @@ PageLookAhead::PageLookAhead(FileSystem& files, PageLookAheadOptions options, un
     : files_(files),
       options_(std::move(options)),
       opens_(std::make_unique<OpensShard[]>(kShards)),
-      crew_(LookAhead::WorkersThatFitNow(workers), [this] { Work(); }) {}
+      crew_(ThreadsThatFitNow(workers), [this] { Work(); }) {}
 
 PageLookAhead::~PageLookAhead() {
   crew_.StopAndJoin(mutex_);
@@ -350,7 +347,7 @@ void PageLookAhead::TestOpensFirst(std::string_view path) {
   // the test: anything else gives no answer to trust, and the walk asks.
   OpenAnswer answer;
   std::optional<FileVersion> before = files_.VersionOf(path);
-  if (before && S_ISREG(before->mode)) {
+  if (before && before->IsRegularFile()) {
     const bool opens = files_.CanOpenForReading(path);
     if (files_.VersionOf(path) == before) {
       answer.opens = opens ? 1 : 0;

@@ -5,7 +5,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/document_list.h"
 #include "engine/text_format.h"
 #include "engine/web/anchor_cache.h"
 #include "engine/web/page_buffer.h"
