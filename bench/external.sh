@@ -15,6 +15,14 @@
 #   URLS    distinct external URLs                         (10000)
 #   DELAY   milliseconds before each answer                (50)
 #   PEERS   which peers to run                             (linkchecker linkinator)
+#   CLOSE   1: the servers answer in HTTP/1.0 and close
+#           every connection                               (0)
+#   BASELINE  another zarvinek-check, run beside this one's with the
+#           same settings (an older build, for a paired comparison)
+#
+# The closing servers show whether requests to one host still go several
+# at once when no connection can be kept or shared:
+#   HOSTS=1 URLS=40 DELAY=300 CLOSE=1 PEERS=linkinator bench/external.sh
 #
 # LinkChecker runs twice: as installed (10 threads, at most 10 requests a
 # second to one host), and with 40 threads and up to 100 requests a second
@@ -28,7 +36,9 @@ build=$(cd "$here" && mkdir -p "${BUILD:-build}" && cd "${BUILD:-build}" && pwd)
 hosts=${HOSTS:-10}
 urls=${URLS:-10000}
 delay=${DELAY:-50}
-peers=${PEERS:-linkchecker linkinator}
+peers=${PEERS-linkchecker linkinator}
+close=${CLOSE:-0}
+baseline=${BASELINE:-}
 work="$build/external-bench"
 site="$work/site"
 zarvinek="$build/cli/zarvinek-check"
@@ -47,7 +57,7 @@ esac
 rm -rf "$work"
 mkdir -p "$work"
 mkfifo "$work/orders"
-"$python" "$here/bench/external_site.py" "$site" "$hosts" "$urls" "$delay" \
+"$python" "$here/bench/external_site.py" "$site" "$hosts" "$urls" "$delay" "$close" \
   <"$work/orders" >"$work/figures" &
 server=$!
 exec 3>"$work/orders"
@@ -98,14 +108,19 @@ run external_checker_bench "64 in all, 16 per host" "$(least 64 $((16 * hosts)))
   "$build/bench/external_checker_bench" "$site/urls.txt" "$delay" 64 16
 run external_checker_bench "100 in all, 100 per host" "$(least 100 $((100 * hosts)))" \
   "$build/bench/external_checker_bench" "$site/urls.txt" "$delay" 100 100
-if "$zarvinek" --help 2>/dev/null | grep -q -- '--external'; then
-  run zarvinek-check "--max-connections 64 --max-per-host 4" "$(least 64 $((4 * hosts)))" \
-    "$zarvinek" --web --external --follow --quiet "$site/index.html"
-  run zarvinek-check "--max-connections 64 --max-per-host 16" "$(least 64 $((16 * hosts)))" \
-    "$zarvinek" --web --external --follow --quiet --max-per-host 16 "$site/index.html"
-  run zarvinek-check "--max-connections 100 --max-per-host 100" "$(least 100 $((100 * hosts)))" \
-    "$zarvinek" --web --external --follow --quiet --max-connections 100 --max-per-host 100 \
+# zarvinek NAME PROGRAM: the runs of one zarvinek-check.
+zarvinek() {
+  run "$1" "--max-connections 64 --max-per-host 4" "$(least 64 $((4 * hosts)))" \
+    "$2" --web --external --follow --quiet "$site/index.html"
+  run "$1" "--max-connections 64 --max-per-host 16" "$(least 64 $((16 * hosts)))" \
+    "$2" --web --external --follow --quiet --max-per-host 16 "$site/index.html"
+  run "$1" "--max-connections 100 --max-per-host 100" "$(least 100 $((100 * hosts)))" \
+    "$2" --web --external --follow --quiet --max-connections 100 --max-per-host 100 \
     "$site/index.html"
+}
+if "$zarvinek" --help 2>/dev/null | grep -q -- '--external'; then
+  zarvinek zarvinek-check "$zarvinek"
+  [ -z "$baseline" ] || zarvinek "zarvinek-check (baseline)" "$baseline"
 fi
 
 for peer in $peers; do
@@ -123,5 +138,7 @@ for peer in $peers; do
   esac
 done
 
-echo "$urls URLs on $hosts servers answering after $delay ms; $(nproc) cores" >&2
+closing=
+[ "$close" != 1 ] || closing=", closing every connection"
+echo "$urls URLs on $hosts servers answering after $delay ms$closing; $(nproc) cores" >&2
 cat "$work/table"

@@ -5,7 +5,10 @@ that answer every request (HEAD or GET) with 200 after DELAY milliseconds
 and a local site whose pages link to URLS distinct URLs spread evenly over
 them.
 
-  external_site.py SITE_DIR [HOSTS [URLS [DELAY_MS]]]    (10, 10000, 50)
+  external_site.py SITE_DIR [HOSTS [URLS [DELAY_MS [CLOSE]]]]    (10, 10000, 50, 0)
+
+With CLOSE 1 the servers answer in HTTP/1.0 and close every connection
+after its answer, as `python3 -m http.server` does.
 
 Writes SITE_DIR/index.html, which links to SITE_DIR/pN.html, each holding
 100 external links, and SITE_DIR/urls.txt with every URL, one a line. Then
@@ -34,11 +37,11 @@ class Figures:
         self.most = 0
 
 
-def serve(listener, delay, commands, answers):
+def serve(listener, delay, commands, answers, close):
     figures = Figures()
 
     class Handler(http.server.BaseHTTPRequestHandler):
-        protocol_version = "HTTP/1.1"
+        protocol_version = "HTTP/1.0" if close else "HTTP/1.1"
 
         def setup(self):
             super().setup()
@@ -68,6 +71,8 @@ def serve(listener, delay, commands, answers):
             # LinkChecker goes beyond 10 requests a second to a host only
             # when the host says so with this header.
             self.send_header("LinkChecker", "welcome")
+            if close:
+                self.send_header("Connection", "close")
             self.end_headers()
             if self.command != "HEAD":
                 self.wfile.write(body)
@@ -100,6 +105,7 @@ def main():
     hosts = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     urls = int(sys.argv[3]) if len(sys.argv) > 3 else 10000
     delay = (int(sys.argv[4]) if len(sys.argv) > 4 else 50) / 1000
+    close = len(sys.argv) > 5 and sys.argv[5] == "1"
 
     import socket
     children = []
@@ -115,7 +121,7 @@ def main():
         if os.fork() == 0:
             os.close(to_child[1])
             os.close(from_child[0])
-            serve(listener, delay, to_child[0], from_child[1])
+            serve(listener, delay, to_child[0], from_child[1], close)
         listener.close()
         os.close(to_child[0])
         os.close(from_child[1])

@@ -16,6 +16,9 @@ namespace zarvinek {
 inline constexpr int kExitClean = 0;     // every document opened, no link broken
 inline constexpr int kExitProblems = 1;  // a link is broken or a document could not be opened
 inline constexpr int kExitTrouble = 2;   // usage error, nothing to check, output not written
+// Beside the signal's number, when a run was interrupted (main then ends
+// the process by the signal itself).
+inline constexpr int kExitInterrupted = 128;
 
 /// What zarvinek-check knows of the terminal that it writes to.
 struct TerminalInfo {

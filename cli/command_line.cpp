@@ -31,6 +31,7 @@ enum class Action {
   kMaxConnections,
   kMaxPerHost,
   kTimeout,
+  kMaxRetryWait,
   kUserAgent,
   kHeader,
   kIncludeExternal,
@@ -142,6 +143,9 @@ constexpr CommandLineOption kOptions[] = {
      "with --external: at most N requests at once to one server (default 4)"},
     {"timeout", 0, Action::kTimeout, {}, "SECONDS",
      "with --external: a request that has not ended after SECONDS is broken (default 20)"},
+    {"max-retry-wait", 0, Action::kMaxRetryWait, {}, "SECONDS",
+     "with --external: wait at most SECONDS in all for the Retry-After of one server; a link "
+     "whose server asks for longer is broken, \"rate limited\" (default 60; 0: never wait)"},
     {"user-agent", 0, Action::kUserAgent, {}, "TEXT",
      "with --external: the User-Agent of the requests (default zarvinek-check/VERSION)"},
     {"header", 0, Action::kHeader, {}, "'NAME: VALUE'",
@@ -243,6 +247,16 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
       if (ParseSeconds(argument, check.timeout, error))
         return true;
       error.insert(0, "--timeout: ");
+      return false;
+    case Action::kMaxRetryWait:
+      if (argument == "0") {
+        check.maxRetryWait = std::chrono::milliseconds(0);
+        return true;
+      }
+      if (ParseSeconds(argument, check.maxRetryWait, error))
+        return true;
+      error.assign("--max-retry-wait: '").append(argument);
+      error.append("' is no number of seconds: write one from 0 to a day, e.g. 60 or 0.5");
       return false;
     case Action::kUserAgent:
       check.userAgent = argument;
@@ -370,6 +384,7 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kMaxConnections:
     case Action::kMaxPerHost:
     case Action::kTimeout:
+    case Action::kMaxRetryWait:
     case Action::kUserAgent:
     case Action::kHeader:
     case Action::kIncludeExternal:
@@ -458,8 +473,9 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   // that ask for it: one file serves the quick local check and the nightly
   // one with external links. On the command line they are a mistake.
   if (!commandLine.external.enabled) {
-    for (std::string_view name : {"max-connections", "max-per-host", "timeout", "user-agent",
-                                  "header", "include-external", "cache", "cache-max-age"}) {
+    for (std::string_view name :
+         {"max-connections", "max-per-host", "timeout", "max-retry-wait", "user-agent", "header",
+          "include-external", "cache", "cache-max-age"}) {
       if (givenOnCommandLine(name)) {
         error.assign("--").append(name).append(" belongs to --external: add --external");
         return false;
@@ -531,6 +547,7 @@ bool IsConfigurable(Action action, bool& repeatable) {
     case Action::kMaxConnections:
     case Action::kMaxPerHost:
     case Action::kTimeout:
+    case Action::kMaxRetryWait:
     case Action::kUserAgent:
     case Action::kIncludeExternal:
     case Action::kCache:

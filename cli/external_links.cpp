@@ -6,7 +6,9 @@
 #include <optional>
 #include <utility>
 
+#include "cli/signal_catcher.h"
 #include "engine/web/external_cache.h"
+#include "engine/web/http_url.h"
 #include "engine/web/page_anchors.h"
 #include "engine/web/page_encoding.h"
 #include "platform/ascii_case.h"
@@ -34,44 +36,20 @@ std::int64_t UnixNow() {
       .count();
 }
 
-// A browser reads the scheme and the host of an http or https URL in any
-// case and leaves out the port that the scheme implies, so that
-// HTTP://Example.org:80/a and http://example.org/a are one URL, asked once.
-// The user name and password before an '@', the path and the query keep
-// their bytes.
-void SpellServerAsBrowsersDo(std::string& url) {
-  const std::size_t schemeEnd = url.find(':');
-  for (std::size_t i = 0; i < schemeEnd; ++i)
-    url[i] = LowerAsciiLetter(url[i]);
-  std::size_t hostStart = schemeEnd + 1;
-  while (hostStart < url.size() && (url[hostStart] == '/' || url[hostStart] == '\\'))
-    ++hostStart;
-  const std::size_t authorityEnd = std::min(url.find_first_of("/?#\\", hostStart), url.size());
-  const std::size_t at = url.rfind('@', authorityEnd == 0 ? 0 : authorityEnd - 1);
-  if (at != std::string::npos && at >= hostStart)
-    hostStart = at + 1;
-  std::size_t hostEnd = authorityEnd;
-  const std::size_t colon = url.rfind(':', authorityEnd == 0 ? 0 : authorityEnd - 1);
-  const bool ipv6 = hostStart < url.size() && url[hostStart] == '[';
-  if (colon != std::string::npos && colon >= hostStart &&
-      (!ipv6 || url.find(']', hostStart) < colon)) {
-    std::string_view port(url.data() + colon + 1, authorityEnd - colon - 1);
-    const bool https = url.compare(0, schemeEnd, "https") == 0;
-    if (port.empty() || port == (https ? "443" : "80")) {
-      url.erase(colon, authorityEnd - colon);
-      hostEnd = colon;
-    } else {
-      hostEnd = colon;
-    }
-  }
-  for (std::size_t i = hostStart; i < hostEnd; ++i)
-    url[i] = LowerAsciiLetter(url[i]);
+// "8 MiB", or the bytes of a limit that is no whole number of MiB.
+std::string SizeText(std::size_t bytes) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  if (bytes % kMiB == 0)
+    return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
 }
 
 }  // namespace
 
 ExternalLinks::ExternalLinks(const ExternalSettings& settings, CurlLoader curl)
-    : settings_(settings), curl_(curl) {}
+    : settings_(settings),
+      curl_(curl),
+      pageOverNote_("fragment not checked: page over " + SizeText(settings.check.pageLimit)) {}
 ExternalLinks::~ExternalLinks() = default;
 
 std::unique_ptr<ExternalLinks> ExternalLinks::Make(const ExternalSettings& settings,
@@ -103,7 +81,10 @@ std::string ExternalLinks::UrlToCheck(std::string_view url) const {
       return {};
     full.assign(url);
   }
-  SpellServerAsBrowsersDo(full);
+  // The URL a browser goes to is the one asked; one it would not go to
+  // stays as written, and is broken as a malformed URL.
+  if (std::optional<web::HttpUrl> parsed = web::ParseHttpUrl(full))
+    full = parsed->Serialized();
   if (include_ != nullptr && !RE2::PartialMatch(full, *include_))
     return {};
   return full;
@@ -111,8 +92,10 @@ std::string ExternalLinks::UrlToCheck(std::string_view url) const {
 
 void ExternalLinks::Add(std::size_t link, std::string url, std::string fragment, bool hasFragment) {
   auto [found, added] = urlIndex_.try_emplace(url, urls_.size());
-  if (added)
-    urls_.push_back({std::move(url), false, {}});
+  if (added) {
+    bool malformed = !web::ParseHttpUrl(url).has_value();
+    urls_.push_back({std::move(url), false, malformed, {}});
+  }
   Url& target = urls_[found->second];
   if (settings_.checkFragments && hasFragment && NeedsThePage(fragment))
     target.wantPage = true;
@@ -120,9 +103,9 @@ void ExternalLinks::Add(std::size_t link, std::string url, std::string fragment,
   links_.push_back({link, found->second, std::move(fragment), hasFragment});
 }
 
-void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
-                             const std::function<void(const ExternalLinkVerdict&)>& report,
-                             const std::function<void(const std::string&)>& warn) {
+int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
+                            const std::function<void(const ExternalLinkVerdict&)>& report,
+                            const std::function<void(const std::string&)>& warn) {
   // Loaded only now, when there are URLs to ask.
   std::string curlError;
   const web::CurlLibrary* curl = urls_.empty() ? nullptr : curl_(curlError);
@@ -141,27 +124,58 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
     }
   }
 
+  // A malformed URL is not asked: what libcurl would make of it is no URL
+  // that a browser goes to.
   std::vector<web::ExternalRequest> requests;
+  std::vector<std::size_t> urlOfRequest;
   requests.reserve(urls_.size());
-  for (const Url& url : urls_)
-    requests.push_back({url.text, url.wantPage});
+  for (std::size_t u = 0; u < urls_.size(); ++u) {
+    if (urls_[u].malformed)
+      continue;
+    requests.push_back({urls_[u].text, urls_[u].wantPage});
+    urlOfRequest.push_back(u);
+  }
   // The places of each page, read as the page comes, so that the pages
   // themselves need not wait for the end of the check.
   std::vector<std::optional<web::PageAnchors>> anchors(urls_.size());
-  std::vector<web::ExternalResult> results = web::CheckExternalUrls(
-      curl, requests, settings_.check, withCache ? &cache : nullptr, progress,
-      [&](std::size_t url, const web::ExternalResult& result) {
-        if (IsHtml(result.contentType)) {
-          std::string decoded;  // for a page in UTF-16
-          anchors[url] = web::PageAnchors::Of(web::PageText(result.page, decoded));
-        }
-      });
+  std::vector<web::ExternalResult> asked;
+  int interruptedBy = 0;
+  {
+    // Minutes of answers are not lost to a Ctrl-C: the check stops, and
+    // what it learnt goes to the cache before the run ends.
+    SignalCatcher signals;
+    web::ExternalCheckOptions check = settings_.check;
+    check.stopFd = signals.fd();
+    asked = web::CheckExternalUrls(curl, requests, check, withCache ? &cache : nullptr, progress,
+                                   [&](std::size_t request, const web::ExternalResult& result) {
+                                     if (IsHtml(result.contentType)) {
+                                       std::string decoded;  // for a page in UTF-16
+                                       anchors[urlOfRequest[request]] = web::PageAnchors::Of(
+                                           web::PageText(result.page, decoded));
+                                     }
+                                   });
+    interruptedBy = signals.caught();
+  }
+  std::vector<web::ExternalResult> results(urls_.size());
+  for (std::size_t r = 0; r < asked.size(); ++r)
+    results[urlOfRequest[r]] = std::move(asked[r]);
+  for (std::size_t u = 0; u < urls_.size(); ++u) {
+    if (urls_[u].malformed) {
+      results[u].finalUrl = urls_[u].text;
+      results[u].cause = Reason::kMalformedUrl;
+      results[u].reason = kReasonMalformedUrl;
+      results[u].checkedAt = UnixNow();
+    }
+  }
 
   if (withCache) {
     std::string error;
-    if (!cache.Save(settings_.cachePath, UnixNow(), settings_.check.cacheMaxAge.count(), error))
+    if (!cache.SaveMerged(settings_.cachePath, UnixNow(), settings_.check.cacheMaxAge.count(),
+                          error))
       warn(error);
   }
+  if (interruptedBy != 0)
+    return interruptedBy;  // the verdicts are not all known: none is told
 
   for (std::size_t u = 0; u < urls_.size(); ++u) {
     const web::ExternalResult& result = results[u];
@@ -171,12 +185,18 @@ void ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
       if (result.ok && anchors[u] && link.hasFragment && NeedsThePage(link.fragment)) {
         // In a page cut short the place may lie beyond the cut: only a
         // whole page tells that a fragment is missing.
-        verdict.fragmentMissing = !result.pageCut && !anchors[u]->Holds(link.fragment);
+        if (!anchors[u]->Holds(link.fragment)) {
+          if (result.pageCut)
+            verdict.fragmentNote = pageOverNote_;
+          else
+            verdict.fragmentMissing = true;
+        }
         verdict.ok = !verdict.fragmentMissing;
       }
       report(verdict);
     }
   }
+  return 0;
 }
 
 }  // namespace zarvinek

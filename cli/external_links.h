@@ -19,6 +19,9 @@ class RE2;
 
 namespace zarvinek {
 
+/// The reason of a URL that a browser would not go to.
+inline constexpr std::string_view kReasonMalformedUrl = "malformed URL";
+
 /// What --external and the options that go with it ask for. Each field
 /// is one option, so that a configuration file can set them by the same
 /// names.
@@ -48,6 +51,11 @@ struct ExternalLinkVerdict {
   /// `result.reason` is then empty.
   bool fragmentMissing = false;
   const web::ExternalResult* result = nullptr;
+  /// The URL is ok, but its page is longer than what is read of it and
+  /// the fragment's place is not in the part read: `ok` stays true, and
+  /// `fragmentNote` says why the fragment was not checked
+  /// ("fragment not checked: page over 8 MiB").
+  std::string_view fragmentNote;
 };
 
 /// Gives the libcurl to check with, or null with `error` set.
@@ -69,7 +77,10 @@ class ExternalLinks final {
   /// fragment, as the run resolved it) asks, or empty when it is not
   /// checked: only http and https URLs (any case) are, a network path
   /// ("//host/...") as https, and only those that the include pattern
-  /// matches.
+  /// matches. The URL is read as a browser reads it (web::ParseHttpUrl):
+  /// "http://a\@b/" asks host a for "/@b/", "/my file" is "/my%20file".
+  /// One that a browser would not go to is given as written, and is broken
+  /// with the reason kReasonMalformedUrl without being asked.
   std::string UrlToCheck(std::string_view url) const;
 
   /// Adds a link whose URL to check (from `UrlToCheck`, not empty) is
@@ -84,9 +95,13 @@ class ExternalLinks final {
   /// the check goes on without it. When libcurl cannot be loaded, `warn`
   /// gets one sentence that says so and every link is broken with the
   /// reason web::kReasonNoCurl.
-  void CheckAll(const web::ExternalProgressCallback& progress,
-                const std::function<void(const ExternalLinkVerdict&)>& report,
-                const std::function<void(const std::string&)>& warn);
+  ///
+  /// A SIGINT or SIGTERM during the check stops it: the answers it has
+  /// learnt are saved to the cache, no link is reported, and the signal's
+  /// number is returned, for the caller to end the run by. 0 otherwise.
+  int CheckAll(const web::ExternalProgressCallback& progress,
+               const std::function<void(const ExternalLinkVerdict&)>& report,
+               const std::function<void(const std::string&)>& warn);
 
  private:
   ExternalLinks(const ExternalSettings& settings, CurlLoader curl);
@@ -100,6 +115,7 @@ class ExternalLinks final {
   struct Url {
     std::string text;
     bool wantPage = false;
+    bool malformed = false;          // no URL that a browser would go to: not asked
     std::vector<std::size_t> links;  // into links_, in the order added
   };
 
@@ -109,6 +125,7 @@ class ExternalLinks final {
   std::vector<Link> links_;
   std::vector<Url> urls_;
   std::unordered_map<std::string, std::size_t> urlIndex_;
+  std::string pageOverNote_;  // the fragmentNote of a page cut short
 };
 
 }  // namespace zarvinek

@@ -1,5 +1,6 @@
 #include "cli/json_text.h"
 
+#include "engine/web/url_passwords.h"
 #include "platform/codepage.h"
 
 namespace zarvinek {
@@ -22,6 +23,9 @@ bool IsUnreserved(unsigned char c) {
 }  // namespace
 
 void AppendJsonString(std::string& out, std::string_view bytes) {
+  std::string masked;
+  if (web::MaskUrlPasswords(bytes, masked))
+    bytes = masked;
   out += '"';
   std::size_t i = 0;
   while (i < bytes.size()) {

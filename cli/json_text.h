@@ -16,7 +16,8 @@ namespace zarvinek {
 /// legacy code page, say) becomes the escape "\udcXX", the lone surrogate
 /// U+DC80 + byte, as Python's "surrogateescape" does: no valid UTF-8 can
 /// produce that escape, so the bytes are recovered exactly, and the output
-/// itself is always valid UTF-8 (the escape is ASCII).
+/// itself is always valid UTF-8 (the escape is ASCII). Only the password
+/// of a URL is not kept: it is written "***" (web::MaskUrlPasswords).
 void AppendJsonString(std::string& out, std::string_view bytes);
 
 /// `path` as a URI reference: every byte other than A-Z a-z 0-9 - . _ ~

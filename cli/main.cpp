@@ -15,6 +15,7 @@
 
 #include "cli/check_command.h"
 #include "cli/language.h"
+#include "cli/signal_catcher.h"
 #include "platform/posix_file_system.h"
 
 namespace {
@@ -154,7 +155,12 @@ int main(int argc, char** argv) {
     // Inside: even its buffer is memory that may not be there.
     LargeOutputBuffer output;
     std::vector<std::string> args(argv + 1, argv + argc);
-    return zarvinek::RunCheckCommand(args, std::cout, std::cerr, QueryTerminal());
+    int status = zarvinek::RunCheckCommand(args, std::cout, std::cerr, QueryTerminal());
+    if (int signal = zarvinek::InterruptingSignal()) {
+      std::cout.flush();
+      zarvinek::EndBySignal(signal);
+    }
+    return status;
   } catch (const std::bad_alloc&) {
     std::cout.flush();
     std::cerr << "zarvinek-check: out of memory\n";

@@ -2,6 +2,7 @@
 
 #include "cli/terminal_text.h"
 #include "engine/option_boxes.h"
+#include "engine/web/url_passwords.h"
 #include "platform/codepage.h"
 
 namespace zarvinek {
@@ -60,6 +61,10 @@ void RunOutput::AddResultLine(std::string_view line, std::string_view remark) {
     out_.write(lineText_.data(), static_cast<std::streamsize>(lineText_.size()));
   }
   if (resultFile_ != nullptr) {
+    // The old program's Save keeps the bytes of the list; web mode's file
+    // is a report like any other, and shows no password.
+    if (commandLine_.web && web::MaskUrlPasswords(line, maskedLine_))
+      line = maskedLine_;
     resultFile_->Write(line);
     resultFile_->Write("\n");
   }

@@ -100,7 +100,8 @@ class RunOutput final {
   // Each distinct target once: the same target may be tested at every link.
   std::unordered_set<std::string> testedTargets_;
   std::string targetKey_;
-  std::string lineText_;  // the escaped result line, reused from line to line
+  std::string lineText_;    // the escaped result line, reused from line to line
+  std::string maskedLine_;  // a line for the result file with its passwords masked
 };
 
 /// The report that --format asks for, in the form of the run's mode; null

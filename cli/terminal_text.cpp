@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "engine/byte_search.h"
+#include "engine/web/url_passwords.h"
 
 namespace zarvinek {
 namespace {
@@ -48,6 +49,9 @@ void ForEachStretch(std::string_view text, Plain&& plain, Escape&& escape) {
 }  // namespace
 
 void WriteEscaped(std::ostream& out, std::string_view text) {
+  std::string masked;
+  if (web::MaskUrlPasswords(text, masked))
+    text = masked;
   ForEachStretch(
       text,
       [&](const std::uint8_t* from, const std::uint8_t* to) {
@@ -60,6 +64,9 @@ void WriteEscaped(std::ostream& out, std::string_view text) {
 }
 
 void AppendEscapedLine(std::string& out, std::string_view text) {
+  std::string masked;
+  if (web::MaskUrlPasswords(text, masked))
+    text = masked;
   ForEachStretch(
       text,
       [&](const std::uint8_t* from, const std::uint8_t* to) {
@@ -73,6 +80,9 @@ void AppendEscapedLine(std::string& out, std::string_view text) {
 }
 
 std::string Escaped(std::string_view text) {
+  std::string masked;
+  if (web::MaskUrlPasswords(text, masked))
+    text = masked;
   std::string escaped;
   escaped.reserve(text.size());
   for (char c : text) {

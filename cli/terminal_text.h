@@ -18,7 +18,9 @@ constexpr bool IsEscapedByte(unsigned char byte) {
 /// Writes `text` to `out` as it stands, except that each byte that
 /// `IsEscapedByte` names is written as "\n", "\r" or "\xNN" (two lower-case
 /// hex digits). A backslash is written as itself, so the form is for people
-/// and logs, not to be read back; the result file keeps the bytes.
+/// and logs, not to be read back; the result file keeps the bytes. The
+/// password of a URL is written "***" (web::MaskUrlPasswords): a terminal
+/// and a CI log are read by others.
 void WriteEscaped(std::ostream& out, std::string_view text);
 
 /// The same, as a string.

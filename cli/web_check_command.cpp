@@ -15,6 +15,7 @@
 #include "cli/output_files.h"
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
+#include "cli/signal_catcher.h"
 #include "cli/terminal_text.h"
 #include "cli/verdict_reason.h"
 #include "engine/option_boxes.h"
@@ -167,12 +168,13 @@ class WebTerminalHost final : public web::WebRunHost {
   }
 
   /// Checks the external links that the run left to the host, and reports
-  /// each as the run reports its links, counted in `tally`.
-  void CheckExternalLinks(const web::WebCheckOptions& options, CheckTally& tally) {
+  /// each as the run reports its links, counted in `tally`. Returns the
+  /// signal that interrupted the check, or 0.
+  int CheckExternalLinks(const web::WebCheckOptions& options, CheckTally& tally) {
     if (external_ == nullptr || external_->size() == 0)
-      return;
+      return 0;
     std::string line;
-    external_->CheckAll(
+    return external_->CheckAll(
         [&](const web::ExternalProgress& figures) {
           if (ProgressLine* progress = output_.DueProgress()) {
             ProgressStatus status{tally.documentsProcessed, documentsKnown_, tally.LinksFound(),
@@ -197,12 +199,22 @@ class WebTerminalHost final : public web::WebRunHost {
                               checked.url};
           if (checked.fragmentMissing) {
             verdict.reason = Reason::kFragment;
+          } else if (!checked.fragmentNote.empty()) {
+            verdict.reason = Reason::kFragmentNotChecked;
+            verdict.reasonDetail = checked.fragmentNote;
           } else {
             verdict.reason = result.cause;
             verdict.reasonDetail = result.reason;
           }
           verdict.external = &answer;
           web::ReportWebVerdict(options, verdict, tally, *this, line);
+          if (!checked.fragmentNote.empty()) {
+            // A '*' that says nothing of its fragment would pass for a
+            // fragment found.
+            output_.Message(link.document + " (" + std::to_string(link.line) + "): " + link.value +
+                                ": " + std::string(checked.fragmentNote),
+                            true);
+          }
         },
         [&](const std::string& warning) { output_.Message(warning); });
   }
@@ -312,7 +324,13 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     result = web::RunWebCheck(options, files, host,
                               commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs());
     // The local links are all reported; now those that wait on servers.
-    host.CheckExternalLinks(options, result.tally);
+    if (int signal = host.CheckExternalLinks(options, result.tally)) {
+      // What was learnt is kept; the result file and the old cache stay as
+      // they were, and main ends the process by the signal.
+      host.output().EndProgress();
+      SetInterruptingSignal(signal);
+      return kExitInterrupted + signal;
+    }
   } catch (const DocumentIsAnOutput& refused) {
     return host.output().StopAtOutput(refused);
   } catch (const std::bad_alloc&) {

@@ -49,8 +49,47 @@ FileKind DirectoryCache::KindOf(std::string_view path) {
   if ((slot.flags & kKindKnown) == 0) {
     slot.kind = std::uint32_t(files_.KindOf(key_)) & 0xF;
     slot.flags |= kKindKnown;
+    freshKey_.assign(key_);
+  } else {
+    freshKey_.clear();
   }
   return FileKind(slot.kind);
+}
+
+std::unique_ptr<ReadableFile> DirectoryCache::OpenForReading(std::string_view path) {
+  bool fresh = false;
+  const Slot* slot = KnownSlotOf(path, fresh);
+  if (slot != nullptr && FileKind(slot->kind) == FileKind::kRegular)
+    return files_.OpenKnownRegularFile(path);
+  return files_.OpenForReading(path);
+}
+
+bool DirectoryCache::CanOpenForReading(std::string_view path) {
+  bool fresh = false;
+  const Slot* slot = KnownSlotOf(path, fresh);
+  if (slot != nullptr && FileKind(slot->kind) == FileKind::kRegular)
+    return files_.CanOpenKnownRegularFile(path);
+  // Only a regular file opens; an older answer of another kind may no
+  // longer hold.
+  if (slot != nullptr && fresh)
+    return false;
+  return files_.CanOpenForReading(path);
+}
+
+const DirectoryCache::Slot* DirectoryCache::KnownSlotOf(std::string_view path, bool& fresh) const {
+  fresh = false;
+  if (!Fits(path))
+    return nullptr;
+  const auto hash = std::uint32_t(std::hash<std::string_view>()(path));
+  const auto length = std::uint32_t(path.size());
+  const Slot* slot = slots_.Probe(hash, [&](const Slot& candidate) {
+    return candidate.hash == hash && candidate.length == length &&
+           std::memcmp(candidate.path, path.data(), length) == 0;
+  });
+  if (slot == nullptr || slot->IsFree() || (slot->flags & kKindKnown) == 0)
+    return nullptr;
+  fresh = freshKey_ == path;
+  return slot;
 }
 
 // The kernel reads a path up to its first zero byte, which no key would

@@ -53,10 +53,15 @@ class DirectoryCache final : public FileSystem {
 
   FileKind KindOf(std::string_view path) override;
 
-  std::unique_ptr<ReadableFile> OpenForReading(std::string_view path) override {
-    return files_.OpenForReading(path);
-  }
-  bool CanOpenForReading(std::string_view path) override { return files_.CanOpenForReading(path); }
+  /// Opens `path` without asking its kind again when the run has found it
+  /// a regular file (`OpenKnownRegularFile`); the answer is the same.
+  std::unique_ptr<ReadableFile> OpenForReading(std::string_view path) override;
+  /// The open test, which takes the kind that the run asked of `path`: a
+  /// regular file is only opened, and another kind, asked by the last
+  /// question that went to the file system, fails at once (nothing can have
+  /// changed since: the test comes right after the directory query of the
+  /// same link). The answer is the one that asking afresh gives.
+  bool CanOpenForReading(std::string_view path) override;
   FileKind KindOfEntry(std::string_view path) override { return files_.KindOfEntry(path); }
   bool ListDirectory(std::string_view path, std::vector<DirectoryEntry>& entries,
                      std::string& error) override {
@@ -114,12 +119,18 @@ class DirectoryCache final : public FileSystem {
   Slot& SlotOf(std::string_view key);
   static bool Fits(std::string_view path);
   const char* CopyIntoBlock(std::string_view path);
+  /// The kind kept for exactly `path` (no key is built for it), or null
+  /// when none is; `fresh` tells whether it was the last question to go to
+  /// the file system. Adds no slot, so a DocumentPlace stays valid.
+  const Slot* KnownSlotOf(std::string_view path, bool& fresh) const;
 
   FileSystem& files_;
   std::string key_;          // the key being built; reused from path to path
   std::string dotQuestion_;  // "KEY/." for the question whether KEY is searchable
   ProbingTable<Slot> slots_{1024};
   Slot* lastSlot_ = nullptr;  // the slot that SlotOf gave last; valid until it runs again
+  std::string freshKey_;      // the key of the last KindOf that the file system answered,
+                              // until KindOf answers from memory
   std::vector<std::unique_ptr<char[]>> blocks_;
   std::size_t blockLeft_ = 0;  // free bytes at the end of the last block
   char* blockEnd_ = nullptr;   // where the free bytes begin

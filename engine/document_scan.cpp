@@ -77,7 +77,7 @@ int ScanDocument(RunContext& run) {
       return 0;
     }
   }
-  while (!run.reader.Open(run.files, path)) {
+  while (!run.reader.Open(run.directories, path)) {
     FormatText(run.text, kCannotOpen.view(), {path});
     if (!run.host.AskRetryCancel(run.text))
       return 2;

@@ -49,7 +49,7 @@ DocumentEntry* FindTarget(std::string_view target, DirectoryCache::DocumentPlace
 // there are any.
 bool TargetOpens(std::string_view target, RunContext& run) {
   return run.lookAhead != nullptr ? run.lookAhead->Opens(target)
-                                  : run.files.CanOpenForReading(target);
+                                  : run.directories.CanOpenForReading(target);
 }
 
 // Whether the entry's own path passes the open test: the answer that the

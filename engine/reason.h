@@ -41,7 +41,11 @@ enum class Reason {
   kBadAnswer,
   kHttp2Error,
   kNoCurl,
+  kInterrupted,  // the check was stopped before the URL had an answer
   kOtherNetworkError,
+  // The URL is ok, but its page is too long for its fragment to be looked
+  // up (the text says so).
+  kFragmentNotChecked,
 };
 
 /// The word that the machine reports give for `reason` ("missing",

@@ -102,6 +102,18 @@ class FileSystem {
   /// read, and the test never blocks.
   virtual bool CanOpenForReading(std::string_view path) = 0;
 
+  /// `OpenForReading` and `CanOpenForReading` of a path that the caller
+  /// already knows to name a regular file (`KindOf` said so during the
+  /// run): the file is opened without asking its kind by path first, and
+  /// the open descriptor still has to show a regular file. A path made a
+  /// FIFO since then is opened without blocking and closed unread, which
+  /// lets a writer waiting on it go on: so these are for the files that a
+  /// run checks, not for paths of unknown kind.
+  virtual std::unique_ptr<ReadableFile> OpenKnownRegularFile(std::string_view path) {
+    return OpenForReading(path);
+  }
+  virtual bool CanOpenKnownRegularFile(std::string_view path) { return CanOpenForReading(path); }
+
   /// The kind of what `path` names, symbolic links followed (so never
   /// `kSymbolicLink`). An empty path names nothing.
   virtual FileKind KindOf(std::string_view path) = 0;

@@ -63,14 +63,15 @@ FileKind KindOfMode(mode_t mode) {
 }
 
 // Opens `path` for reading when it names a regular file, and only then:
-// asked first, so that a FIFO is never opened (opening one would release a
-// writer waiting on it, and closing it again would drop what it wrote), and
-// confirmed on the descriptor, since the path may have changed in between.
-// The open itself never blocks. With `refusePseudoFiles`, a file on a file
-// system that the kernel makes up is not kept either.
-int OpenRegularFile(const std::string& path, bool refusePseudoFiles) {
+// asked first (unless `kindKnown`: the caller found it regular), so that a
+// FIFO is never opened (opening one would release a writer waiting on it,
+// and closing it again would drop what it wrote), and confirmed on the
+// descriptor, since the path may have changed in between. The open itself
+// never blocks. With `refusePseudoFiles`, a file on a file system that the
+// kernel makes up is not kept either.
+int OpenRegularFile(const std::string& path, bool refusePseudoFiles, bool kindKnown = false) {
   struct stat info;
-  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+  if (!kindKnown && (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)))
     return -1;
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0)
@@ -125,6 +126,21 @@ std::unique_ptr<ReadableFile> PosixFileSystem::OpenForReading(std::string_view p
 bool PosixFileSystem::CanOpenForReading(std::string_view path) {
   // A file of procfs and its kind passes: the test reads nothing of it.
   int fd = OpenRegularFile(std::string(path), false);
+  if (fd < 0)
+    return false;
+  ::close(fd);
+  return true;
+}
+
+std::unique_ptr<ReadableFile> PosixFileSystem::OpenKnownRegularFile(std::string_view path) {
+  int fd = OpenRegularFile(std::string(path), true, true);
+  if (fd < 0)
+    return nullptr;
+  return std::make_unique<PosixReadableFile>(fd);
+}
+
+bool PosixFileSystem::CanOpenKnownRegularFile(std::string_view path) {
+  int fd = OpenRegularFile(std::string(path), false, true);
   if (fd < 0)
     return false;
   ::close(fd);

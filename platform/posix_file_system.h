@@ -17,6 +17,8 @@ class PosixFileSystem final : public FileSystem {
  public:
   std::unique_ptr<ReadableFile> OpenForReading(std::string_view path) override;
   bool CanOpenForReading(std::string_view path) override;
+  std::unique_ptr<ReadableFile> OpenKnownRegularFile(std::string_view path) override;
+  bool CanOpenKnownRegularFile(std::string_view path) override;
   FileKind KindOf(std::string_view path) override;
   FileKind KindOfEntry(std::string_view path) override;
   bool ListDirectory(std::string_view path, std::vector<DirectoryEntry>& entries,

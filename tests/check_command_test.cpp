@@ -210,6 +210,40 @@ TEST_F(CheckCommandTest, ControlBytesReachOnlyTheResultFile) {
       << err.str();
 }
 
+// A password in a link is nobody's business but its writer's: standard
+// output, standard error and the reports show "***" for it. The old
+// program's result file keeps the bytes of the list, as its Save does;
+// web mode's result file is masked too.
+TEST_F(CheckCommandTest, PasswordsOfUrlsAreMaskedWhereverTheyAreShown) {
+  dir.Write("index.html",
+            "<A HREF=\"http://jana:heslo@example.org/\"><A HREF=\"//petr:tajne@cdn.example/\">");
+  const std::string masked =
+      ": index.html (1): http://jana:***@example.org/\n"
+      ": index.html (1): //petr:***@cdn.example/\n";
+  EXPECT_EQ(Run({"-o", "out.txt", "--show-unchecked", "index.html"}), kExitClean);
+  EXPECT_EQ(out.str(), masked);
+  EXPECT_NE(testing::ReadFileBytes(dir.Path("out.txt")).find("jana:heslo@"), std::string::npos);
+
+  EXPECT_EQ(Run({"--web", "-o", "out.txt", "--show-unchecked", "index.html"}), kExitClean);
+  EXPECT_EQ(out.str(), masked);
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")),
+            ": index.html (1): http://jana:***@example.org/\r\n"
+            ": index.html (1): //petr:***@cdn.example/\r\n");
+
+  for (const Args& args : {Args{"--format", "json", "--show-unchecked", "index.html"},
+                           Args{"--web", "--format", "sarif", "--dump", "index.html"},
+                           Args{"--web", "--format", "json", "--dump", "index.html"},
+                           Args{"--web", "--dump", "index.html"},
+                           Args{"--web", "index.html", "http://jana:heslo@example.org/"}}) {
+    Run(args);
+    for (const std::string& shown : {out.str(), err.str()}) {
+      EXPECT_EQ(shown.find("heslo"), std::string::npos) << shown;
+      EXPECT_EQ(shown.find("tajne"), std::string::npos) << shown;
+    }
+    EXPECT_NE((out.str() + err.str()).find("jana:***@"), std::string::npos) << out.str();
+  }
+}
+
 TEST_F(CheckCommandTest, OutputFileThatCannotBeWritten) {
   dir.MakeDirectory("results");
   EXPECT_EQ(Run({"-o", "results", "index.html"}), kExitTrouble);

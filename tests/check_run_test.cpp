@@ -277,9 +277,11 @@ TEST_F(CheckRunTest, EachDistinctTargetIsAskedOnce) {
   EXPECT_EQ(tally.brokenCount, 1);
   EXPECT_EQ(tally.alreadyCheckedCount, 8);
   const MemoryFileSystem& files = dir.files;
-  for (const char* target : {"/site/a.htm", "/site/gone.gif", "/site/sub/index.htm"})
+  // The open test takes the directory query just made of the same path:
+  // gone.gif, found missing, is not asked again.
+  for (const char* target : {"/site/a.htm", "/site/sub/index.htm"})
     EXPECT_EQ(files.CountOf(Call::kCanOpenForReading, target), 1u) << target;
-  EXPECT_EQ(files.CountOf(Call::kCanOpenForReading), 3u);
+  EXPECT_EQ(files.CountOf(Call::kCanOpenForReading), 2u);
   for (const char* document : {"/site/index.htm", "/site/a.htm", "/site/sub/index.htm"})
     EXPECT_EQ(files.CountOf(Call::kOpenForReading, document), 1u) << document;
   EXPECT_EQ(files.CountOf(Call::kOpenForReading), 3u);

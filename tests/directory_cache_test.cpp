@@ -73,6 +73,33 @@ TEST(DirectoryCacheTest, PassesOtherQuestionsThrough) {
   EXPECT_EQ(cache.CanonicalPath("./a.htm"), "/a.htm");
 }
 
+// The open test trusts a kind other than a regular file only when it is
+// the answer just given for the same path; an older one is asked again,
+// since the file may have come since.
+TEST(DirectoryCacheTest, OpenTestTakesOnlyTheKindJustAsked) {
+  MemoryFileSystem files;
+  files.AddDirectory("sub");
+  DirectoryCache cache(files);
+  EXPECT_EQ(cache.KindOf("gone.htm"), FileKind::kMissing);
+  EXPECT_FALSE(cache.CanOpenForReading("gone.htm"));
+  EXPECT_EQ(files.CountOf(Call::kCanOpenForReading, "gone.htm"), 0u);
+
+  EXPECT_EQ(cache.KindOf("later.htm"), FileKind::kMissing);
+  EXPECT_TRUE(cache.IsDirectory("sub"));
+  files.AddFile("later.htm", "x");
+  EXPECT_TRUE(cache.CanOpenForReading("later.htm"));
+  EXPECT_EQ(cache.KindOf("gone.htm"), FileKind::kMissing);  // from memory: not just asked
+  files.AddFile("gone.htm", "x");
+  EXPECT_TRUE(cache.CanOpenForReading("gone.htm"));
+  // A file known to be regular is only opened, and one removed since fails.
+  EXPECT_EQ(cache.KindOf("a.htm"), FileKind::kMissing);
+  files.AddFile("b.htm", "x");
+  EXPECT_EQ(cache.KindOf("b.htm"), FileKind::kRegular);
+  files.Remove("b.htm");
+  EXPECT_FALSE(cache.CanOpenForReading("b.htm"));
+  EXPECT_EQ(cache.OpenForReading("b.htm"), nullptr);
+}
+
 // A site with the things that `..` must not be folded over: a symbolic link
 // to a directory, one that leads nowhere, a file, and a name that is not
 // there.

@@ -1,10 +1,15 @@
 #include "engine/web/external_cache.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/test_util.h"
 
@@ -113,17 +118,39 @@ TEST(ExternalAnswerCacheTest, LinesThatAreNotAnswersAreSkipped) {
   EXPECT_NE(cache.Find("http://last/", kNow, kDay), nullptr);
 }
 
+// The cache is the user's alone, and holds no password of a URL: the same
+// link with another password is the same answer.
+TEST(ExternalAnswerCacheTest, NoPasswordIsKeptAndOnlyTheUserReadsTheFile) {
+  TempDir dir;
+  std::string path = dir.Write("answers", "zarvinek-check external answers 1\n");
+  ::chmod(path.c_str(), 0644);
+  ExternalAnswerCache cache;
+  cache.Store("https://jana:heslo@a.example/", {kNow, 200, "https://jana:heslo@a.example/b"});
+  std::string error;
+  ASSERT_TRUE(cache.Save(path, kNow, kDay, error)) << error;
+  std::string bytes = ReadFileBytes(path);
+  EXPECT_EQ(bytes.find("heslo"), std::string::npos) << bytes;
+  EXPECT_NE(bytes.find("\thttps://jana:***@a.example/\thttps://jana:***@a.example/b\n"),
+            std::string::npos)
+      << bytes;
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  ExternalAnswerCache loaded;
+  ASSERT_TRUE(loaded.Load(path, error)) << error;
+  EXPECT_NE(loaded.Find("https://jana:other@a.example/", kNow, kDay), nullptr);
+  EXPECT_EQ(loaded.Find("https://petr:heslo@a.example/", kNow, kDay), nullptr);
+  EXPECT_EQ(loaded.Find("https://a.example/", kNow, kDay), nullptr);
+}
+
 TEST(ExternalAnswerCacheTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
   TempDir dir;
   std::string path = dir.Write("answers", "zarvinek-check external answers 1\n");
-  ::chmod(path.c_str(), 0640);
   ExternalAnswerCache cache;
   cache.Store("http://a/", {kNow, 200, "http://a/"});
   std::string error;
   ASSERT_TRUE(cache.Save(path, kNow, kDay, error));
-  struct stat info {};
-  ASSERT_EQ(::stat(path.c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);  // the mode of the file it replaced
 
   std::string missing = dir.Path("no/such/dir/answers");
   EXPECT_FALSE(cache.Save(missing, kNow, kDay, error));
@@ -140,6 +167,61 @@ TEST(ExternalAnswerCacheTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
     ++files;
   }
   EXPECT_EQ(files, 2u);  // answers and taken
+}
+
+// Two runs that share a cache: the one that saves last keeps what the
+// other saved meanwhile, and of two answers for a URL the newer.
+TEST(ExternalAnswerCacheTest, ASaveMergedKeepsWhatAnotherRunSavedMeanwhile) {
+  TempDir dir;
+  std::string path = dir.Path("answers");
+  ExternalAnswerCache first;
+  ExternalAnswerCache second;
+  std::string error;
+  ASSERT_TRUE(first.Load(path, error));
+  ASSERT_TRUE(second.Load(path, error));
+  first.Store("http://a/", {kNow - 10, 200, "http://a/"});
+  first.Store("http://both/", {kNow - 5, 200, "http://both/newer"});
+  second.Store("http://b/", {kNow - 20, 200, "http://b/"});
+  second.Store("http://both/", {kNow - 30, 200, "http://both/older"});
+  ASSERT_TRUE(second.SaveMerged(path, kNow, kDay, error)) << error;
+  ASSERT_TRUE(first.SaveMerged(path, kNow, kDay, error)) << error;
+
+  ExternalAnswerCache loaded;
+  ASSERT_TRUE(loaded.Load(path, error)) << error;
+  EXPECT_EQ(loaded.size(), 3u);
+  EXPECT_NE(loaded.Find("http://a/", kNow, kDay), nullptr);
+  EXPECT_NE(loaded.Find("http://b/", kNow, kDay), nullptr);
+  EXPECT_EQ(loaded.Find("http://both/", kNow, kDay)->finalUrl, "http://both/newer");
+
+  // Neither the lock nor the merge makes a file of its own beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST(ExternalAnswerCacheTest, ASaveMergedWaitsForTheLockAndGivesUpWithAMessage) {
+  TempDir dir;
+  std::string path = dir.Write("answers", "zarvinek-check external answers 1\n");
+  int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  ExternalAnswerCache cache;
+  cache.Store("http://a/", {kNow, 200, "http://a/"});
+  std::string error;
+  EXPECT_FALSE(cache.SaveMerged(path, kNow, kDay, error, std::chrono::milliseconds(100)));
+  EXPECT_EQ(error, "cannot write the cache " + path + ": another run holds it locked");
+  EXPECT_EQ(ReadFileBytes(path), "zarvinek-check external answers 1\n");
+
+  // Released while it waits: it saves.
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::close(held);
+  });
+  EXPECT_TRUE(cache.SaveMerged(path, kNow, kDay, error, std::chrono::seconds(20))) << error;
+  releaser.join();
+  ExternalAnswerCache loaded;
+  ASSERT_TRUE(loaded.Load(path, error)) << error;
+  EXPECT_EQ(loaded.size(), 1u);
 }
 
 }  // namespace

@@ -54,6 +54,8 @@ TEST_F(ExternalCheckerTest, VerdictsStatusesAndReasons) {
       {Url("/loop"), false, 302, "too many redirects (more than 10)", Url("/loop"), 11},
       {Url("/ftp"), false, 301, "redirect to a scheme other than http or https", "ftp://127.0.0.1/",
        1},
+      {Url("/http09"), false, 0, "answer without a status line (HTTP/0.9)", "", 1},
+      {Url("/bad-status-line"), false, 0, "malformed status line", "", 1},
       {Url("/status/404"), false, 404, "HTTP 404 Not Found", "", 1},
       {Url("/status/410"), false, 410, "HTTP 410 Gone", "", 1},
       {Url("/status/500"), false, 500, "HTTP 500 Internal Server Error", "", 2},
@@ -129,12 +131,33 @@ TEST_F(ExternalCheckerTest, RetryAfterIsWaitedForWhenShort) {
   EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
   EXPECT_EQ(servers.Requests("/retry-after/1/a"), 2);
 
-  options.maxRetryAfter = 10s;
+  options.maxRetryWait = 10s;
   result = CheckOne(Url("/retry-after/3600/b"));
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.status, 429);
-  EXPECT_EQ(result.reason, "HTTP 429 Too Many Requests (Retry-After 3600 s)");
+  EXPECT_EQ(result.reason, "rate limited");
   EXPECT_EQ(servers.Requests("/retry-after/3600/b"), 1);
+}
+
+// The bound is on the waits a host asks for in all, whatever the URLs they
+// come with; another host has a bound of its own.
+TEST_F(ExternalCheckerTest, RetryAfterWaitsAreBoundedForEachHost) {
+  options.maxRetryWait = 1500ms;
+  options.maxPerHost = 1;  // one after the other: each wait comes after the last
+  std::vector<ExternalRequest> requests = {{Url("/retry-after/1/c1"), false},
+                                           {Url("/retry-after/1/c2"), false},
+                                           {Url("/retry-after/1/c3"), false},
+                                           {Url("/retry-after/1/c4", "http2"), false}};
+  std::vector<ExternalResult> results = CheckExternalUrls(requests, options);
+  EXPECT_TRUE(results[0].ok) << results[0].reason;
+  for (std::size_t i : {1u, 2u}) {
+    EXPECT_FALSE(results[i].ok);
+    EXPECT_EQ(results[i].status, 429);
+    EXPECT_EQ(results[i].reason, "rate limited");
+  }
+  EXPECT_TRUE(results[3].ok) << results[3].reason;
+  EXPECT_EQ(servers.Requests("/retry-after/1/c1"), 2);
+  EXPECT_EQ(servers.Requests("/retry-after/1/c2"), 1);
 }
 
 TEST_F(ExternalCheckerTest, AServerThatNeverAnswersTimesOut) {
@@ -211,6 +234,26 @@ TEST_F(ExternalCheckerTest, ConnectionsToAHostStayWithinItsLimit) {
   EXPECT_EQ(last.done, 30);
   EXPECT_EQ(last.inFlight, 0);
   EXPECT_EQ(last.failed, 0);
+}
+
+// A server that closes every connection (HTTP/1.0) offers no connection
+// to share: each request opens its own, as many at once as the limit
+// allows, and each is timed from its own start, so that one that hangs
+// neither holds back nor times out the others.
+TEST_F(ExternalCheckerTest, AServerThatClosesEveryConnectionIsAskedInParallel) {
+  options.maxPerHost = 4;
+  options.timeout = 1500ms;
+  std::vector<ExternalRequest> requests = {{Url("/slow/60000/hangs", "http10"), false}};
+  for (int i = 0; i < 12; ++i)
+    requests.push_back({Url("/slow/300/" + std::to_string(i), "http10"), false});
+  std::vector<ExternalResult> results = CheckExternalUrls(requests, options);
+  EXPECT_FALSE(results[0].ok);
+  EXPECT_EQ(results[0].reason, "timed out after 1500 ms");
+  for (std::size_t i = 1; i < results.size(); ++i) {
+    EXPECT_TRUE(results[i].ok) << requests[i].url << ": " << results[i].reason;
+    EXPECT_EQ(servers.Requests("/slow/300/" + std::to_string(i - 1)), 1);
+  }
+  EXPECT_EQ(servers.Ask("connections http10"), "4");
 }
 
 // Counted by the checker: the servers would also count a connection that

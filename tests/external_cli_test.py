@@ -170,6 +170,15 @@ class OutputTest(ExternalTestCase):
         self.assertEqual(verdict["reason"], "timed out after 300 ms")
         self.assertNotIn("status", verdict)
 
+    def test_a_server_that_asks_for_too_long_a_wait_is_rate_limited(self):
+        self.write("index.html", '<a href="%s">' % self.servers.url("/retry-after/2/a"))
+        result = self.run_check("--format", "json", "--max-retry-wait", "1", "index.html")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        verdict = json.loads(result.stdout.splitlines()[0])
+        self.assertEqual((verdict["marker"], verdict["status"], verdict["reason"]),
+                         ("!", 429, "rate limited"))
+        self.assertEqual(self.servers.requests("/retry-after/2/a"), 1)
+
     def test_headers_reach_the_server_and_nothing_else(self):
         self.write("index.html", '<a href="%s"><a href="%s">' % (
             self.servers.url("/ok"), self.servers.url("/status/500")))
@@ -186,6 +195,29 @@ class OutputTest(ExternalTestCase):
                 self.assertNotIn(b"s3cr3t", written)
         self.assertEqual(self.servers.ask("header /status/500 Authorization"), SECRET)
         self.assertEqual(self.servers.ask("header /status/500 User-Agent"), "ci/1")
+
+
+    def test_a_password_of_a_url_is_sent_but_never_shown_nor_kept(self):
+        with_password = self.servers.url("/ok").replace("://", "://jana:heslo@")
+        self.write("index.html", '<a href="%s"><a href="%s">' % (
+            with_password, with_password.replace("/ok", "/status/404")))
+        cache = os.path.join(self.root, "answers")
+        out = os.path.join(self.root, "out.txt")
+        for form in ("text", "json", "sarif"):
+            result = self.run_check("--format", form, "--show-all", "--cache", cache, "-o", out,
+                                    "index.html")
+            self.assertEqual(result.returncode, 1, result.stderr)
+            with open(cache, "rb") as f:
+                kept = f.read()
+            with open(out, "rb") as f:
+                saved = f.read()
+            for written in (result.stdout, result.stderr, kept, saved):
+                self.assertNotIn(b"heslo", written)
+            self.assertIn(b"jana:***@", result.stdout)
+            self.assertIn(b"jana:***@", kept)
+        self.assertEqual(os.stat(cache).st_mode & 0o777, 0o600)
+        self.assertEqual(self.servers.ask("header /status/404 Authorization"),
+                         "Basic amFuYTpoZXNsbw==")  # jana:heslo
 
 
 class ReportTest(ExternalTestCase):
@@ -220,6 +252,24 @@ class ReportTest(ExternalTestCase):
         self.assertEqual(self.servers.requests("/ok"), 1)
         self.assertEqual(self.servers.requests("/redirect/301/308"), 1)
         self.assertEqual(self.servers.requests("/status/404"), 2)
+
+    def test_a_fragment_beyond_the_part_read_of_a_huge_page_is_not_checked_and_says_so(self):
+        url = self.servers.url("/huge") + "#nowhere"
+        self.write("index.html", '<a href="%s">' % url)
+        note = "index.html (1): %s: fragment not checked: page over 8 MiB" % url
+        result = self.run_check("--show-ok", "--format", "json", "index.html")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        verdict = json.loads(result.stdout.splitlines()[0])
+        self.assertEqual((verdict["marker"], verdict["reason"]),
+                         ("*", "fragment not checked: page over 8 MiB"))
+        self.assertEqual(result.stderr.decode(), "zarvinek-check: " + note + "\n")
+        result = self.run_check("--format", "sarif", "index.html")
+        invocation = json.loads(result.stdout)["runs"][0]["invocations"][0]
+        self.assertEqual([n["message"]["text"] for n in invocation["toolExecutionNotifications"]],
+                         [note])
+        result = self.run_check("index.html")
+        self.assertEqual((result.stdout, result.stderr.decode()),
+                         (b"", "zarvinek-check: " + note + "\n"))
 
     def test_sarif_log_is_valid_and_carries_the_answer(self):
         self.site()
@@ -258,6 +308,56 @@ class ReportTest(ExternalTestCase):
             self.assertTrue(f.read().startswith("<a"))
 
 
+class CacheTest(ExternalTestCase):
+    def start_check(self, *args):
+        return subprocess.Popen([PROGRAM, "--web", "--external"] + list(args), cwd=self.root,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                preexec_fn=end_with_parent)
+
+    def wait_for_request(self, path):
+        for _ in range(200):
+            if self.servers.requests(path) > 0:
+                return
+            time.sleep(0.05)
+        self.fail("no request for " + path)
+
+    def cached_urls(self, cache):
+        with open(os.path.join(self.root, cache), encoding="utf-8") as f:
+            return sorted(line.split("\t")[2] for line in f if line[0].isdigit())
+
+    def test_two_runs_sharing_a_cache_keep_each_others_answers(self):
+        slow, quick = self.servers.url("/slow/1500/a"), self.servers.url("/ok")
+        self.write("slow.html", '<a href="%s">' % slow)
+        self.write("quick.html", '<a href="%s">' % quick)
+        first = self.start_check("--cache", "answers", "slow.html")
+        self.wait_for_request("/slow/1500/a")  # it has read the cache by now
+        second = self.run_check("--cache", "answers", "quick.html")
+        self.assertEqual(second.returncode, 0, second.stderr)
+        self.assertEqual(self.cached_urls("answers"), [quick])
+        _, errors = first.communicate(timeout=60)
+        self.assertEqual(first.returncode, 0, errors)
+        self.assertEqual(self.cached_urls("answers"), [quick, slow])
+
+    def test_an_interrupted_check_keeps_the_answers_it_has_and_ends_by_the_signal(self):
+        quick = self.servers.url("/ok")
+        for number, sent in enumerate((signal.SIGINT, signal.SIGTERM)):
+            hanging = "/slow/60000/%d" % number
+            self.write("index.html", '<a href="%s"><a href="%s">' % (
+                quick, self.servers.url(hanging)))
+            self.write("old.txt", "as it was")
+            cache = "answers%d" % number
+            check = self.start_check("--cache", cache, "-o", "old.txt", "--format", "json",
+                                     "--max-per-host", "1", "index.html")
+            self.wait_for_request(hanging)  # after the quick one's answer
+            check.send_signal(sent)
+            out, errors = check.communicate(timeout=10)
+            self.assertEqual(check.returncode, -sent, errors)
+            self.assertEqual((out, errors), (b"", b""))
+            self.assertEqual(self.cached_urls(cache), [quick])
+            with open(os.path.join(self.root, "old.txt"), encoding="utf-8") as f:
+                self.assertEqual(f.read(), "as it was")
+
+
 class OptionsTest(ExternalTestCase):
     def test_usage_errors(self):
         self.write("index.html", "")
@@ -268,6 +368,8 @@ class OptionsTest(ExternalTestCase):
              "--max-connections takes a whole number from 1 to 10000, not 'lots'"),
             (["--timeout", "0"], "--timeout: '0' is no number of seconds: write one greater "
                                  "than 0 and at most a day, e.g. 20 or 0.5"),
+            (["--max-retry-wait", "-1"], "--max-retry-wait: '-1' is no number of seconds: "
+                                         "write one from 0 to a day, e.g. 60 or 0.5"),
             (["--cache", "c", "--cache-max-age", "1y"],
              "--cache-max-age: '1y' is no duration: write a whole number and its unit s, m, h, "
              "d or w, e.g. 30s, 10m, 2h, 1d, 1h30m"),

@@ -37,14 +37,19 @@ TEST(ExternalLinksTest, OnlyHttpAndHttpsUrlsThatThePatternMatchesAreChecked) {
       // implies, name the same server; the rest keeps its bytes.
       {"HTTPS://Example.ORG/Docs?Q=A", "https://example.org/Docs?Q=A"},
       {"http://Example.org:80/a", "http://example.org/a"},
-      {"https://example.org:443", "https://example.org"},
+      {"https://example.org:443", "https://example.org/"},
       {"http://example.org:/a", "http://example.org/a"},
       {"https://example.org:80/a", "https://example.org:80/a"},
       {"http://Example.org:8080/A", "http://example.org:8080/A"},
       {"http://Jana:Heslo@Example.org/", "http://Jana:Heslo@example.org/"},
       {"http://[2001:DB8::1]:80/", "http://[2001:db8::1]/"},
       {"http://[2001:DB8::1]/", "http://[2001:db8::1]/"},
-      {"http://Example.org#Top", "http://example.org#Top"},
+      // What a browser asks: '\' ends the host, a space is encoded.
+      {"http://a.example\\@b.example/", "http://a.example/@b.example/"},
+      {"https://example.org/my file.pdf", "https://example.org/my%20file.pdf"},
+      {"//cdn.example.org\\x.js", "https://cdn.example.org/x.js"},
+      // No URL that a browser goes to: given as written, and not asked.
+      {"http://example.org:99999/", "http://example.org:99999/"},
       {"mailto:jana@example.cz", ""},
       {"ftp://example.org/file", ""},
       {"httpx://example.org/", ""},
@@ -134,6 +139,23 @@ TEST_F(ExternalLinksCheckTest, EachUrlOnceInTheOrderOfItsFirstLink) {
   EXPECT_EQ(servers.Requests("/ok"), 1);
   EXPECT_EQ(servers.Requests("/status/410"), 1);
   EXPECT_TRUE(warnings.empty());
+}
+
+// "http://A\\@B/" is host A's page "/@B/" for a browser: B is never asked
+// (nor given A as a user name).
+TEST_F(ExternalLinksCheckTest, TheHostIsTheOneABrowserGoesTo) {
+  std::string elsewhere = "127.0.0.1:" + std::to_string(servers.Port("refused"));
+  std::string bait = servers.Url("http", "\\@" + elsewhere + "/");
+  std::vector<Reported> reported =
+      Check({bait, servers.Url("http", "/my page.html"), "http://127.0.0.1:99999/"});
+  std::vector<Reported> expected = {
+      {0, false, false, 404, "HTTP 404 Not Found", false},
+      {1, false, false, 404, "HTTP 404 Not Found", false},
+      {2, false, false, 0, "malformed URL", false},
+  };
+  EXPECT_EQ(reported, expected);
+  EXPECT_EQ(servers.Requests("/@" + elsewhere + "/"), 1);
+  EXPECT_EQ(servers.Requests("/my%20page.html"), 1);
 }
 
 TEST_F(ExternalLinksCheckTest, FragmentsAreLookedUpInTheFetchedPage) {

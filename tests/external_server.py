@@ -12,7 +12,8 @@ answers commands on standard input, one a line, until that ends:
   sent PATH         the bytes of body sent for PATH
   sessions N        the HTTP/2 sessions of "h2" once it has had N requests
 
-Paths of the web servers ("http", "http2", and "https" with the certificate):
+Paths of the web servers ("http", "http2", "http10", and "https" with the
+certificate; "http10" answers in HTTP/1.0 and closes every connection):
   /ok, /page.html     200
   /utf-16le.html, /utf-16be.html
                       200, the page of /page.html in UTF-16 after its byte
@@ -27,6 +28,8 @@ Paths of the web servers ("http", "http2", and "https" with the certificate):
   /flaky/N/K          N the first time (for each K), 200 after
   /slow/MS/K          200 after MS milliseconds
   /huge               405 to HEAD; to GET an endless body
+  /http09             a body without a status line, as HTTP/0.9 answered
+  /bad-status-line    "HTTP/1.7 200 OK"
 The listener "h2" is nghttpd (Debian's nghttp2-server), HTTP/2 over TLS with
 the same certificate, serving /p1.html ... /p40.html.
 """
@@ -87,6 +90,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if self.command != "HEAD":
             self.wfile.write(body)
 
+    def raw(self, reply):
+        """Bytes as they are, then the connection closed."""
+        self.wfile.write(reply)
+        self.close_connection = True
+
     def do_HEAD(self):
         self.route()
 
@@ -130,6 +138,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif parts[0] == "slow":
             time.sleep(int(parts[1]) / 1000)
             self.answer(200)
+        elif path == "/http09":
+            self.raw(b"<html>no status line</html>\n")
+        elif path == "/bad-status-line":
+            self.raw(b"HTTP/1.7 200 OK\r\nContent-Length: 0\r\n\r\n")
         elif path == "/huge":
             if head:
                 self.answer(405)
@@ -158,8 +170,8 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
         pass  # a client that went away is no news
 
 
-def web_server(name, context=None):
-    handler = type("Handler_" + name, (Handler,), {"listener": name})
+def web_server(name, context=None, protocol="HTTP/1.1"):
+    handler = type("Handler_" + name, (Handler,), {"listener": name, "protocol_version": protocol})
     server = Server(("127.0.0.1", 0), handler)
     if context is not None:
         server.socket = context.wrap_socket(server.socket, server_side=True)
@@ -291,6 +303,7 @@ def main():
     ports = {
         "http": web_server("http"),
         "http2": web_server("http2"),
+        "http10": web_server("http10", protocol="HTTP/1.0"),
         "https": web_server("https", context),
         "silent": silent_server(),
         "reset": resetting_server(),

@@ -13,7 +13,7 @@
 namespace zarvinek::testing {
 
 /// Runs the server script as a child process. Its listeners ("http",
-/// "http2", "https", "h2", "silent", "reset", "refused") and what it has seen are
+/// "http2", "http10", "https", "h2", "silent", "reset", "refused") and what it has seen are
 /// asked through its standard input and output. Not copyable;
 /// single-threaded.
 class LocalWebServers final {

@@ -57,6 +57,10 @@ TEST_F(NotAFileTest, OpenTestAndReaderRefuseWithoutBlocking) {
         std::string("/dev/null"), std::string("/dev/zero")}) {
     EXPECT_FALSE(files.CanOpenForReading(path)) << path;
     EXPECT_EQ(files.OpenForReading(path), nullptr) << path;
+    // Taken for a regular file by mistake, the path is still refused on
+    // its descriptor.
+    EXPECT_FALSE(files.CanOpenKnownRegularFile(path)) << path;
+    EXPECT_EQ(files.OpenKnownRegularFile(path), nullptr) << path;
   }
 }
 
@@ -78,9 +82,11 @@ TEST(PosixFileSystemTest, RegularFileAndLinkToItOpen) {
   std::string file = dir.Write("page.htm", "x");
   std::string link = dir.Path("alias.htm");
   std::filesystem::create_symlink(file, link);
-  EXPECT_TRUE(files.CanOpenForReading(file));
-  EXPECT_TRUE(files.CanOpenForReading(link));
-  EXPECT_TRUE(files.CanOpenForReading(dir.Write("empty.htm", "")));
+  for (const std::string& path : {file, link, dir.Write("empty.htm", "")}) {
+    EXPECT_TRUE(files.CanOpenForReading(path)) << path;
+    EXPECT_TRUE(files.CanOpenKnownRegularFile(path)) << path;
+    EXPECT_NE(files.OpenKnownRegularFile(path), nullptr) << path;
+  }
 }
 
 TEST(PosixFileSystemTest, KindsIdentityAndCanonicalPaths) {
@@ -189,6 +195,7 @@ TEST(PosixFileSystemTest, FilesOfKernelPseudoFileSystemsAreNotRead) {
     EXPECT_TRUE(files.IsOnPseudoFileSystem(path)) << path;
     EXPECT_TRUE(files.CanOpenForReading(path)) << path;
     EXPECT_EQ(files.OpenForReading(path), nullptr) << path;
+    EXPECT_EQ(files.OpenKnownRegularFile(path), nullptr) << path;
     std::string bytes;
     EXPECT_FALSE(files.ReadWholeFile(path, bytes)) << path;
   }

@@ -1,6 +1,7 @@
 #include "engine/web/external_cache.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +9,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <thread>
 #include <vector>
+
+#include "engine/web/url_passwords.h"
 
 namespace zarvinek::web {
 namespace {
@@ -130,18 +134,62 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The mode a new file of this process gets, or that of the file it
-// replaces.
-mode_t ModeFor(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0)
-    return info.st_mode & 07777;
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
+// The cache tells which servers a user's links lead to, and what they
+// answered: it is the user's alone, whatever the umask or the mode of the
+// file it replaces.
+constexpr mode_t kCacheMode = 0600;
+
+// The cache file opened (made empty when it is not there) and locked
+// against the other runs that save it. Each of them replaces the file by a
+// rename, so a lock won on a file that has since been replaced locks
+// nothing: then the new file is opened and locked in turn. -1 with `error`
+// set when it cannot be.
+int LockCacheFile(const std::string& path, std::chrono::milliseconds wait, std::string& error) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point giveUp = Clock::now() + wait;
+  for (;;) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, kCacheMode);
+    if (fd < 0) {
+      error = "cannot write the cache " + path + ": " + std::strerror(errno);
+      return -1;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      struct stat locked {};
+      struct stat named {};
+      if (::fstat(fd, &locked) == 0 && ::stat(path.c_str(), &named) == 0 &&
+          locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
+        return fd;
+    } else if (errno != EWOULDBLOCK && errno != EINTR) {
+      error = "cannot lock the cache " + path + ": " + std::strerror(errno);
+      ::close(fd);
+      return -1;
+    }
+    ::close(fd);
+    if (Clock::now() >= giveUp) {
+      error = "cannot write the cache " + path + ": another run holds it locked";
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 }  // namespace
+
+bool ExternalAnswerCache::SaveMerged(const std::string& path, std::int64_t now, std::int64_t maxAge,
+                                     std::string& error, std::chrono::milliseconds lockWait) const {
+  int lock = LockCacheFile(path, lockWait, error);
+  if (lock < 0)
+    return false;
+  ExternalAnswerCache merged;
+  bool saved = merged.Load(path, error);
+  if (saved) {
+    for (const auto& [url, answer] : answers_)
+      merged.Store(url, answer);
+    saved = merged.Save(path, now, maxAge, error);
+  }
+  ::close(lock);  // and with it the lock
+  return saved;
+}
 
 bool ExternalAnswerCache::Load(const std::string& path, std::string& error) {
   std::string bytes;
@@ -185,7 +233,7 @@ bool ExternalAnswerCache::Load(const std::string& path, std::string& error) {
 const ExternalAnswerCache::Answer* ExternalAnswerCache::Find(const std::string& url,
                                                              std::int64_t now,
                                                              std::int64_t maxAge) const {
-  auto found = answers_.find(url);
+  auto found = answers_.find(WithUrlPasswordsMasked(url));
   if (found == answers_.end())
     return nullptr;
   std::int64_t age = now - found->second.checkedAt;
@@ -195,7 +243,8 @@ const ExternalAnswerCache::Answer* ExternalAnswerCache::Find(const std::string& 
 }
 
 void ExternalAnswerCache::Store(const std::string& url, Answer answer) {
-  auto [at, added] = answers_.try_emplace(url, answer);
+  answer.finalUrl = WithUrlPasswordsMasked(answer.finalUrl);
+  auto [at, added] = answers_.try_emplace(WithUrlPasswordsMasked(url), answer);
   if (!added && at->second.checkedAt <= answer.checkedAt)
     at->second = std::move(answer);
 }
@@ -230,7 +279,7 @@ bool ExternalAnswerCache::Save(const std::string& path, std::int64_t now, std::i
     error = "cannot write the cache " + path + ": " + std::strerror(errno);
     return false;
   }
-  bool written = ::fchmod(fd, ModeFor(path)) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
+  bool written = ::fchmod(fd, kCacheMode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
   int writeError = errno;
   if (::close(fd) != 0 && written) {
     written = false;

@@ -2,6 +2,7 @@
 // checked on every push asks each server at most once in a while.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,7 +17,11 @@ namespace zarvinek::web {
 /// The file is text, one answer a line after a first line that names the
 /// format: the time (seconds since 1970, UTC), the status, the URL and the
 /// final URL, separated by tabs; a tab, line feed, carriage return or
-/// backslash inside a URL is written as \t, \n, \r or \\.
+/// backslash inside a URL is written as \t, \n, \r or \\. A URL's
+/// password is neither kept nor written: the answers are stored under the
+/// URL with its password masked (web::MaskUrlPasswords), so that the same
+/// link with another password finds the same answer, and the file is
+/// written with mode 0600, as it tells which servers the user's links lead to.
 ///
 /// Single-threaded; copyable.
 class ExternalAnswerCache final {
@@ -49,6 +54,17 @@ class ExternalAnswerCache final {
   /// anything fails. Returns false with `error` set when it cannot.
   bool Save(const std::string& path, std::int64_t now, std::int64_t maxAge,
             std::string& error) const;
+
+  /// Saves as Save does, the answers that `path` holds by then added (of
+  /// two answers for a URL, the newer is kept), so that runs sharing one
+  /// cache keep each other's answers. The file is locked (flock) against
+  /// the others meanwhile; a lock that another process holds for longer
+  /// than `lockWait` is an error, not a hang. Returns false with `error`
+  /// set when the file cannot be locked, read (it is no cache, say) or
+  /// written; it is then left as it was.
+  bool SaveMerged(const std::string& path, std::int64_t now, std::int64_t maxAge,
+                  std::string& error,
+                  std::chrono::milliseconds lockWait = std::chrono::seconds(10)) const;
 
   std::size_t size() const { return answers_.size(); }
   std::size_t skippedLines() const { return skippedLines_; }

@@ -23,6 +23,12 @@ using Clock = std::chrono::steady_clock;
 // waits for.
 constexpr long kLongestPollMs = 1000;
 
+// How long the other requests to an https host wait for the first one to
+// tell whether the host's connections can carry many requests at once
+// (HTTP/2). After that they go on their own connections: a first request
+// that hangs does not hold them back for longer.
+constexpr std::chrono::milliseconds kLearnSharingWait{1000};
+
 std::int64_t UnixNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -129,9 +135,22 @@ bool FailsInPassing(CURLcode code) {
   }
 }
 
+// libcurl gives one code for a redirect it would not follow and for an
+// answer it would not read (one without a status line, as HTTP/0.9 sent
+// them, or one whose status line it cannot parse); the URL where the
+// transfer ended and libcurl's own message tell them apart.
+std::string UnsupportedProtocolReason(std::string_view detail, std::string_view finalUrl) {
+  std::string scheme = LoweredAscii(finalUrl.substr(0, finalUrl.find(':')));
+  if (scheme != "http" && scheme != "https")
+    return "redirect to a scheme other than http or https";
+  if (detail.find("HTTP/0.9") != std::string_view::npos)
+    return "answer without a status line (HTTP/0.9)";
+  return "malformed status line";
+}
+
 // The cause of a request that got no answer, for the run's reports; the
 // text of TransportReason says it in more detail.
-Reason TransportCause(CURLcode code, long osErrno) {
+Reason TransportCause(CURLcode code, long osErrno, std::string_view reason) {
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
       return Reason::kHostNotResolved;
@@ -156,8 +175,8 @@ Reason TransportCause(CURLcode code, long osErrno) {
       return Reason::kTlsNotVerified;
     case CURLE_SSL_CONNECT_ERROR:
       return Reason::kTlsHandshakeFailed;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-      return Reason::kUnsupportedScheme;
+    case CURLE_UNSUPPORTED_PROTOCOL:  // a redirect, or an answer that is no HTTP/1 answer
+      return reason.starts_with("redirect") ? Reason::kUnsupportedScheme : Reason::kBadAnswer;
     case CURLE_URL_MALFORMAT:
       return Reason::kMalformedUrl;
     case CURLE_WEIRD_SERVER_REPLY:
@@ -178,7 +197,8 @@ Reason StatusCause(int status) {
 // change from run to run (no times measured, no addresses of the moment),
 // so that two runs over the same failures report them alike.
 std::string TransportReason(const CurlLibrary& curl, CURLcode code, long osErrno,
-                            const char* detail, const ExternalCheckOptions& options) {
+                            const char* detail, std::string_view finalUrl,
+                            const ExternalCheckOptions& options) {
   switch (code) {
     case CURLE_COULDNT_RESOLVE_HOST:
       return "host name not resolved";
@@ -209,7 +229,7 @@ std::string TransportReason(const CurlLibrary& curl, CURLcode code, long osErrno
     case CURLE_SSL_CONNECT_ERROR:
       return "TLS handshake failed: " + std::string(detail);
     case CURLE_UNSUPPORTED_PROTOCOL:
-      return "redirect to a scheme other than http or https";
+      return UnsupportedProtocolReason(detail, finalUrl);
     case CURLE_URL_MALFORMAT:
       return "malformed URL";
     case CURLE_WEIRD_SERVER_REPLY:
@@ -221,6 +241,13 @@ std::string TransportReason(const CurlLibrary& curl, CURLcode code, long osErrno
       return curl.easy_strerror(code);
   }
 }
+
+// Whether the requests to a host can share a connection.
+enum class Sharing {
+  kUnknown,  // https, before an answer has told
+  kShares,   // HTTP/2: the requests are multiplexed over one connection
+  kNone,     // HTTP/1: one request at a time on each connection
+};
 
 // "scheme://host:port" of an http or https URL, the unit of the per-host
 // limit; false with `cause` and `reason` set for a URL that cannot be
@@ -268,6 +295,7 @@ struct Job {
   bool useGet = false;  // HEAD was refused, or the page is wanted
   int retries = 0;      // after failures in passing
   int retryAfterWaits = 0;
+  bool finished = false;  // `result` holds its verdict
   ExternalResult result;
 };
 
@@ -276,6 +304,12 @@ struct Host {
   int active = 0;
   Clock::time_point notBefore{};  // a Retry-After holds back the whole host
   bool listed = false;            // in the ready list
+  // Plain http is asked in HTTP/1.1 (HTTP/2 is offered over TLS only), so
+  // only an https host has its sharing learnt, from its first answer;
+  // until then, or until `learnBy`, it is asked one request at a time.
+  Sharing sharing = Sharing::kUnknown;
+  Clock::time_point learnBy{};
+  Clock::duration retryWaited{};  // how far its Retry-Afters have held it back, in all
 };
 
 // A request in flight: its easy handle and what it has read.
@@ -351,10 +385,13 @@ class Checker final {
 
  private:
   std::size_t AddJob(const ExternalRequest& request, std::size_t index);
+  bool IsFull(const Host& host, Clock::time_point now) const;
   void MakeReady(std::size_t host);
+  void StopHere();
   void Fill();
   void Start(std::size_t job);
   void Finish(CURL* easy, CURLcode code);
+  bool WaitForRetryAfter(Host& host, std::size_t job, curl_off_t seconds, Clock::time_point now);
   void Succeed(Job& job, int status, std::string finalUrl, Transfer& transfer);
   void Fail(Job& job, int status, std::string finalUrl, Reason cause, std::string reason);
   void RetryAt(std::size_t job, Clock::time_point when);
@@ -421,6 +458,7 @@ std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> reques
         job.result.finalUrl = answer->finalUrl;
         job.result.fromCache = true;
         job.result.checkedAt = answer->checkedAt;
+        job.finished = true;
         ++figures_.done;
         continue;
       }
@@ -433,8 +471,10 @@ std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> reques
       continue;
     }
     auto [found, added] = hostByName_.try_emplace(hostName, hosts_.size());
-    if (added)
-      hosts_.emplace_back();
+    if (added) {
+      hosts_.emplace_back().sharing =
+          hostName.starts_with("https:") ? Sharing::kUnknown : Sharing::kNone;
+    }
     job.host = found->second;
     hosts_[job.host].waiting.push_back(index);
     MakeReady(job.host);
@@ -442,10 +482,17 @@ std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> reques
 
   Fill();
   Report();
+  curl_waitfd stop{options_.stopFd, CURL_WAIT_POLLIN, 0};
+  const unsigned stopFds = options_.stopFd >= 0 ? 1 : 0;
   while (figures_.done < figures_.total) {
     if (inFlight_.empty() && timers_.empty())
       break;  // cannot happen: every job waits in a queue, a timer or a transfer
-    ThrowIfOutOfMemory(curl_.multi_poll(multi_, nullptr, 0, PollMs(), nullptr));
+    stop.revents = 0;
+    ThrowIfOutOfMemory(curl_.multi_poll(multi_, &stop, stopFds, PollMs(), nullptr));
+    if ((stop.revents & CURL_WAIT_POLLIN) != 0) {
+      StopHere();
+      break;
+    }
     int running = 0;
     ThrowIfOutOfMemory(curl_.multi_perform(multi_, &running));
     int left = 0;
@@ -465,9 +512,23 @@ std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> reques
   return results;
 }
 
+bool Checker::IsFull(const Host& host, Clock::time_point now) const {
+  if (host.active >= options_.maxPerHost)
+    return true;
+  return host.sharing == Sharing::kUnknown && host.active > 0 && now < host.learnBy;
+}
+
+void Checker::StopHere() {
+  for (Job& job : jobs_) {
+    if (!job.finished)
+      Fail(job, 0, job.url, Reason::kInterrupted, std::string(kReasonInterrupted));
+  }
+  Report();
+}
+
 void Checker::MakeReady(std::size_t index) {
   Host& host = hosts_[index];
-  if (host.listed || host.waiting.empty() || host.active >= options_.maxPerHost)
+  if (host.listed || host.waiting.empty() || IsFull(host, Clock::now()))
     return;
   host.listed = true;
   ready_.push_back(index);
@@ -482,7 +543,7 @@ void Checker::Fill() {
     ready_.pop_front();
     Host& host = hosts_[index];
     host.listed = false;
-    if (host.waiting.empty() || host.active >= options_.maxPerHost)
+    if (host.waiting.empty() || IsFull(host, now))
       continue;
     if (host.notBefore > now) {
       timers_.push({host.notBefore, true, index});
@@ -490,6 +551,11 @@ void Checker::Fill() {
     }
     std::size_t job = host.waiting.front();
     host.waiting.pop_front();
+    if (host.sharing == Sharing::kUnknown && host.active == 0) {
+      // The others wait for this one's answer, at most until learnBy.
+      host.learnBy = now + kLearnSharingWait;
+      timers_.push({host.learnBy, true, index});
+    }
     ++host.active;
     Start(job);
     MakeReady(index);
@@ -518,9 +584,12 @@ void Checker::Start(std::size_t index) {
     curl_.easy_setopt(easy, CURLOPT_HTTPHEADER, headers_);
   curl_.easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
   Set(curl_, easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
-  // A second request to a host waits for the first one's connection when
-  // that may carry both (HTTP/2) rather than opening one of its own.
-  Set(curl_, easy, CURLOPT_PIPEWAIT, 1L);
+  // To a host that multiplexes, a request waits for a connection being
+  // opened rather than opening one of its own. Only there: libcurl makes
+  // a request wait so also for a connection that never comes to carry two
+  // (a server that answers in HTTP/1.0), with its time running.
+  if (hosts_[job.host].sharing == Sharing::kShares)
+    Set(curl_, easy, CURLOPT_PIPEWAIT, 1L);
   if (!options_.caFile.empty())
     Set(curl_, easy, CURLOPT_CAINFO, options_.caFile);
   if (job.useGet) {
@@ -560,20 +629,27 @@ void Checker::Finish(CURL* easy, CURLcode code) {
   if (code == CURLE_WRITE_ERROR && transfer->cut)
     code = CURLE_OK;  // stopped reading on purpose
 
+  long httpVersion = 0;
+  curl_.easy_getinfo(easy, CURLINFO_HTTP_VERSION, &httpVersion);
+
   Job& job = jobs_[transfer->job];
   std::string finalUrl = effective != nullptr ? effective : job.url;
-  --hosts_[job.host].active;
+  Host& host = hosts_[job.host];
+  if (host.sharing == Sharing::kUnknown && httpVersion != 0)
+    host.sharing = httpVersion >= CURL_HTTP_VERSION_2_0 ? Sharing::kShares : Sharing::kNone;
+  --host.active;
   MakeReady(job.host);
   Clock::time_point now = Clock::now();
   int httpStatus = static_cast<int>(status);
 
   if (code != CURLE_OK) {
-    std::string reason = TransportReason(curl_, code, osErrno, transfer->error, options_);
+    std::string reason = TransportReason(curl_, code, osErrno, transfer->error, finalUrl, options_);
     if (FailsInPassing(code) && job.retries == 0) {
       ++job.retries;
       RetryAt(transfer->job, now + options_.retryBackoff);
     } else {
-      Fail(job, httpStatus, std::move(finalUrl), TransportCause(code, osErrno), std::move(reason));
+      Reason cause = TransportCause(code, osErrno, reason);
+      Fail(job, httpStatus, std::move(finalUrl), cause, std::move(reason));
     }
     return;
   }
@@ -587,16 +663,11 @@ void Checker::Finish(CURL* easy, CURLcode code) {
     return;
   }
   if ((httpStatus == 429 || httpStatus == 503) && retryAfter > 0) {
-    if (retryAfter <= options_.maxRetryAfter.count() &&
-        job.retryAfterWaits < options_.maxRetryAfterWaits) {
-      ++job.retryAfterWaits;
-      Clock::time_point due = now + std::chrono::seconds(retryAfter);
-      Host& host = hosts_[job.host];
-      host.notBefore = std::max(host.notBefore, due);
-      RetryAt(transfer->job, due);
-    } else {
+    if (!WaitForRetryAfter(host, transfer->job, retryAfter, now)) {
       Fail(job, httpStatus, std::move(finalUrl), StatusCause(httpStatus),
-           StatusReason(httpStatus) + " (Retry-After " + std::to_string(retryAfter) + " s)");
+           httpStatus == 429
+               ? std::string(kReasonRateLimited)
+               : StatusReason(httpStatus) + " (Retry-After " + std::to_string(retryAfter) + " s)");
     }
     return;
   }
@@ -608,6 +679,30 @@ void Checker::Finish(CURL* easy, CURLcode code) {
   Fail(job, httpStatus, std::move(finalUrl), StatusCause(httpStatus), StatusReason(httpStatus));
 }
 
+// Holds the host back until `seconds` from `now` and asks the job again
+// then, unless that takes the host's waits beyond their bound or the job
+// has waited often enough already.
+bool Checker::WaitForRetryAfter(Host& host, std::size_t index, curl_off_t seconds,
+                                Clock::time_point now) {
+  Job& job = jobs_[index];
+  auto bound = std::chrono::duration_cast<Clock::duration>(options_.maxRetryWait);
+  // Compared before any arithmetic on the clock: a Retry-After may be
+  // any number.
+  if (job.retryAfterWaits >= options_.maxRetryAfterWaits ||
+      seconds > std::chrono::ceil<std::chrono::seconds>(bound - host.retryWaited).count())
+    return false;
+  Clock::time_point due = now + std::chrono::seconds(seconds);
+  Clock::time_point heldUntil = std::max(host.notBefore, now);
+  Clock::duration longer = due > heldUntil ? due - heldUntil : Clock::duration::zero();
+  if (host.retryWaited + longer > bound)
+    return false;
+  host.retryWaited += longer;
+  host.notBefore = std::max(host.notBefore, due);
+  ++job.retryAfterWaits;
+  RetryAt(index, due);
+  return true;
+}
+
 void Checker::Succeed(Job& job, int status, std::string finalUrl, Transfer& transfer) {
   job.result.ok = true;
   job.result.status = status;
@@ -616,6 +711,7 @@ void Checker::Succeed(Job& job, int status, std::string finalUrl, Transfer& tran
   job.result.reason.clear();
   job.result.checkedAt = UnixNow();
   job.result.contentType = std::move(transfer.contentType);
+  job.finished = true;
   if (job.wantPage) {
     job.result.page = std::move(transfer.body);
     job.result.pageCut = transfer.cut;
@@ -636,6 +732,7 @@ void Checker::Fail(Job& job, int status, std::string finalUrl, Reason cause, std
   job.result.finalUrl = std::move(finalUrl);
   job.result.reason = std::move(reason);
   job.result.checkedAt = UnixNow();
+  job.finished = true;
   ++figures_.done;
   ++figures_.failed;
 }

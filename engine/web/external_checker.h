@@ -31,6 +31,13 @@ struct CurlLibrary;
 /// The reason of every URL when libcurl could not be loaded.
 inline constexpr std::string_view kReasonNoCurl = "not checked: libcurl could not be loaded";
 
+/// The reason of a URL whose check was stopped before it had an answer.
+inline constexpr std::string_view kReasonInterrupted = "not checked: interrupted";
+
+/// The reason of a URL whose server asked for more waiting (429 with
+/// Retry-After) than the check gives it.
+inline constexpr std::string_view kReasonRateLimited = "rate limited";
+
 /// The libcurl of this build, loaded and started at the first call; every
 /// later call gives the same answer. Null with `error` set (a sentence that
 /// names the library and the package it comes with) when it cannot be
@@ -94,10 +101,12 @@ struct ExternalCheckOptions {
   /// connection refused or reset, a timeout, a 5xx, a 429 without
   /// Retry-After).
   std::chrono::milliseconds retryBackoff{1'000};
-  /// A 429 or 503 answer with a Retry-After of at most this long is asked
-  /// again after that wait, at most `maxRetryAfterWaits` times; a longer
-  /// Retry-After makes the URL broken at once.
-  std::chrono::seconds maxRetryAfter{60};
+  /// A 429 or 503 answer with a Retry-After is asked again after that
+  /// wait, at most `maxRetryAfterWaits` times for one URL, while the waits
+  /// that a host has asked for add up to at most `maxRetryWait`; an answer
+  /// whose wait goes beyond that is final (a 429 with kReasonRateLimited).
+  /// Meanwhile nothing else is asked of that host.
+  std::chrono::milliseconds maxRetryWait{60'000};
   int maxRetryAfterWaits = 3;
   /// The certificates trusted for https; empty: the system's.
   std::string caFile;
@@ -108,6 +117,11 @@ struct ExternalCheckOptions {
   std::size_t pageLimit = 8 * 1024 * 1024;
   /// A cached answer younger than this is used instead of the network.
   std::chrono::seconds cacheMaxAge{24 * 60 * 60};
+  /// A descriptor that becomes readable when the check is to stop (the
+  /// user interrupted the run): the requests under way are dropped, and
+  /// every URL without an answer yet is broken with kReasonInterrupted,
+  /// at once. -1: none.
+  int stopFd = -1;
 };
 
 /// Where a check stands, for a progress line.
