@@ -225,7 +225,9 @@ TEST_F(CheckCommandTest, PasswordsOfUrlsAreMaskedWhereverTheyAreShown) {
   EXPECT_NE(testing::ReadFileBytes(dir.Path("out.txt")).find("jana:heslo@"), std::string::npos);
 
   EXPECT_EQ(Run({"--web", "-o", "out.txt", "--show-unchecked", "index.html"}), kExitClean);
-  EXPECT_EQ(out.str(), masked);
+  EXPECT_EQ(out.str(),
+            ": index.html (1): http://jana:***@example.org/  \u2014 external, not checked\n"
+            ": index.html (1): //petr:***@cdn.example/  \u2014 external, not checked\n");
   EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")),
             ": index.html (1): http://jana:***@example.org/\r\n"
             ": index.html (1): //petr:***@cdn.example/\r\n");
