@@ -2,6 +2,9 @@
 
 #include <libintl.h>
 
+#include <climits>
+#include <cstdint>
+
 #include "platform/message_catalog.h"
 
 #ifndef ZARVINEK_LOCALE_DIR
@@ -16,6 +19,15 @@ void UseUsersLanguage() {
 
 const char* Translated(const char* english) {
   return dgettext(kMessageDomain, english);
+}
+
+const char* TranslatedPlural(const char* one, const char* many, Count n) {
+  // gettext takes an unsigned long: a count beyond it takes the form of
+  // many, as every large count does.
+  unsigned long count = n < 0 || static_cast<std::uint64_t>(n) > ULONG_MAX
+                            ? 1000000UL
+                            : static_cast<unsigned long>(n);
+  return dngettext(kMessageDomain, one, many, count);
 }
 
 std::string TranslatedText(const char* format, std::initializer_list<FormatArg> args) {

@@ -26,6 +26,10 @@ constexpr const char* MessageToTranslate(const char* english) {
 /// `english`, or its translation into the user's language (UTF-8).
 const char* Translated(const char* english);
 
+/// `one` or `many`, as the count `n` takes, or their translation in the
+/// form that the user's language gives `n`.
+const char* TranslatedPlural(const char* one, const char* many, Count n);
+
 /// `format` translated, with FormatText's directives filled from `args`.
 std::string TranslatedText(const char* format, std::initializer_list<FormatArg> args);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -49,6 +50,10 @@ zarvinek::TerminalInfo QueryTerminal() {
     terminal.columns = size.ws_col;
   if (auto out = zarvinek::PosixFileSystem::IdentityOfOpenRegularFile(STDOUT_FILENO))
     terminal.outFile = {out->device, out->inode};
+  const char* noColor = std::getenv("NO_COLOR");
+  terminal.noColor = noColor != nullptr && *noColor != '\0';
+  if (const char* term = std::getenv("TERM"))
+    terminal.term = term;
   return terminal;
 }
 

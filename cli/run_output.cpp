@@ -41,8 +41,11 @@ RunOutput::RunOutput(const CommandLine& commandLine, std::ostream& out, std::ost
       report_(report),
       files_(files),
       outputs_(outputs) {
-  if (terminal.errIsTerminal && !commandLine.quiet)
+  if (terminal.errIsTerminal && !commandLine.quiet) {
     progress_.emplace(err, terminal.columns, terminal.outIsTerminal ? &out : nullptr);
+    if (terminal.term == "dumb")
+      progress_->UsePlainErase();
+  }
 }
 
 void RunOutput::AddResultLine(std::string_view line, std::string_view remark) {
@@ -68,6 +71,27 @@ void RunOutput::AddResultLine(std::string_view line, std::string_view remark) {
     resultFile_->Write(line);
     resultFile_->Write("\n");
   }
+}
+
+void RunOutput::AddResultLineShown(std::string_view line, const std::string* shown) {
+  if (report_ == nullptr && shown != nullptr) {
+    BeforeOutput();
+    lineText_.assign(*shown).push_back('\n');
+    out_.write(lineText_.data(), static_cast<std::streamsize>(lineText_.size()));
+  }
+  if (resultFile_ != nullptr) {
+    if (web::MaskUrlPasswords(line, maskedLine_))
+      line = maskedLine_;
+    resultFile_->Write(line);
+    resultFile_->Write("\n");
+  }
+}
+
+void RunOutput::WriteText(std::string_view text) {
+  if (report_ != nullptr)
+    return;
+  BeforeOutput();
+  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void RunOutput::DocumentStarted(std::string_view path, const CheckTally& tally) {

@@ -46,6 +46,15 @@ class RunOutput final {
   /// result file holds the lines alone.
   void AddResultLine(std::string_view line, std::string_view remark = {});
 
+  /// A result line that standard output shows as `shown` (escaped, maybe
+  /// coloured, without its line feed), or not at all when `shown` is null
+  /// (it is listed later, in a group); the result file gets the line.
+  void AddResultLineShown(std::string_view line, const std::string* shown);
+
+  /// Text of the caller's own for standard output (escaped already), where
+  /// a report is not written: the grouped lines, the summary.
+  void WriteText(std::string_view text);
+
   /// A document is about to be read. Throws DocumentIsAnOutput when it is
   /// one of the run's outputs; lists it in the report when the box of the
   /// processed files is checked.

@@ -54,6 +54,25 @@ std::string ReasonText(const LinkVerdict& verdict) {
   }
 }
 
+std::string ShortReasonText(const LinkVerdict& verdict) {
+  switch (verdict.reason) {
+    case Reason::kMissing:
+      return Translated("missing");
+    case Reason::kNotRegular:
+      return Translated("not a regular file");
+    case Reason::kNotReadable:
+      return Translated("not readable");
+    case Reason::kNoIndexFile:
+      return Translated("directory without an index file");
+    case Reason::kFragment:
+      if (verdict.reasonDetail.empty())
+        return Translated("no such id");
+      return TranslatedText("no such id (did you mean \"%s\"?)", {verdict.reasonDetail});
+    default:
+      return ReasonText(verdict);
+  }
+}
+
 std::string_view ReportedReason(const LinkVerdict& verdict) {
   if (IsNetworkReason(verdict.reason) && !verdict.reasonDetail.empty())
     return verdict.reasonDetail;

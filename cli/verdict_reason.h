@@ -15,6 +15,10 @@ namespace zarvinek {
 /// without a reason. Names are the bytes that the verdict holds.
 std::string ReasonText(const LinkVerdict& verdict);
 
+/// The reason as the summary gives it after the target that it names:
+/// "missing", "no such id (did you mean "connect"?)", "404 Not Found".
+std::string ShortReasonText(const LinkVerdict& verdict);
+
 /// The reason as the reports give it: the text of an external URL's check,
 /// the word of every other reason ("missing", "fragment").
 std::string_view ReportedReason(const LinkVerdict& verdict);

@@ -12,6 +12,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$root"
 xgettext --keyword=Translated --keyword=TranslatedText --keyword=MessageToTranslate \
+  --keyword=TranslatedPlural:1,2 --add-comments=TRANSLATORS: \
   --from-code=UTF-8 --package-name=zarvinek-check -o "$scratch/now.pot" cli/*.cpp
 status=0
 if ! msgcmp --use-untranslated po/zarvinek-check.pot "$scratch/now.pot" ||
