@@ -38,7 +38,8 @@ RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 # How long make fuzz runs each target, in seconds.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target page_encoding
+FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target page_encoding \
+                config_file
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge tsan run screenshot bench bench-build \

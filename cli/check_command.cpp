@@ -24,6 +24,7 @@
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
+#include "platform/open_file_limit.h"
 #include "platform/posix_file_system.h"
 #include "platform/system_resources.h"
 
@@ -200,10 +201,13 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
                     outputs);
   CheckTally tally;
   try {
-    tally = RunCheck(list, host, files, directoryFilePath, LastComponent(directoryFilePath),
-                     commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs());
+    tally =
+        RunCheck(list, host, files, directoryFilePath, LastComponent(directoryFilePath),
+                 JobsWithinOpenFileLimit(commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs()));
   } catch (const DocumentIsAnOutput& refused) {
     return host.output().StopAtOutput(refused);
+  } catch (const TooManyOpenFiles& lack) {
+    return host.output().StopForTooManyOpenFiles(lack);
   } catch (const std::bad_alloc&) {
     host.output().EndProgress();
     throw;
@@ -262,11 +266,20 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     return out.flush() ? kExitClean : kExitTrouble;
   }
   std::string configRead;
+  // Only the command line may silence the notice below: the file it is
+  // about must not hide itself.
+  const bool quietAsked = commandLine.quiet;
   if (!ApplyConfigFile(commandLine, files, configRead, error)) {
     err << kProgram;
     WriteEscaped(err, error);
     err << "\n";
     return kExitTrouble;
+  }
+  // A file that the run found by itself changes the run unasked: it says so.
+  if (!configRead.empty() && !commandLine.configPath && !quietAsked && !commandLine.printConfig) {
+    err << kProgram << "reading ./";
+    WriteEscaped(err, configRead);
+    err << "\n";
   }
   // After the file: its `web = true` lets the command line give --root-dir.
   if (!CheckModeOptions(commandLine, error))

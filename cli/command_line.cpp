@@ -273,6 +273,11 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
       error.append("' is no number of seconds: write one from 0 to a day, e.g. 60 or 0.5");
       return false;
     case Action::kUserAgent:
+      // Sent as a header: a line end in it would add headers of its own.
+      if (!web::IsRequestHeader("User-Agent: " + argument, error)) {
+        error.insert(0, "--user-agent: ");
+        return false;
+      }
       check.userAgent = argument;
       return true;
     case Action::kHeader:
@@ -425,7 +430,8 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
           option.action == Action::kExclude ? commandLine.excludeLinks : commandLine.excludePaths;
       std::string refused;
       if (!patterns.Add(argument, refused)) {
-        error.assign("invalid pattern '").append(argument).append("' for --");
+        error.assign("invalid pattern '").append(web::ShortenedPattern(argument));
+        error.append("' for --");
         error.append(option.longName).append(": ").append(refused);
         return false;
       }
@@ -456,10 +462,12 @@ constexpr std::int64_t kNoLimitIn16Bits = 65535;
 // depth field: blanks, an optional sign, the digits up to the first other
 // character; no digits give 0. Its value saturates instead of wrapping, so
 // that 70000 stays out of range. `alone` tells whether the text is that
-// number and nothing else, written as digits with at most a minus sign.
+// number and nothing else, written as digits with at most a minus sign;
+// `any` whether the text begins with a number at all.
 struct DepthNumber {
   std::int64_t value = 0;
   bool alone = false;
+  bool any = false;
 };
 
 DepthNumber ReadDepthNumber(std::string_view text) {
@@ -478,6 +486,7 @@ DepthNumber ReadDepthNumber(std::string_view text) {
     value = std::min(kSaturated, value * 10 + (text[i] - '0'));
   DepthNumber number;
   number.value = negative ? -value : value;
+  number.any = i > digitsStart;
   number.alone =
       numberStart == 0 && i == text.size() && i > digitsStart && (digitsStart == 0 || negative);
   return number;
@@ -494,7 +503,11 @@ bool CheckDepth(const CommandLine& commandLine, std::string& error) {
     error.assign(
         "--depth with --web takes a whole number (0 checks the FILEs alone, -1 sets no limit), "
         "not '");
-  } else if (!IsDepthInRange(number.value)) {
+  } else if (!number.any || !IsDepthInRange(number.value)) {
+    // The window reads a field without digits as 0; on a command line a
+    // text without a number is a slip (`--depth abc`, or an empty
+    // variable), and taking it for 0 would check the FILEs alone without a
+    // word.
     error.assign("--depth takes a number from 0 to 32767, or -1 for no limit, not '");
   } else {
     return true;
@@ -577,14 +590,16 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
 namespace {
 
 // Whether a configuration file may set the option; every new action must
-// say so here (no default), and whether its arguments add up.
-bool IsConfigurable(Action action, bool& repeatable) {
+// say so here (no default), whether its arguments add up, and, in
+// `notFromAFoundFile`, why a file found in the working directory may not
+// set it (empty when it may).
+bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAFoundFile) {
   repeatable = false;
+  notFromAFoundFile = {};
   switch (action) {
     case Action::kBoxes:
     case Action::kDepth:
     case Action::kDirectoryFile:
-    case Action::kOutput:
     case Action::kYes:
     case Action::kFormat:
     case Action::kOrphans:
@@ -602,17 +617,21 @@ bool IsConfigurable(Action action, bool& repeatable) {
     case Action::kMaxRetryWait:
     case Action::kUserAgent:
     case Action::kIncludeExternal:
-    case Action::kCache:
     case Action::kCacheMaxAge:
     case Action::kSummary:
     case Action::kGroupBy:
     case Action::kColour:
       return true;
-    case Action::kExclude:
-    case Action::kExcludePath:
+    case Action::kOutput:
+    case Action::kCache:
+      notFromAFoundFile = "names a file that the run writes";
+      return true;
     case Action::kHeader:
       repeatable = true;
+      notFromAFoundFile = "gives a header that the run sends to servers";
       return true;
+    case Action::kExclude:
+    case Action::kExcludePath:
     case Action::kIndexFile:
       repeatable = true;
       return true;
@@ -639,8 +658,9 @@ const OptionKeys& Keys() {
     OptionKeys made;
     for (const CommandLineOption& option : kOptions) {
       bool repeatable = false;
-      if (IsConfigurable(option.action, repeatable))
-        made.keys[made.count++] = {option.longName, option.argument, repeatable};
+      std::string_view notFromAFoundFile;
+      if (IsConfigurable(option.action, repeatable, notFromAFoundFile))
+        made.keys[made.count++] = {option.longName, option.argument, repeatable, notFromAFoundFile};
     }
     return made;
   }();

@@ -118,6 +118,11 @@ struct OptionKey {
   /// Given more than once, each argument counts (--index-file); otherwise
   /// the last one does.
   bool repeatable;
+  /// Empty when any configuration file may set the option; otherwise why a
+  /// zarvinek.toml that the run only found in the working directory may
+  /// not ("names a file that the run writes"): whoever prepared that
+  /// directory must not choose what the run overwrites or tells servers.
+  std::string_view notFromAFoundFile;
 };
 
 /// The options that a configuration file may set, in the order of --help:

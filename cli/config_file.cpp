@@ -1,6 +1,8 @@
 #include "cli/config_file.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -8,6 +10,107 @@
 
 namespace zarvinek {
 namespace {
+
+// A configuration file holds a few dozen lines. The TOML parser descends
+// into every level of a dotted key, a table's name, an array or an inline
+// table on the stack (50,000 levels overflow it), so a file must be small
+// and nest little before it is parsed.
+constexpr std::size_t kLargestFile = std::size_t{1} << 20;
+constexpr std::string_view kLargestFileText = "1 MiB";
+constexpr std::int64_t kDeepestNesting = 64;
+
+// Reads the file into `text`, but never more than `most` + 1 bytes, so that
+// a larger file is told apart without being read whole.
+bool ReadAtMost(FileSystem& files, const std::string& path, std::size_t most, std::string& text) {
+  std::unique_ptr<ReadableFile> file = files.OpenForReading(path);
+  if (file == nullptr)
+    return false;
+  text.clear();
+  std::vector<std::uint8_t> buffer(64 * 1024);
+  while (text.size() <= most) {
+    std::ptrdiff_t got = file->Read(buffer);
+    if (got < 0)
+      return false;
+    if (got == 0)
+      break;
+    text.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(got));
+  }
+  return true;
+}
+
+// The line where keys and values nest deeper than `deepest`, or 0 where they
+// nowhere do. Counted generously and without parsing: each part of a dotted
+// key or of a table's name is a level (a number's point counts too), and so
+// is each bracket or brace still open; a new key (after a line end or a
+// comma) starts again at the level of the array or table that holds it.
+// Strings and comments are passed over.
+std::int64_t LineNestedTooDeep(std::string_view text, std::int64_t deepest) {
+  std::int64_t line = 1;
+  std::int64_t depth = 0;
+  std::vector<std::int64_t> outer;  // the depth before each bracket still open
+  auto base = [&] { return outer.empty() ? 0 : outer.back() + 1; };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    char c = text[i];
+    if (c == '"' || c == '\'') {
+      // To the closing quote: a multi-line string ("""...""" or
+      // '''...''') goes over line ends, any other ends at the line's end
+      // at the latest; in a basic string a backslash escapes the next byte.
+      std::string_view quote =
+          text.substr(i, 3) == std::string(3, c) ? text.substr(i, 3) : text.substr(i, 1);
+      i += quote.size();
+      while (i < text.size() && text.compare(i, quote.size(), quote) != 0) {
+        if (text[i] == '\n') {
+          if (quote.size() == 1)
+            break;
+          ++line;
+        } else if (c == '"' && text[i] == '\\' && i + 1 < text.size()) {
+          ++i;
+          if (text[i] == '\n')
+            ++line;
+        }
+        ++i;
+      }
+      if (i < text.size() && text[i] != '\n')
+        i += quote.size();
+      continue;
+    }
+    switch (c) {
+      case '#':
+        while (i + 1 < text.size() && text[i + 1] != '\n')
+          ++i;
+        break;
+      case '\n':
+        ++line;
+        depth = base();
+        break;
+      case ',':
+        depth = base();
+        break;
+      case '.':
+        ++depth;
+        break;
+      case '[':
+      case '{':
+        outer.push_back(depth);
+        ++depth;
+        break;
+      case ']':
+      case '}':
+        if (!outer.empty()) {
+          depth = outer.back();
+          outer.pop_back();
+        }
+        break;
+      default:
+        break;
+    }
+    if (depth > deepest)
+      return line;
+    ++i;
+  }
+  return 0;
+}
 
 struct Entry {
   std::string_view key;
@@ -187,12 +290,23 @@ bool ApplyConfigFile(CommandLine& commandLine, FileSystem& files, std::string& r
   if (!commandLine.configPath && files.KindOfEntry(path) == FileKind::kMissing)
     return true;
   std::string text;
-  if (!files.ReadWholeFile(path, text)) {
+  if (!ReadAtMost(files, path, kLargestFile, text)) {
     error = "cannot read the configuration file '" + path + "'";
     if (files.KindOf(path) == FileKind::kMissing)
       error += ": it does not exist";
     else if (files.IsDirectory(path))
       error += ": it is a directory";
+    return false;
+  }
+  if (text.size() > kLargestFile) {
+    error = path + ": the file is larger than " + std::string(kLargestFileText) +
+            ", the most that a configuration file may be";
+    return false;
+  }
+  if (std::int64_t line = LineNestedTooDeep(text, kDeepestNesting); line != 0) {
+    error = Where(path, line) + ": keys and values nest more than " +
+            std::to_string(kDeepestNesting) +
+            " levels deep, the most that a configuration file may nest them";
     return false;
   }
   toml::table table;
@@ -220,6 +334,16 @@ bool ApplyConfigFile(CommandLine& commandLine, FileSystem& files, std::string& r
     const OptionKey* key = FindKey(entry.key);
     if (key == nullptr) {
       error = source + ": unknown key '" + std::string(entry.key) + "'";
+      return false;
+    }
+    // A file that only happened to lie in the working directory may have
+    // been put there by anyone: what it may not choose is an error, also
+    // where the command line gives the option, so that it is noticed.
+    if (!commandLine.configPath && !key->notFromAFoundFile.empty()) {
+      error = source + ": key '" + std::string(entry.key) + "' " +
+              std::string(key->notFromAFoundFile) + ", which a " + std::string(kConfigFileName) +
+              " found in the working directory may not set: give --" + std::string(key->name) +
+              " on the command line, or name the file with --config";
       return false;
     }
     if (given.count(std::string(key->name)) != 0)

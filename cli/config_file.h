@@ -21,7 +21,10 @@ inline constexpr std::string_view kConfigFileName = "zarvinek.toml";
 /// file read, or emptied. False with `error` set ("FILE:LINE: ...", naming
 /// the key) for a file that cannot be read, a TOML syntax error, an
 /// unknown key, a value of the wrong type, or a value the option refuses:
-/// a typo must not turn a check off unnoticed.
+/// a typo must not turn a check off unnoticed. Also for a file over 1 MiB
+/// or nesting its keys and values more than 64 levels deep (refused before
+/// it is parsed), and for a zarvinek.toml found without --config that holds
+/// a key of OptionKey::notFromAFoundFile, whoever gives the option.
 bool ApplyConfigFile(CommandLine& commandLine, FileSystem& files, std::string& read,
                      std::string& error);
 

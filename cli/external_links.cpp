@@ -11,6 +11,7 @@
 #include "engine/web/http_url.h"
 #include "engine/web/page_anchors.h"
 #include "engine/web/page_encoding.h"
+#include "engine/web/pattern_set.h"
 #include "platform/ascii_case.h"
 
 namespace zarvinek {
@@ -60,8 +61,8 @@ std::unique_ptr<ExternalLinks> ExternalLinks::Make(const ExternalSettings& setti
     options.set_log_errors(false);
     auto pattern = std::make_unique<re2::RE2>(settings.includePattern, options);
     if (!pattern->ok()) {
-      error.assign("--include-external: '").append(settings.includePattern);
-      error.append("' is not a pattern: ").append(pattern->error());
+      error.assign("--include-external: '").append(web::ShortenedPattern(settings.includePattern));
+      error.append("' is not a pattern: ").append(web::PatternError(*pattern));
       return nullptr;
     }
     links->include_ = std::move(pattern);
@@ -118,6 +119,7 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
     if (!cache.Load(settings_.cachePath, error)) {
       warn(error + "; it is neither used nor written");
       withCache = false;
+      cacheFailed_ = true;
     } else if (cache.skippedLines() != 0) {
       warn(settings_.cachePath + ": " + std::to_string(cache.skippedLines()) +
            " lines that are not answers were left out");
@@ -171,8 +173,10 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
   if (withCache) {
     std::string error;
     if (!cache.SaveMerged(settings_.cachePath, UnixNow(), settings_.check.cacheMaxAge.count(),
-                          error))
+                          error)) {
       warn(error);
+      cacheFailed_ = true;
+    }
   }
   if (interruptedBy != 0)
     return interruptedBy;  // the verdicts are not all known: none is told

@@ -92,9 +92,9 @@ class ExternalLinks final {
   /// then calls `report` for every link: the URLs in the order of their
   /// first link, and the links of a URL in the order they were added.
   /// `warn` gets a sentence for a cache that cannot be read or written;
-  /// the check goes on without it. When libcurl cannot be loaded, `warn`
-  /// gets one sentence that says so and every link is broken with the
-  /// reason web::kReasonNoCurl.
+  /// the check goes on without it, and `CacheFailed` then says so. When
+  /// libcurl cannot be loaded, `warn` gets one sentence that says so and
+  /// every link is broken with the reason web::kReasonNoCurl.
   ///
   /// A SIGINT or SIGTERM during the check stops it: the answers it has
   /// learnt are saved to the cache, no link is reported, and the signal's
@@ -102,6 +102,11 @@ class ExternalLinks final {
   int CheckAll(const web::ExternalProgressCallback& progress,
                const std::function<void(const ExternalLinkVerdict&)>& report,
                const std::function<void(const std::string&)>& warn);
+
+  /// After CheckAll: the answers could not be kept in the cache, since it
+  /// could not be read (or is no cache) or could not be written. A run
+  /// ends then with status 2, as one whose result file cannot be written.
+  bool CacheFailed() const { return cacheFailed_; }
 
  private:
   ExternalLinks(const ExternalSettings& settings, CurlLoader curl);
@@ -125,6 +130,7 @@ class ExternalLinks final {
   std::vector<Link> links_;
   std::vector<Url> urls_;
   std::unordered_map<std::string, std::size_t> urlIndex_;
+  bool cacheFailed_ = false;
   std::string pageOverNote_;  // the fragmentNote of a page cut short
 };
 

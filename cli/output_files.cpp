@@ -14,6 +14,7 @@ bool OutputFiles::Find(FileSystem& files, std::optional<FileIdentity> standardOu
         error = description + " is the file of standard output: nothing was checked";
         return false;
       }
+      resultFile_ = outputs_.size();
       outputs_.push_back({*identity, std::move(description)});
     }
   }
@@ -35,6 +36,20 @@ const OutputFiles::Output* OutputFiles::Of(FileSystem& files, std::string_view p
       return &output;
   }
   return nullptr;
+}
+
+const OutputFiles::Output* OutputFiles::ResultFileOf(FileSystem& files,
+                                                     std::string_view path) const {
+  if (resultFile_ == kNone)
+    return nullptr;
+  std::optional<FileIdentity> identity = files.IdentityOf(path);
+  return identity && *identity == outputs_[resultFile_].identity ? &outputs_[resultFile_] : nullptr;
+}
+
+std::string OutputIsTarget(const OutputFiles::Output& output, std::string_view target) {
+  std::string text = output.description;
+  text.append(" is '").append(target).append("', which a link of the run leads to");
+  return text;
 }
 
 std::string OutputIsDocument(const OutputFiles::Output& output, std::string_view document) {

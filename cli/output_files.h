@@ -38,12 +38,22 @@ class OutputFiles final {
   /// there is none.
   const Output* Of(FileSystem& files, std::string_view path) const;
 
+  /// The result file when `path` names it (the result file existed before
+  /// the run), or null; asks nothing of the disk when there is none.
+  const Output* ResultFileOf(FileSystem& files, std::string_view path) const;
+  bool HasResultFile() const { return resultFile_ != kNone; }
+
  private:
+  static constexpr std::size_t kNone = std::size_t(-1);
   std::vector<Output> outputs_;
+  std::size_t resultFile_ = kNone;  // into outputs_
 };
 
 /// "the result file 'x' is the document 'y' of the run".
 std::string OutputIsDocument(const OutputFiles::Output& output, std::string_view document);
+
+/// "the result file 'x' is 'y', which a link of the run leads to".
+std::string OutputIsTarget(const OutputFiles::Output& output, std::string_view target);
 
 /// Thrown by a host when the run meets a document that is one of its
 /// outputs, before the document is read: the run ends there, with its

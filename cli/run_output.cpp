@@ -111,6 +111,16 @@ void RunOutput::AddTestedTarget(std::string_view target) {
     testedTargets_.insert(targetKey_);
 }
 
+void RunOutput::TargetMet(std::string_view target, const CheckTally& tally) {
+  if (!outputs_.HasResultFile())
+    return;
+  targetKey_.assign(target);
+  if (!targetsCompared_.insert(targetKey_).second)
+    return;
+  if (const OutputFiles::Output* output = outputs_.ResultFileOf(files_, target))
+    throw DocumentIsAnOutput{OutputIsTarget(*output, target) + ": the run stopped there", tally};
+}
+
 void RunOutput::Message(std::string_view text, bool onlyANote, std::string_view shown) {
   if (progress_)
     progress_->Erase();
@@ -152,6 +162,18 @@ int RunOutput::StopAtOutput(const DocumentIsAnOutput& refused) {
   // one of its notifications.
   if (report_ != nullptr)
     report_->Finish(refused.tally, nullptr);
+  out_.flush();
+  return kExitTrouble;
+}
+
+int RunOutput::StopForTooManyOpenFiles(const TooManyOpenFiles& lack) {
+  EndProgress();
+  if (resultFile_ != nullptr)
+    resultFile_->Discard();
+  std::string message = lack.what();
+  if (resultFile_ != nullptr)
+    message += "; the result file was not changed";
+  Message(message);
   out_.flush();
   return kExitTrouble;
 }

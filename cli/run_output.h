@@ -63,6 +63,13 @@ class RunOutput final {
   /// A target that the run tested, once however often it is met.
   void AddTestedTarget(std::string_view target);
 
+  /// A local target that a link of the run leads to, tested or read for
+  /// its anchors. Throws DocumentIsAnOutput when it is the result file:
+  /// that file would replace a file that the run reads or tests, which it
+  /// protects as it protects its documents. Asks the disk once per target,
+  /// and only when the result file exists.
+  void TargetMet(std::string_view target, const CheckTally& tally);
+
   /// A message to standard error (the progress line erased first); the
   /// report keeps it as well, as an error unless it is `onlyANote`. When
   /// `shown` is given, the terminal shows it instead (the message in the
@@ -83,6 +90,11 @@ class RunOutput final {
   /// is left as it was, the report ends well-formed with the counters so
   /// far. Returns the exit status.
   int StopAtOutput(const DocumentIsAnOutput& refused);
+
+  /// Ends a run that found no descriptor left to open a file with: the
+  /// result file is left as it was, and the message says why the run
+  /// stopped. Returns the exit status.
+  int StopForTooManyOpenFiles(const TooManyOpenFiles& lack);
 
   /// The files below --orphans DIR that `met` (the run's documents) does
   /// not hold, nor the program's own outputs or a target tested; a
@@ -108,6 +120,7 @@ class RunOutput final {
   std::optional<ProgressLine> progress_;
   // Each distinct target once: the same target may be tested at every link.
   std::unordered_set<std::string> testedTargets_;
+  std::unordered_set<std::string> targetsCompared_;  // with the result file
   std::string targetKey_;
   std::string lineText_;    // the escaped result line, reused from line to line
   std::string maskedLine_;  // a line for the result file with its passwords masked

@@ -29,6 +29,8 @@ std::string ReasonText(const LinkVerdict& verdict) {
       return TranslatedText("directory without an index file: %s", {verdict.target});
     case Reason::kDecodedSeparator:
       return Translated("an encoded slash or backslash in the path names no file");
+    case Reason::kLinkTooLong:
+      return Translated("a link over 2 MiB, which no browser follows");
     case Reason::kFragment:
       if (verdict.reasonDetail.empty())
         return TranslatedText("no id \"%s\" in %s", {FragmentOf(verdict.link), verdict.target});

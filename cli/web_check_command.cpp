@@ -25,6 +25,7 @@
 #include "engine/web/web_run.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/open_file_limit.h"
 #include "platform/system_resources.h"
 
 namespace zarvinek {
@@ -171,6 +172,11 @@ class WebTerminalHost final : public web::WebRunHost {
   }
 
   void OnVerdict(const LinkVerdict& verdict, const CheckTally& tally) override {
+    const bool localTarget =
+        verdict.external == nullptr &&
+        (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken);
+    if (localTarget)
+      output_.TargetMet(verdict.target, tally);
     if (output_.report() != nullptr && verdict.listed) {
       std::optional<std::string> hint;
       LinkVerdict reported = verdict;
@@ -184,8 +190,7 @@ class WebTerminalHost final : public web::WebRunHost {
       output_.BeforeOutput();
       output_.report()->AddVerdict(reported, hint);
     }
-    if (commandLine_.orphansDirectory && verdict.external == nullptr &&
-        (verdict.marker == VerdictMarker::kOk || verdict.marker == VerdictMarker::kBroken))
+    if (localTarget && commandLine_.orphansDirectory)
       output_.AddTestedTarget(verdict.target);
     UpdateProgress(tally);
   }
@@ -331,13 +336,15 @@ class WebTerminalHost final : public web::WebRunHost {
 };
 
 // The files below --orphans DIR that the run never met: neither a document
-// read nor a target tested, nor the program's own output.
+// read nor a target tested, nor the program's own output or cache.
 std::vector<std::string> CollectOrphans(const CommandLine& commandLine, WebTerminalHost& host,
                                         const std::vector<std::string>& documents,
                                         FileSystem& files) {
   MetPaths met(files, true);
   for (const std::string& path : documents)
     met.Add(path);
+  if (!commandLine.external.cachePath.empty())
+    met.Add(commandLine.external.cachePath);
   std::vector<std::string> orphans = host.output().Orphans(met);
   // Documents left out of the run are no orphans of it either.
   std::erase_if(orphans,
@@ -396,8 +403,9 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   const web::WebCheckOptions options = OptionsOf(commandLine);
   web::WebRunResult result;
   try {
-    result = web::RunWebCheck(options, files, host,
-                              commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs());
+    result = web::RunWebCheck(
+        options, files, host,
+        JobsWithinOpenFileLimit(commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs()));
     // The local links are all reported; now those that wait on servers.
     if (int signal = host.CheckExternalLinks(options, result.tally)) {
       // What was learnt is kept; the result file and the old cache stay as
@@ -408,6 +416,8 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     }
   } catch (const DocumentIsAnOutput& refused) {
     return host.output().StopAtOutput(refused);
+  } catch (const TooManyOpenFiles& lack) {
+    return host.output().StopForTooManyOpenFiles(lack);
   } catch (const std::bad_alloc&) {
     // The result file goes with the unwinding (its temporary file is
     // removed); the caller says so.
@@ -435,6 +445,9 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     PrintError(err, resultFile.error());
     status = kExitTrouble;
   }
+  // The message was given when the cache was to be written.
+  if (external != nullptr && external->CacheFailed())
+    status = kExitTrouble;
   if (!out.flush()) {
     err << kProgram << Translated("the result lines could not be written to standard output")
         << '\n';

@@ -5,6 +5,7 @@
 #include "engine/document_scan.h"
 #include "engine/link_check.h"
 #include "engine/look_ahead.h"
+#include "engine/look_ahead_file_system.h"
 #include "engine/text_format.h"
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
@@ -68,7 +69,20 @@ bool EnsureSomethingToCheck(RunContext& run, std::string_view directoryFilePath)
 // (that site then takes 32 to 37 s and 352 MiB with every core).
 std::size_t mostEntriesWithWorkers = 150'000;
 
-void WalkList(RunContext& run, std::optional<LookAhead>& lookAhead) {
+// The workers of a run, while it has them: the walk takes documents from
+// them and the run's file system their open tests.
+struct RunWorkers {
+  std::optional<LookAhead> lookAhead;
+  LookAheadFileSystem* files = nullptr;
+
+  void Stop(RunContext& run) {
+    run.readAhead = &run.noReadAhead;
+    files->Use(nullptr);
+    lookAhead.reset();
+  }
+};
+
+void WalkList(RunContext& run, RunWorkers& workers) {
   DocumentList& list = run.list;
   // Only `current` starts at the head: `insertionPoint` stays on the last
   // document added before the run, so the documents found in the first one
@@ -85,9 +99,8 @@ void WalkList(RunContext& run, std::optional<LookAhead>& lookAhead) {
     // Read now: the documents just found were linked in behind `current`.
     DocumentEntry* next = list.current->next;
     list.current = list.insertionPoint = next;
-    if (lookAhead && list.size() > mostEntriesWithWorkers) {
-      run.lookAhead = nullptr;
-      lookAhead.reset();
+    if (workers.lookAhead && list.size() > mostEntriesWithWorkers) {
+      workers.Stop(run);
       // The workers' heaps hold what they kept; the walk's own
       // allocations would not reuse it.
       ReturnFreeMemoryToSystem();
@@ -102,17 +115,18 @@ CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
                     unsigned jobs) {
   CheckTally tally;
   const CheckOptions options = ReadOptions(host, directoryFileName);
-  RunContext run(list, options, tally, host, files);
+  LookAheadFileSystem runFiles(files);
+  RunContext run(list, options, tally, host, runFiles);
   if (!EnsureSomethingToCheck(run, directoryFilePath))
     return tally;
-  std::optional<LookAhead> lookAhead;
+  RunWorkers workers{{}, &runFiles};
   if (jobs > 1 && files.AnswersFromAnyThread()) {
-    lookAhead.emplace(files, options, jobs - 1);
-    run.lookAhead = &*lookAhead;
+    workers.lookAhead.emplace(files, options, jobs - 1);
+    run.readAhead = &*workers.lookAhead;
+    runFiles.Use(&*workers.lookAhead);
   }
-  WalkList(run, lookAhead);
-  run.lookAhead = nullptr;
-  lookAhead.reset();
+  WalkList(run, workers);
+  workers.Stop(run);
   if (options.showStatistics) {
     FormatText(run.text, kStatistics.view(),
                {tally.documentsProcessed, tally.LinksFound(), tally.deepestDepth, tally.okCount,

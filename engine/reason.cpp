@@ -18,6 +18,8 @@ std::string_view ReasonWord(Reason reason) {
       return "directory without an index file";
     case Reason::kDecodedSeparator:
       return "decoded separator";
+    case Reason::kLinkTooLong:
+      return "link over 2 MiB";
     case Reason::kFragment:
       return "fragment";
     case Reason::kExternal:

@@ -16,6 +16,7 @@ enum class Reason {
   kNotReadable,
   kNoIndexFile,
   kDecodedSeparator,
+  kLinkTooLong,  // over 2 MiB: not checked, and shown by its start
   kFragment,  // the target opens, but holds no place of the fragment's name
   // What a ':' is.
   kExternal,

@@ -192,7 +192,8 @@ TEST(CommandLineTest, OptionsOfTheOtherMode) {
 // Both modes take the same depths: 0 to 32767 levels, and -1 (or 65535,
 // which the window's 16-bit depth field reads as -1) for no limit. Web
 // mode takes the number alone; the other mode reads the text's leading
-// number, as the window reads its field.
+// number, as the window reads its field, but a text that begins with no
+// number is refused in both.
 TEST(CommandLineTest, BothModesTakeTheSameDepths) {
   const std::string range = "--depth takes a number from 0 to 32767, or -1 for no limit, not '";
   const std::string notWhole =
@@ -218,12 +219,18 @@ TEST(CommandLineTest, BothModesTakeTheSameDepths) {
       {"-2", "range", "range"},
       {"-32768", "range", "range"},
       {"-99999999999999999999", "range", "range"},
-      {"", "whole", nullptr},
+      {"", "whole", "range"},
+      {"abc", "whole", "range"},
+      {" ", "whole", "range"},
+      {"-", "whole", "range"},
+      {"+", "whole", "range"},
+      {"x2", "whole", "range"},
+      {"- 2", "whole", "range"},
       {"+2", "whole", nullptr},
       {"2x", "whole", nullptr},
       {" 2", "whole", nullptr},
       {"1.5", "whole", nullptr},
-      {"abc", "whole", nullptr},
+      {"-0", nullptr, nullptr},
       {"65535x", "whole", nullptr},
       {"70000x", "whole", "range"},
       {" -2 levels", "whole", "range"},

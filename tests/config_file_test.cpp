@@ -45,7 +45,8 @@ TEST(ConfigFileTest, EachKeyIsTheLongOptionOfTheSameName) {
       "stats = false\n"
       "format = \"sarif\"\n"
       "output = 'report.sarif'\n"
-      "quiet = true\n");
+      "quiet = true\n",
+      {"--config", "zarvinek.toml"});
   ASSERT_TRUE(c.ok) << c.error;
   EXPECT_EQ(c.read, "zarvinek.toml");
   const CommandLine& line = c.commandLine;
@@ -108,8 +109,9 @@ TEST(ConfigFileTest, MistakesAreErrorsNamingFileLineAndKey) {
 }
 
 TEST(ConfigFileTest, TheCommandLineWinsKeyByKey) {
-  Configured c = ConfigureWith("format = \"json\"\noutput = \"file.json\"\nshow-ok = true\n",
-                               {"--format=text", "--show-same", "a.html"});
+  Configured c =
+      ConfigureWith("format = \"json\"\noutput = \"file.json\"\nshow-ok = true\n",
+                    {"--format=text", "--show-same", "--config=zarvinek.toml", "a.html"});
   ASSERT_TRUE(c.ok) << c.error;
   EXPECT_EQ(c.commandLine.format, ReportFormat::kText);
   EXPECT_EQ(c.commandLine.outputPath, "file.json");
@@ -214,29 +216,143 @@ TEST(ConfigFileTest, PrintConfigShowsABoxThatAnotherOptionChecks) {
 // command line without --external they are a mistake.
 TEST(ConfigFileTest, SettingsOfExternalWaitInTheFileForARunThatAsksForIt) {
   MemoryFileSystem files;
-  files.AddFile("zarvinek.toml",
+  files.AddFile("ci.toml",
                 "web = true\ncache = '.links-cache'\ncache-max-age = '2h'\ntimeout = 5\n"
                 "header = ['Authorization: secret']\ninclude-external = '^https://'\n");
   files.AddFile("a.html", "<a href=a.html>");
   std::ostringstream out, err;
-  std::vector<std::string> args = {"a.html"};
+  std::vector<std::string> args = {"--config=ci.toml", "a.html"};
   EXPECT_EQ(RunCheckCommand(args, out, err, {}, files), kExitClean) << err.str();
   EXPECT_EQ(err.str(), "");
 
-  Configured c = Configure(files, {"--web", "--external", "a.html"});
+  Configured c = Configure(files, {"--config=ci.toml", "--web", "--external", "a.html"});
   ASSERT_TRUE(c.ok) << c.error;
   std::string error;
   EXPECT_TRUE(CheckModeOptions(c.commandLine, error)) << error;
   EXPECT_EQ(c.commandLine.external.cachePath, ".links-cache");
 
-  for (std::vector<std::string> line : {std::vector<std::string>{"--timeout", "3", "a.html"},
-                                        std::vector<std::string>{"--cache-max-age=1d", "a.html"}}) {
+  for (std::vector<std::string> line :
+       {std::vector<std::string>{"--timeout", "3", "--config=ci.toml", "a.html"},
+        std::vector<std::string>{"--cache-max-age=1d", "--config=ci.toml", "a.html"}}) {
     std::string name = line[0].substr(0, line[0].find('='));
     out.str({});
     err.str({});
     EXPECT_EQ(RunCheckCommand(line, out, err, {}, files), kExitTrouble) << name;
     EXPECT_NE(err.str().find(name + " belongs to --external: add --external"), std::string::npos)
         << err.str();
+  }
+}
+
+// Anyone may have put the zarvinek.toml of a directory there (an unpacked
+// archive, a cloned repository): found by itself, it may not choose a file
+// that the run writes nor what it tells servers. Named with --config it
+// may, and the other keys, which CI keeps in its repository, it may too.
+TEST(ConfigFileTest, AFoundFileMayNotChooseWhatTheRunWritesOrSends) {
+  struct Case {
+    const char* toml;
+    const char* key;
+    const char* why;
+  } cases[] = {
+      {"output = '../home/.ssh/authorized_keys'\n", "output", "names a file that the run writes"},
+      {"web = true\ncache = 'links.cache'\n", "cache", "names a file that the run writes"},
+      {"header = ['X-Api-Key: k']\n", "header", "gives a header that the run sends to servers"},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    files.AddFile("zarvinek.toml", c.toml);
+    files.AddFile("a.html", "<a href=a.html>");
+    std::string line = std::to_string(std::count(c.toml, c.toml + std::strlen(c.toml), '\n'));
+    std::string expected = "zarvinek-check: zarvinek.toml:" + line + ": key '" + c.key + "' " +
+                           c.why +
+                           ", which a zarvinek.toml found in the working directory may not set: "
+                           "give --" +
+                           c.key + " on the command line, or name the file with --config\n";
+    // Refused also where the command line gives the option, so that the
+    // file's key is noticed.
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"a.html"},
+          std::vector<std::string>{"--web", "--external", "--cache=c", "-o", "r.txt", "a.html"},
+          std::vector<std::string>{"--print-config"}}) {
+      std::ostringstream out, err;
+      EXPECT_EQ(RunCheckCommand(args, out, err, {}, files), kExitTrouble) << c.toml;
+      EXPECT_EQ(err.str(), expected);
+      EXPECT_EQ(out.str(), "");
+    }
+    Configured named = Configure(files, {"--config", "zarvinek.toml"});
+    EXPECT_TRUE(named.ok) << named.error;
+    Configured namedAgain = Configure(files, {"--config=./zarvinek.toml"});
+    EXPECT_TRUE(namedAgain.ok) << namedAgain.error;
+  }
+
+  Configured allowed = ConfigureWith(
+      "web = true\nfollow = true\nexternal = true\nexclude = ['^mailto:']\n"
+      "exclude-path = ['^api/']\nformat = 'sarif'\norphans = '.'\nuser-agent = 'ci'\n"
+      "include-external = '^https://'\ntimeout = 5\ncache-max-age = '2h'\n");
+  EXPECT_TRUE(allowed.ok) << allowed.error;
+}
+
+// A run says which file it found by itself, since that file changes what
+// it does; only --quiet on the command line keeps it silent.
+TEST(ConfigFileTest, ARunSaysThatItReadsAFoundFile) {
+  struct Case {
+    const char* toml;
+    std::vector<std::string> args;
+    const char* err;
+  } cases[] = {
+      {"stats = false\n", {"a.html"}, "zarvinek-check: reading ./zarvinek.toml\n"},
+      {"quiet = true\n", {"a.html"}, "zarvinek-check: reading ./zarvinek.toml\n"},
+      {"stats = false\n", {"-q", "a.html"}, ""},
+      {"stats = false\n", {"--config", "zarvinek.toml", "a.html"}, ""},
+      {"stats = false\n", {"--no-config", "a.html"}, ""},
+      {nullptr, {"a.html"}, ""},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem files;
+    if (c.toml != nullptr)
+      files.AddFile("zarvinek.toml", c.toml);
+    files.AddFile("a.html", "<a href=a.html>");
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCheckCommand(c.args, out, err, {}, files), kExitClean);
+    EXPECT_EQ(err.str(), c.err) << c.args[0];
+  }
+}
+
+// The TOML parser descends into each level on the stack: a file that nests
+// deeply, or is too large to be a configuration, is refused unparsed.
+TEST(ConfigFileTest, AFileTooLargeOrNestedTooDeeplyIsRefusedBeforeItIsParsed) {
+  auto repeated = [](std::string_view part, std::size_t count) {
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+      text += part;
+    return text;
+  };
+  const std::string nested =
+      "zarvinek.toml:2: keys and values nest more than 64 levels deep, the most that a "
+      "configuration file may nest them";
+  struct Case {
+    std::string toml;
+    std::string error;  // empty: the file is taken
+  } cases[] = {
+      {"follow = true\na" + repeated(".a", 50'000) + " = 1\n", nested},
+      {"follow = true\n[a" + repeated(".a", 50'000) + "]\n", nested},
+      {"follow = true\nx = " + repeated("[", 50'000) + "\n", nested},
+      {"follow = true\nx = " + repeated("{a=", 50'000) + "\n", nested},
+      {"follow = true\nx = [" + repeated("{a.b = [\n", 30) + "\n",
+       "zarvinek.toml:23: keys and values nest more than 64 levels deep, the most that a "
+       "configuration file may nest them"},
+      {"follow = true\n" + repeated("#", 1 << 20) + "\n",
+       "zarvinek.toml: the file is larger than 1 MiB, the most that a configuration file may be"},
+      // Dots, brackets and braces in strings and comments are no levels.
+      {"exclude = ['" + repeated("a.", 100) + "']\nuser-agent = \"" + repeated("[{", 100) +
+           "\\\"\"\nexclude-path = [\n  \'\'\'" + repeated(".[a]{2}\n", 100) + "\'\'\',\n]  # " +
+           repeated("[.", 100) + "\n",
+       ""},
+      {"a" + repeated(".a", 63) + " = 1\n", "zarvinek.toml:1: unknown key 'a'"},
+  };
+  for (const Case& c : cases) {
+    Configured result = ConfigureWith(c.toml);
+    EXPECT_EQ(result.ok, c.error.empty()) << c.toml.substr(0, 80);
+    EXPECT_EQ(result.error, c.error) << c.toml.substr(0, 80);
   }
 }
 

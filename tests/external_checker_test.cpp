@@ -236,24 +236,31 @@ TEST_F(ExternalCheckerTest, ConnectionsToAHostStayWithinItsLimit) {
   EXPECT_EQ(last.failed, 0);
 }
 
-// A server that closes every connection (HTTP/1.0) offers no connection
-// to share: each request opens its own, as many at once as the limit
-// allows, and each is timed from its own start, so that one that hangs
-// neither holds back nor times out the others.
-TEST_F(ExternalCheckerTest, AServerThatClosesEveryConnectionIsAskedInParallel) {
+// A server that closes every connection (HTTP/1.0), or one over TLS that
+// offers no HTTP/2, has no connection to share: each request opens its
+// own, as many at once as the limit allows, and each is timed from its own
+// start, so that one that hangs neither holds back nor times out the
+// others.
+TEST_F(ExternalCheckerTest, RequestsToAServerThatCannotShareAConnectionGoInParallel) {
   options.maxPerHost = 4;
   options.timeout = 1500ms;
-  std::vector<ExternalRequest> requests = {{Url("/slow/60000/hangs", "http10"), false}};
-  for (int i = 0; i < 12; ++i)
-    requests.push_back({Url("/slow/300/" + std::to_string(i), "http10"), false});
-  std::vector<ExternalResult> results = CheckExternalUrls(requests, options);
-  EXPECT_FALSE(results[0].ok);
-  EXPECT_EQ(results[0].reason, "timed out after 1500 ms");
-  for (std::size_t i = 1; i < results.size(); ++i) {
-    EXPECT_TRUE(results[i].ok) << requests[i].url << ": " << results[i].reason;
-    EXPECT_EQ(servers.Requests("/slow/300/" + std::to_string(i - 1)), 1);
+  options.caFile = servers.certificate();
+  for (std::string listener : {"http10", "https"}) {
+    SCOPED_TRACE(listener);
+    std::vector<ExternalRequest> requests = {{Url("/slow/60000/" + listener, listener), false}};
+    for (int i = 0; i < 12; ++i)
+      requests.push_back({Url("/slow/300/" + listener + std::to_string(i), listener), false});
+    std::vector<ExternalResult> results = CheckExternalUrls(requests, options);
+    EXPECT_FALSE(results[0].ok);
+    EXPECT_EQ(results[0].reason, "timed out after 1500 ms");
+    for (std::size_t i = 1; i < results.size(); ++i) {
+      EXPECT_TRUE(results[i].ok) << requests[i].url << ": " << results[i].reason;
+      EXPECT_EQ(servers.Requests("/slow/300/" + listener + std::to_string(i - 1)), 1);
+    }
+    // At least the limit: the server still counts a connection that
+    // libcurl closed at a timeout while its answer is being slept on.
+    EXPECT_GE(std::stoi(servers.Ask("connections " + listener)), 4);
   }
-  EXPECT_EQ(servers.Ask("connections http10"), "4");
 }
 
 // Counted by the checker: the servers would also count a connection that

@@ -123,6 +123,11 @@ class OutputTest(ExternalTestCase):
             "! page.html (2): " + u("/page.html") + "#nowhere  — no id \"nowhere\" in "
             + u("/page.html"),
             "* page.html (3): " + u("/redirect/301/308"),
+            "",
+            u("/status/404") + " \u2014 404 Not Found \u2014 2 links on 1 page: index.html (2)",
+            "missing.html \u2014 missing \u2014 1 link on 1 page: index.html (4)",
+            u("/page.html") + "#nowhere \u2014 no such id \u2014 1 link on 1 page: page.html (2)",
+            "broken links: 4; broken targets: 3; pages with broken links: 2 of 2",
         ])
         # One request a URL, however many links hold it; the page once, with
         # GET, for both of its fragments.
@@ -294,18 +299,53 @@ class ReportTest(ExternalTestCase):
             results = json.load(f)["runs"][0].get("results", [])
         self.assertEqual([r for r in results if r.get("level", "warning") == "error"], [])
 
-    def test_a_cache_that_cannot_be_used_is_named_and_the_check_goes_on(self):
+    def test_a_cache_that_cannot_be_used_is_named_and_the_status_is_2(self):
+        # As for a result file that cannot be written: the answers are lost,
+        # so the run is no success, though every link is checked.
         self.write("index.html", '<a href="%s">' % self.servers.url("/ok"))
         for cache, message in [
                 ("index.html", "index.html is not a cache of zarvinek-check's answers; it is "
                                "neither used nor written"),
                 ("no/dir/answers", "cannot write the cache no/dir/answers: No such file or "
                                    "directory")]:
-            result = self.run_check("--cache", cache, "index.html")
-            self.assertEqual(result.returncode, 0)
+            result = self.run_check("--cache", cache, "--show-ok", "index.html")
+            self.assertEqual(result.returncode, 2)
             self.assertEqual(result.stderr.decode(), "zarvinek-check: " + message + "\n")
+            self.assertIn(b"* index.html (1): ", result.stdout)
         with open(os.path.join(self.root, "index.html"), encoding="utf-8") as f:
             self.assertTrue(f.read().startswith("<a"))
+
+    def test_a_cache_that_is_a_symbolic_link_is_followed_as_the_result_file_is(self):
+        self.write("index.html", '<a href="%s">' % self.servers.url("/ok"))
+        os.mkdir(os.path.join(self.root, "kept"))
+        self.write("kept/old", "")
+        for link, target in [("answers", "kept/old"), ("dangling", "kept/new"),
+                             ("result.txt", "kept/result.txt")]:
+            os.symlink(target, os.path.join(self.root, link))
+        result = self.run_check("--cache", "answers", "--show-ok", "-o", "result.txt",
+                                "index.html")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        result = self.run_check("--cache", "dangling", "index.html")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        for link, target in [("answers", "kept/old"), ("dangling", "kept/new"),
+                             ("result.txt", "kept/result.txt")]:
+            self.assertEqual(os.readlink(os.path.join(self.root, link)), target)
+        for name in ["kept/old", "kept/new"]:
+            with open(os.path.join(self.root, name), "rb") as f:
+                self.assertTrue(f.read().startswith(b"zarvinek-check external answers 1\n"))
+        with open(os.path.join(self.root, "kept/result.txt"), "rb") as f:
+            self.assertTrue(f.read().startswith(b"* index.html (1): "))
+
+    def test_the_cache_is_no_orphan_of_the_run(self):
+        os.mkdir(os.path.join(self.root, "site"))
+        self.write("site/index.html", '<a href="%s">' % self.servers.url("/ok"))
+        self.write("site/left.txt", "")
+        for run in range(2):  # the second run meets the cache on disk
+            result = self.run_check("--cache", "site/answers", "--orphans", "site",
+                                    "site/index.html")
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertTrue(result.stdout.endswith(b"never met: 1\nsite/left.txt\n"),
+                            result.stdout)
 
 
 class CacheTest(ExternalTestCase):
@@ -381,6 +421,8 @@ class OptionsTest(ExternalTestCase):
                                            "a header name cannot; write 'Name: value'"),
             (["--header", "X-Token: " + SECRET + "\r\nHost: elsewhere"],
              "--header: the value of the header 'X-Token' holds a control character"),
+            (["--user-agent", "bot/1\r\nX-Token: " + SECRET],
+             "--user-agent: the value of the header 'User-Agent' holds a control character"),
             (["--dump"], "--external cannot be used with --dump: --dump checks nothing"),
         ]
         for args, message in cases:

@@ -73,6 +73,11 @@ TEST(ExternalLinksTest, AnIncludePatternThatDoesNotCompileIsNamed) {
   std::string error;
   EXPECT_EQ(ExternalLinks::Make(settings, error), nullptr);
   EXPECT_EQ(error, "--include-external: '(unclosed' is not a pattern: missing ): (unclosed");
+
+  settings.includePattern = "(" + std::string(1 << 20, 'x');
+  EXPECT_EQ(ExternalLinks::Make(settings, error), nullptr);
+  const std::string shown = "(" + std::string(59, 'x') + "...";
+  EXPECT_EQ(error, "--include-external: '" + shown + "' is not a pattern: missing ): " + shown);
 }
 
 class ExternalLinksCheckTest : public ::testing::Test {

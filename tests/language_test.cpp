@@ -70,7 +70,8 @@ TEST(LanguageTest, MessagesAndStatisticsFollowTheLocaleOfMessages) {
   };
   for (const Case& c : cases) {
     std::string name = c.environment.empty() ? "(none)" : c.environment.back();
-    testing::ChildResult run = RunIn(dir, c.environment, {"--web", "--follow", "--stats", "."});
+    testing::ChildResult run =
+        RunIn(dir, c.environment, {"--web", "--follow", "--stats", "--summary=never", "."});
     ASSERT_TRUE(run.ExitedWith(1)) << name << ": " << run.Describe() << run.err;
     // The result line is the same in every language; the reason and the
     // statistics are not.

@@ -100,6 +100,20 @@ TEST_F(WebFragmentsCommandTest, ABadPatternIsAUsageError) {
   EXPECT_EQ(err.str(),
             "zarvinek-check: zarvinek.toml:3: key 'exclude-path': invalid pattern '[z-a]' for "
             "--exclude-path: invalid character class range: z-a\n");
+
+  // A pattern of a megabyte is shown by its beginning, in both places.
+  const std::string huge = "(" + std::string(1 << 20, 'a');
+  const std::string shown = "(" + std::string(59, 'a') + "...";
+  EXPECT_EQ(Run({"--web", "--exclude", huge, "public"}), kExitTrouble);
+  EXPECT_EQ(err.str(), "zarvinek-check: invalid pattern '" + shown +
+                           "' for --exclude: missing ): " + shown +
+                           "\nTry 'zarvinek-check --help' for more information.\n");
+  // No UTF-8 sequence is cut in two.
+  const std::string accented = std::string(59, 'a') + "\xc3\xa1" + std::string(100, 'b') + "(";
+  EXPECT_EQ(Run({"--web", "--exclude", accented, "public"}), kExitTrouble);
+  EXPECT_NE(err.str().find("invalid pattern '" + std::string(59, 'a') + "...' for --exclude: "),
+            std::string::npos)
+      << err.str();
 }
 
 TEST_F(WebFragmentsCommandTest, WebOptionsBelongToWebModeWhereverGiven) {

@@ -134,6 +134,30 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The file that writing to `path` replaces: `path` itself, or, when it is
+// a symbolic link, the file that the link (and every link after it) leads
+// to, also one that does not exist yet. The link itself stays, as it does
+// for the result file of -o. A chain of links that does not end is left
+// to the rename, which then replaces the first link.
+std::string FileBehindLinks(const std::string& path) {
+  std::string current = path;
+  for (int links = 0; links < 40; ++links) {
+    struct stat entry {};
+    if (::lstat(current.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode))
+      return current;
+    std::string target(static_cast<std::size_t>(entry.st_size) + 256, '\0');
+    ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+      return path;
+    target.resize(static_cast<std::size_t>(length));
+    std::size_t slash = current.rfind('/');
+    if (target.front() != '/' && slash != std::string::npos)
+      target.insert(0, current, 0, slash + 1);
+    current = std::move(target);
+  }
+  return path;
+}
+
 // The cache tells which servers a user's links lead to, and what they
 // answered: it is the user's alone, whatever the umask or the mode of the
 // file it replaces.
@@ -273,7 +297,8 @@ bool ExternalAnswerCache::Save(const std::string& path, std::int64_t now, std::i
     text += '\n';
   }
 
-  std::string temporary = path + ".XXXXXX";
+  const std::string file = FileBehindLinks(path);
+  std::string temporary = file + ".XXXXXX";
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) {
     error = "cannot write the cache " + path + ": " + std::strerror(errno);
@@ -285,7 +310,7 @@ bool ExternalAnswerCache::Save(const std::string& path, std::int64_t now, std::i
     written = false;
     writeError = errno;
   }
-  if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+  if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
     if (written)
       writeError = errno;
     ::unlink(temporary.c_str());

@@ -51,7 +51,9 @@ class ExternalAnswerCache final {
   /// Writes every answer that is at most `maxAge` seconds old at `now` to
   /// `path`: into a temporary file in the same directory, which then
   /// replaces the file by a rename, so that the old cache stays whole when
-  /// anything fails. Returns false with `error` set when it cannot.
+  /// anything fails. A symbolic link is followed: the file it leads to is
+  /// replaced (or created), and the link stays. Returns false with `error`
+  /// set when it cannot.
   bool Save(const std::string& path, std::int64_t now, std::int64_t maxAge,
             std::string& error) const;
 

@@ -10,7 +10,7 @@ bool PatternSet::Add(std::string_view pattern, std::string& error) {
   auto compiled =
       std::make_shared<const RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
   if (!compiled->ok()) {
-    error = compiled->error();
+    error = PatternError(*compiled);
     return false;
   }
   patterns_.push_back(std::move(compiled));
@@ -28,6 +28,26 @@ const std::string* PatternSet::MatchingPattern(std::string_view text) const {
       return &pattern->pattern();
   }
   return nullptr;
+}
+
+std::string ShortenedPattern(std::string_view pattern) {
+  constexpr std::size_t kShown = 60;
+  if (pattern.size() <= kShown + 20)
+    return std::string(pattern);
+  std::size_t end = kShown;
+  while (end > 0 && (static_cast<unsigned char>(pattern[end]) & 0xC0) == 0x80)
+    --end;
+  return std::string(pattern.substr(0, end)) + "...";
+}
+
+std::string PatternError(const re2::RE2& refused) {
+  // RE2 says "WHAT: PART", PART the piece of the pattern at fault, which
+  // may be all of it.
+  std::string error = refused.error();
+  const std::string& part = refused.error_arg();
+  if (!part.empty() && error.size() > part.size() && error.ends_with(part))
+    error.replace(error.size() - part.size(), part.size(), ShortenedPattern(part));
+  return error;
 }
 
 }  // namespace zarvinek::web

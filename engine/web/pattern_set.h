@@ -21,8 +21,9 @@ namespace zarvinek::web {
 class PatternSet final {
  public:
   /// Adds `pattern` (UTF-8). False with `error` set to RE2's message (for
-  /// example "missing ): (a") when it is not a valid pattern; the set is
-  /// then unchanged.
+  /// example "missing ): (a", the part of the pattern that it quotes cut
+  /// as ShortenedPattern cuts it) when it is not a valid pattern; the set
+  /// is then unchanged.
   bool Add(std::string_view pattern, std::string& error);
 
   /// Whether some pattern matches in `text`.
@@ -37,5 +38,14 @@ class PatternSet final {
  private:
   std::vector<std::shared_ptr<const re2::RE2>> patterns_;
 };
+
+/// `pattern` as a message quotes it: whole when it is short, or else its
+/// first 60 bytes (never part of a UTF-8 sequence) and "...", so that a
+/// pattern of a megabyte does not fill the terminal.
+std::string ShortenedPattern(std::string_view pattern);
+
+/// RE2's message for a pattern that it refuses, the part of the pattern
+/// that it quotes shortened so.
+std::string PatternError(const re2::RE2& refused);
 
 }  // namespace zarvinek::web

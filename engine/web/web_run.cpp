@@ -329,6 +329,16 @@ class WebRun {
   void CheckLink(const PendingDocument& document, const LinkBase& base, const PageLinks& page,
                  const PageLinks::Link& link) {
     std::string_view value = page.Value(link);
+    if (link.tooLong) {
+      // No browser follows it: '!', shown by its start and why. The dump
+      // shows where the start alone would lead.
+      shownStart_.assign(value);
+      shownStart_ += "... (over 2 MiB, not checked)";
+      if (!options_.dump)
+        return Report(VerdictMarker::kBroken, document, link, shownStart_, {},
+                      Reason::kLinkTooLong);
+      value = shownStart_;
+    }
     base.Resolve(value, root_, target_);
     if (options_.dump) {
       host_.OnLinkFound({document.path, link.line, page.Element(link), page.Attribute(link), value,
@@ -592,7 +602,8 @@ class WebRun {
   const PageAnchors* documentAnchors_ = nullptr;
   LinkTarget target_;
   PageBuffer pageBytes_;
-  std::string decoded_;  // the text of a page in UTF-16
+  std::string shownStart_;  // the start of a link too long to check
+  std::string decoded_;     // the text of a page in UTF-16
   std::string line_;
 };
 
