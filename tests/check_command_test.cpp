@@ -222,7 +222,7 @@ TEST_F(CheckCommandTest, C1AndBidiControlsReachOnlyTheResultFile) {
   const std::string shown = "rtl\\u202elmth.html";
   EXPECT_EQ(out.str(), shown + "\n! " + shown + " (1): x\\x9b2J\\u009b31m\\u2066.png\n" +
                            "gone\\u202d.html\n");
-  EXPECT_EQ(err.str(), "zarvinek-check: Nelze otevřít vstupní HTML soubor 'gone\\u202d.html'.\n");
+  EXPECT_EQ(err.str(), "zarvinek-check: cannot open the HTML document 'gone\\u202d.html'\n");
   EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")), name + "\r\n! " + name +
                                                              " (1): x\x9b"
                                                              "2J\xc2\x9b"

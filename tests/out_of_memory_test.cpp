@@ -100,7 +100,8 @@ TEST(OutOfMemoryTest, WebPageTooLargeToHoldIsNamedAndTheRunGoesOn) {
   testing::ChildOptions options;
   options.workingDirectory = dir.path().string();
   options.addressSpaceLimit = 256u << 20;
-  options.arguments = {ZARVINEK_CHECK_PROGRAM, "--web", "--follow", "--jobs", "1",
+  options.arguments = {ZARVINEK_CHECK_PROGRAM, "--web",  "--follow",
+                       "--summary=never",      "--jobs", "1",
                        "site/index.html"};
   testing::ChildResult result = testing::RunChild(options);
   EXPECT_TRUE(result.ExitedWith(1)) << result.Describe() << "\n" << result.err;

@@ -24,7 +24,7 @@ class WebFragmentsCommandTest : public testing::CheckCommandFixture {
 // A broken fragment is a broken link: '!', and exit status 1, whatever its
 // level in the SARIF log.
 TEST_F(WebFragmentsCommandTest, ABrokenFragmentIsABrokenLink) {
-  EXPECT_EQ(Run({"--web", "public"}), kExitProblems);
+  EXPECT_EQ(Run({"--web", "--summary=never", "public"}), kExitProblems);
   EXPECT_EQ(
       out.str(),
       "! public/index.html (2): guide.html#usage  \u2014 no id \"usage\" in public/guide.html\n"
