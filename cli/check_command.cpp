@@ -201,9 +201,9 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
                     outputs);
   CheckTally tally;
   try {
-    tally =
-        RunCheck(list, host, files, directoryFilePath, LastComponent(directoryFilePath),
-                 JobsWithinOpenFileLimit(commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs()));
+    tally = RunCheck(
+        list, host, files, directoryFilePath, LastComponent(directoryFilePath),
+        commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
   } catch (const DocumentIsAnOutput& refused) {
     return host.output().StopAtOutput(refused);
   } catch (const TooManyOpenFiles& lack) {

@@ -405,7 +405,7 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   try {
     result = web::RunWebCheck(
         options, files, host,
-        JobsWithinOpenFileLimit(commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs()));
+        commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
     // The local links are all reported; now those that wait on servers.
     if (int signal = host.CheckExternalLinks(options, result.tally)) {
       // What was learnt is kept; the result file and the old cache stay as

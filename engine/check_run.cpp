@@ -1,5 +1,6 @@
 #include "engine/check_run.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/document_scan.h"
@@ -7,8 +8,11 @@
 #include "engine/look_ahead.h"
 #include "engine/look_ahead_file_system.h"
 #include "engine/text_format.h"
+#include "engine/worker_start.h"
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
+#include "platform/open_file_limit.h"
+#include "platform/system_resources.h"
 
 namespace zarvinek {
 namespace {
@@ -75,14 +79,42 @@ struct RunWorkers {
   std::optional<LookAhead> lookAhead;
   LookAheadFileSystem* files = nullptr;
 
+  std::optional<WorkerStart> start;  // with the default jobs, until they start
+
+  void Start(RunContext& run, FileSystem& disk, unsigned count) {
+    lookAhead.emplace(disk, run.options, count);
+    run.readAhead = &*lookAhead;
+    files->Use(&*lookAhead);
+  }
   void Stop(RunContext& run) {
     run.readAhead = &run.noReadAhead;
     files->Use(nullptr);
     lookAhead.reset();
+    start.reset();
   }
 };
 
-void WalkList(RunContext& run, RunWorkers& workers) {
+// With the default jobs: starts the workers once the run shows room for
+// them (WorkerStart). They start between two documents, knowing nothing of
+// those walked: what they learn is a head start only, so the walk goes on
+// as it would without them.
+void StartWorkersWhenWorthIt(RunContext& run, RunWorkers& workers, FileSystem& disk) {
+  const DocumentList& list = run.list;
+  if (!workers.start || list.current == nullptr)
+    return;
+  if (list.size() > mostEntriesWithWorkers) {
+    workers.start.reset();
+    return;
+  }
+  const auto processed = std::size_t(std::max<Count>(run.tally.documentsProcessed, 0));
+  const std::size_t left = list.toBeScannedCount() - std::min(list.toBeScannedCount(), processed);
+  if (unsigned count = workers.start->WorkersToStart(left)) {
+    workers.start.reset();
+    workers.Start(run, disk, count);
+  }
+}
+
+void WalkList(RunContext& run, RunWorkers& workers, FileSystem& disk) {
   DocumentList& list = run.list;
   // Only `current` starts at the head: `insertionPoint` stays on the last
   // document added before the run, so the documents found in the first one
@@ -99,6 +131,7 @@ void WalkList(RunContext& run, RunWorkers& workers) {
     // Read now: the documents just found were linked in behind `current`.
     DocumentEntry* next = list.current->next;
     list.current = list.insertionPoint = next;
+    StartWorkersWhenWorthIt(run, workers, disk);
     if (workers.lookAhead && list.size() > mostEntriesWithWorkers) {
       workers.Stop(run);
       // The workers' heaps hold what they kept; the walk's own
@@ -119,13 +152,14 @@ CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
   RunContext run(list, options, tally, host, runFiles);
   if (!EnsureSomethingToCheck(run, directoryFilePath))
     return tally;
-  RunWorkers workers{{}, &runFiles};
-  if (jobs > 1 && files.AnswersFromAnyThread()) {
-    workers.lookAhead.emplace(files, options, jobs - 1);
-    run.readAhead = &*workers.lookAhead;
-    runFiles.Use(&*workers.lookAhead);
+  RunWorkers workers{{}, &runFiles, {}};
+  if (files.AnswersFromAnyThread()) {
+    if (jobs == kJobsAsTheRunFinds)
+      workers.start.emplace(JobsWithinOpenFileLimit(DefaultJobs()) - 1);
+    else if (jobs > 1)
+      workers.Start(run, files, jobs - 1);
   }
-  WalkList(run, workers);
+  WalkList(run, workers, files);
   workers.Stop(run);
   if (options.showStatistics) {
     FormatText(run.text, kStatistics.view(),

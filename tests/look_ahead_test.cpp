@@ -158,6 +158,18 @@ TEST(LookAheadTest, WorkersThatStopInTheMiddleOfTheRunChangeNothing) {
   SetMostEntriesWithWorkersForTesting(150'000);
 }
 
+// With the default jobs the workers start between two documents, when the
+// run finds room for them.
+TEST(LookAheadTest, WorkersThatStartInTheMiddleOfTheRunChangeNothing) {
+  testing::TempDir dir;
+  testing::ScopedWorkingDirectory cwd(dir.path());
+  WriteMixedSite(dir);
+  testing::ExpectSameWhenWorkersStartMidway(
+      {"--follow", "--show-all", "--show-depth", "--stats", "--list-files", "site/index.html"},
+      dir);
+  testing::ExpectSameWhenWorkersStartMidway({"--depth", "4", "--show-all", "site/index.html"}, dir);
+}
+
 // The workers key their tables by a hash of the path; paths of one hash
 // must still be told apart: a scan is the walk's only for its own path
 // (d5/a0.html is d0/p0.html under another name, in another folder, so its

@@ -120,8 +120,7 @@ void StartCheckRun() {
   WindowHost host;
   PosixFileSystem files;
   try {
-    RunCheck(documentList, host, files, directoryFilePath, directoryFileName,
-             JobsWithinOpenFileLimit(DefaultJobs()));
+    RunCheck(documentList, host, files, directoryFilePath, directoryFileName, kJobsAsTheRunFinds);
   } catch (const TooManyOpenFiles& lack) {
     // The lines so far stand; no link got a verdict from the files that
     // could not be opened.

@@ -151,7 +151,8 @@ struct WebRunResult {
 /// identity is the file's); it is named by the path that first reached it.
 /// Each target path is tested once; every link gets its own verdict.
 ///
-/// With `jobs` above 1, and a file system that answers from any thread,
+/// With `jobs` above 1 (or kJobsAsTheRunFinds, once the run starts them),
+/// and a file system that answers from any thread,
 /// `jobs - 1` worker threads read and tokenize pages ahead of the run
 /// (PageLookAhead); the run gives the same verdicts, reports and result
 /// in the same order as with one.
