@@ -765,11 +765,12 @@ bool Checker::FollowRedirect(Job& job, std::size_t index, int status, const char
       !SchemeAndHostName(curl_, target, toScheme, name))
     return false;
   if (toScheme != "http" && toScheme != "https") {
-    Fail(job, status, std::move(target), "redirect to a scheme other than http or https");
+    Fail(job, status, std::move(target), Reason::kUnsupportedScheme,
+         "redirect to a scheme other than http or https");
     return true;
   }
   if (job.redirectsFollowed >= options_.maxRedirects) {
-    Fail(job, status, from,
+    Fail(job, status, from, Reason::kTooManyRedirects,
          "too many redirects (more than " + std::to_string(options_.maxRedirects) + ")");
     return true;
   }
