@@ -103,7 +103,7 @@ tsan: deps $(TSAN_BUILD)/build.ninja
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/cli_tests \
 	  --gtest_filter='LookAheadTest.*:CheckCommandTest.*:PageLookAhead*:WebCheckCommandTest.*:WebFragmentsCommandTest.*'
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/reliability_tests \
-	  --gtest_filter='LargeSiteTest.*:HostileSiteTest.*'
+	  --gtest_filter='LargeSiteTest.*:HostileSiteTest.*:OpenFileLimitTest.*'
 
 # The tests of huge inputs that need minutes and gigabytes of disk (a 2 GB
 # document); make test leaves them out.

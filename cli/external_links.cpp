@@ -207,7 +207,7 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
     const web::ExternalResult& result = results[u];
     for (std::size_t index : urls_[u].links) {
       const Link& link = links_[index];
-      ExternalLinkVerdict verdict{link.link, urls_[u].text, result.ok, false, &result};
+      ExternalLinkVerdict verdict{link.link, urls_[u].text, result.ok, false, &result, {}};
       if (result.ok && anchors[u] && link.hasFragment && NeedsThePage(link.fragment)) {
         // In a page cut short the place may lie beyond the cut: only a
         // whole page tells that a fragment is missing.
