@@ -194,6 +194,7 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
   for (std::size_t u = 0; u < urls_.size(); ++u) {
     if (urls_[u].malformed) {
       results[u].finalUrl = urls_[u].text;
+      results[u].cause = Reason::kMalformedUrl;
       results[u].reason = kReasonMalformedUrl;
       results[u].checkedAt = UnixNow();
     }
