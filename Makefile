@@ -36,13 +36,15 @@ RELEASE_BUILD ?= build-release
 FUZZ_BUILD ?= build-fuzz
 # How long make fuzz runs each target, in seconds.
 FUZZ_SECONDS ?= 60
+# make bench-speed BEFORE=DIR: the build directory of another commit, measured beside BUILD.
+BEFORE ?=
 FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target page_encoding \
                 config_file
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge tsan run screenshot bench bench-build \
         bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes \
-        bench-growth bench-speed bench-start bench-window bench-peers bench-external fuzz package clean
+        bench-growth bench-speed bench-jobs bench-start bench-window bench-peers bench-external fuzz package clean
 
 all: build
 
@@ -154,9 +156,17 @@ bench-sizes: bench-build
 bench-growth: bench-build
 	BUILD=$(BUILD) bench/growth.sh
 
-# The table of the README's speed section: each site against the floor.
+# The tables of the README's speed section: each site against the floor,
+# then the default jobs against --jobs 1 on 1, 2, 4, 8 and all cores. With
+# BEFORE=DIR (a build directory of another commit) each figure is given for
+# that build as well, side by side.
 bench-speed: bench-build
-	BUILD=$(BUILD) bench/speed.sh
+	BUILD=$(BUILD) BEFORE=$(BEFORE) bench/speed.sh
+	BUILD=$(BUILD) BEFORE=$(BEFORE) bench/jobs.sh
+
+# The default jobs against --jobs 1 on 1, 2, 4, 8 and all cores.
+bench-jobs: bench-build
+	BUILD=$(BUILD) BEFORE=$(BEFORE) bench/jobs.sh
 
 # The start of zarvinek-check and a one-page site beside /bin/true.
 bench-start: bench-build

@@ -23,6 +23,7 @@
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
+#include "platform/open_file_limit.h"
 #include "platform/posix_file_system.h"
 #include "platform/system_resources.h"
 
@@ -185,10 +186,13 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
                     outputs);
   CheckTally tally;
   try {
-    tally = RunCheck(list, host, files, directoryFilePath, LastComponent(directoryFilePath),
-                     commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs());
+    tally = RunCheck(
+        list, host, files, directoryFilePath, LastComponent(directoryFilePath),
+        commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
   } catch (const DocumentIsAnOutput& refused) {
     return host.output().StopAtOutput(refused);
+  } catch (const TooManyOpenFiles& lack) {
+    return host.output().StopForTooManyOpenFiles(lack);
   } catch (const std::bad_alloc&) {
     host.output().EndProgress();
     throw;

@@ -34,6 +34,7 @@ enum class Action {
   kMaxRetryWait,
   kUserAgent,
   kHeader,
+  kHeaderHost,
   kIncludeExternal,
   kCache,
   kCacheMaxAge,
@@ -106,7 +107,8 @@ constexpr CommandLineOption kOptions[] = {
      "after the run, list every regular file below DIR that the run never met (neither "
      "a document checked nor a link target); the exit status does not change"},
     {"jobs", 'j', Action::kJobs, {}, "N",
-     "read and scan documents on N threads at once (default: the number of cores); "
+     "read and scan documents on N threads at once (default: up to one per core, "
+     "started once the cores show room for them); "
      "the output is the same for every N"},
     {"quiet", 'q', Action::kQuiet, {}, "",
      "no progress line on standard error (it is only ever shown on a terminal)"},
@@ -149,8 +151,12 @@ constexpr CommandLineOption kOptions[] = {
     {"user-agent", 0, Action::kUserAgent, {}, "TEXT",
      "with --external: the User-Agent of the requests (default zarvinek-check/VERSION)"},
     {"header", 0, Action::kHeader, {}, "'NAME: VALUE'",
-     "with --external: send this header with every request, e.g. a token; repeatable; "
-     "never written to any report"},
+     "with --external: send this header, e.g. a token, to the hosts of --header-host; "
+     "repeatable; never written to any report"},
+    {"header-host", 0, Action::kHeaderHost, {}, "REGEX",
+     "with --header: the hosts that the headers go to, those whose name the RE2 pattern "
+     "REGEX matches whole (e.g. 'api\\.example\\.org'); none after a redirect to a host "
+     "that it does not match or from https to http"},
     {"include-external", 0, Action::kIncludeExternal, {}, "REGEX",
      "with --external: check only the URLs in which the RE2 pattern REGEX matches"},
     {"cache", 0, Action::kCache, {}, "FILE",
@@ -276,6 +282,9 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
     case Action::kIncludeExternal:
       external.includePattern = argument;
       return ExternalLinks::Make(external, error) != nullptr;
+    case Action::kHeaderHost:
+      external.headerHostPattern = argument;
+      return ExternalLinks::Make(external, error) != nullptr;
     case Action::kCache:
       external.cachePath = argument;
       return true;
@@ -393,6 +402,7 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kMaxRetryWait:
     case Action::kUserAgent:
     case Action::kHeader:
+    case Action::kHeaderHost:
     case Action::kIncludeExternal:
     case Action::kCache:
     case Action::kCacheMaxAge:
@@ -488,7 +498,7 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   if (!commandLine.external.enabled) {
     for (std::string_view name :
          {"max-connections", "max-per-host", "timeout", "max-retry-wait", "user-agent", "header",
-          "include-external", "cache", "cache-max-age"}) {
+          "header-host", "include-external", "cache", "cache-max-age"}) {
       if (givenOnCommandLine(name)) {
         error.assign("--").append(name).append(" belongs to --external: add --external");
         return false;
@@ -497,6 +507,18 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   }
   if (givenOnCommandLine("cache-max-age") && !given("cache")) {
     error = "--cache-max-age belongs to --cache: add --cache FILE";
+    return false;
+  }
+  // A header often carries a token: it goes to no host that the user has
+  // not named.
+  if (commandLine.external.enabled && given("header") && !given("header-host")) {
+    error =
+        "--header needs --header-host REGEX, the hosts that may receive the headers "
+        "(e.g. --header-host 'api\\.example\\.org')";
+    return false;
+  }
+  if (givenOnCommandLine("header-host") && !given("header")) {
+    error = "--header-host belongs to --header: add --header 'NAME: VALUE'";
     return false;
   }
   if (given("depth") && !CheckDepth(commandLine, error))
@@ -574,6 +596,9 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
     case Action::kHeader:
       repeatable = true;
       notFromAFoundFile = "gives a header that the run sends to servers";
+      return true;
+    case Action::kHeaderHost:
+      notFromAFoundFile = "names the servers that the run's headers go to";
       return true;
     case Action::kExclude:
     case Action::kExcludePath:

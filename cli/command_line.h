@@ -43,7 +43,7 @@ struct CommandLine {
   ReportFormat format = ReportFormat::kText;
   /// --quiet: no progress line on a terminal.
   bool quiet = false;
-  /// --jobs: the threads of the run; 0 for the default, every core.
+  /// --jobs: the threads of the run; 0 for the default (kJobsAsTheRunFinds).
   unsigned jobs = 0;
   /// --orphans: the directory whose files the run never met are listed.
   std::optional<std::string> orphansDirectory;

@@ -53,19 +53,41 @@ ExternalLinks::ExternalLinks(const ExternalSettings& settings, CurlLoader curl)
       pageOverNote_("fragment not checked: page over " + SizeText(settings.check.pageLimit)) {}
 ExternalLinks::~ExternalLinks() = default;
 
+namespace {
+
+// The pattern of `option`, or null with `error` set.
+std::unique_ptr<re2::RE2> Compiled(std::string_view option, const std::string& text,
+                                   std::string& error) {
+  RE2::Options options;
+  options.set_log_errors(false);
+  auto pattern = std::make_unique<re2::RE2>(text, options);
+  if (pattern->ok())
+    return pattern;
+  error.assign("--").append(option).append(": '").append(web::ShortenedPattern(text));
+  error.append("' is not a pattern: ").append(web::PatternError(*pattern));
+  return nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<ExternalLinks> ExternalLinks::Make(const ExternalSettings& settings,
                                                    std::string& error, CurlLoader curl) {
   std::unique_ptr<ExternalLinks> links(new ExternalLinks(settings, curl));
   if (!settings.includePattern.empty()) {
-    RE2::Options options;
-    options.set_log_errors(false);
-    auto pattern = std::make_unique<re2::RE2>(settings.includePattern, options);
-    if (!pattern->ok()) {
-      error.assign("--include-external: '").append(web::ShortenedPattern(settings.includePattern));
-      error.append("' is not a pattern: ").append(web::PatternError(*pattern));
+    links->include_ = Compiled("include-external", settings.includePattern, error);
+    if (links->include_ == nullptr)
       return nullptr;
-    }
-    links->include_ = std::move(pattern);
+  }
+  // Without a pattern no host gets the headers.
+  links->settings_.check.headerHosts = {};
+  if (!settings.headerHostPattern.empty()) {
+    links->headerHosts_ = Compiled("header-host", settings.headerHostPattern, error);
+    if (links->headerHosts_ == nullptr)
+      return nullptr;
+    const re2::RE2* hosts = links->headerHosts_.get();
+    links->settings_.check.headerHosts = [hosts](std::string_view host) {
+      return RE2::FullMatch(host, *hosts);
+    };
   }
   return links;
 }

@@ -15,6 +15,9 @@
 
 #include "cli/check_command.h"
 #include "cli/signal_catcher.h"
+#include "cli/terminal_text.h"
+#include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "platform/posix_file_system.h"
 
 namespace {
@@ -162,6 +165,13 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::cout.flush();
     std::cerr << "zarvinek-check: out of memory\n";
+    return zarvinek::kExitTrouble;
+  } catch (const zarvinek::TooManyOpenFiles& lack) {
+    // Met before or after the run (reading the configuration, listing the
+    // orphans): the run's own stop says more.
+    std::cout.flush();
+    std::cerr << "zarvinek-check: " << zarvinek::Escaped(zarvinek::DisplayToUtf8(lack.what()))
+              << '\n';
     return zarvinek::kExitTrouble;
   }
 }

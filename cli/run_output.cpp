@@ -137,6 +137,18 @@ int RunOutput::StopAtOutput(const DocumentIsAnOutput& refused) {
   return kExitTrouble;
 }
 
+int RunOutput::StopForTooManyOpenFiles(const TooManyOpenFiles& lack) {
+  EndProgress();
+  if (resultFile_ != nullptr)
+    resultFile_->Discard();
+  std::string message = lack.what();
+  if (resultFile_ != nullptr)
+    message += "; the result file was not changed";
+  Message(message);
+  out_.flush();
+  return kExitTrouble;
+}
+
 std::vector<std::string> RunOutput::Orphans(MetPaths& met) {
   // The result file of -o (and its temporary file) and the file of
   // standard output are the program's own, no orphans.

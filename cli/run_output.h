@@ -78,6 +78,11 @@ class RunOutput final {
   /// far. Returns the exit status.
   int StopAtOutput(const DocumentIsAnOutput& refused);
 
+  /// Ends a run that found no descriptor left to open a file with: the
+  /// result file is left as it was, and the message says why the run
+  /// stopped. Returns the exit status.
+  int StopForTooManyOpenFiles(const TooManyOpenFiles& lack);
+
   /// The files below --orphans DIR that `met` (the run's documents) does
   /// not hold, nor the program's own outputs or a target tested; a
   /// directory that cannot be read is a message.

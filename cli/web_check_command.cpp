@@ -20,6 +20,7 @@
 #include "engine/web/web_run.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/open_file_limit.h"
 #include "platform/system_resources.h"
 
 namespace zarvinek {
@@ -295,8 +296,9 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   const web::WebCheckOptions options = OptionsOf(commandLine);
   web::WebRunResult result;
   try {
-    result = web::RunWebCheck(options, files, host,
-                              commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs());
+    result = web::RunWebCheck(
+        options, files, host,
+        commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
     // The local links are all reported; now those that wait on servers.
     if (int signal = host.CheckExternalLinks(options, result.tally)) {
       // What was learnt is kept; the result file and the old cache stay as
@@ -307,6 +309,8 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     }
   } catch (const DocumentIsAnOutput& refused) {
     return host.output().StopAtOutput(refused);
+  } catch (const TooManyOpenFiles& lack) {
+    return host.output().StopForTooManyOpenFiles(lack);
   } catch (const std::bad_alloc&) {
     // The result file goes with the unwinding (its temporary file is
     // removed); the caller says so.

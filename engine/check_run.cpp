@@ -1,13 +1,18 @@
 #include "engine/check_run.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/document_scan.h"
 #include "engine/link_check.h"
 #include "engine/look_ahead.h"
+#include "engine/look_ahead_file_system.h"
 #include "engine/text_format.h"
+#include "engine/worker_start.h"
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
+#include "platform/open_file_limit.h"
+#include "platform/system_resources.h"
 
 namespace zarvinek {
 namespace {
@@ -68,7 +73,48 @@ bool EnsureSomethingToCheck(RunContext& run, std::string_view directoryFilePath)
 // (that site then takes 32 to 37 s and 352 MiB with every core).
 std::size_t mostEntriesWithWorkers = 150'000;
 
-void WalkList(RunContext& run, std::optional<LookAhead>& lookAhead) {
+// The workers of a run, while it has them: the walk takes documents from
+// them and the run's file system their open tests.
+struct RunWorkers {
+  std::optional<LookAhead> lookAhead;
+  LookAheadFileSystem* files = nullptr;
+
+  std::optional<WorkerStart> start;  // with the default jobs, until they start
+
+  void Start(RunContext& run, FileSystem& disk, unsigned count) {
+    lookAhead.emplace(disk, run.options, count);
+    run.readAhead = &*lookAhead;
+    files->Use(&*lookAhead);
+  }
+  void Stop(RunContext& run) {
+    run.readAhead = &run.noReadAhead;
+    files->Use(nullptr);
+    lookAhead.reset();
+    start.reset();
+  }
+};
+
+// With the default jobs: starts the workers once the run shows room for
+// them (WorkerStart). They start between two documents, knowing nothing of
+// those walked: what they learn is a head start only, so the walk goes on
+// as it would without them.
+void StartWorkersWhenWorthIt(RunContext& run, RunWorkers& workers, FileSystem& disk) {
+  const DocumentList& list = run.list;
+  if (!workers.start || list.current == nullptr)
+    return;
+  if (list.size() > mostEntriesWithWorkers) {
+    workers.start.reset();
+    return;
+  }
+  const auto processed = std::size_t(std::max<Count>(run.tally.documentsProcessed, 0));
+  const std::size_t left = list.toBeScannedCount() - std::min(list.toBeScannedCount(), processed);
+  if (unsigned count = workers.start->WorkersToStart(left)) {
+    workers.start.reset();
+    workers.Start(run, disk, count);
+  }
+}
+
+void WalkList(RunContext& run, RunWorkers& workers, FileSystem& disk) {
   DocumentList& list = run.list;
   // Only `current` starts at the head: `insertionPoint` stays on the last
   // document added before the run, so the documents found in the first one
@@ -85,9 +131,9 @@ void WalkList(RunContext& run, std::optional<LookAhead>& lookAhead) {
     // Read now: the documents just found were linked in behind `current`.
     DocumentEntry* next = list.current->next;
     list.current = list.insertionPoint = next;
-    if (lookAhead && list.size() > mostEntriesWithWorkers) {
-      run.lookAhead = nullptr;
-      lookAhead.reset();
+    StartWorkersWhenWorthIt(run, workers, disk);
+    if (workers.lookAhead && list.size() > mostEntriesWithWorkers) {
+      workers.Stop(run);
       // The workers' heaps hold what they kept; the walk's own
       // allocations would not reuse it.
       ReturnFreeMemoryToSystem();
@@ -102,17 +148,19 @@ CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
                     unsigned jobs) {
   CheckTally tally;
   const CheckOptions options = ReadOptions(host, directoryFileName);
-  RunContext run(list, options, tally, host, files);
+  LookAheadFileSystem runFiles(files);
+  RunContext run(list, options, tally, host, runFiles);
   if (!EnsureSomethingToCheck(run, directoryFilePath))
     return tally;
-  std::optional<LookAhead> lookAhead;
-  if (jobs > 1 && files.AnswersFromAnyThread()) {
-    lookAhead.emplace(files, options, jobs - 1);
-    run.lookAhead = &*lookAhead;
+  RunWorkers workers{{}, &runFiles, {}};
+  if (files.AnswersFromAnyThread()) {
+    if (jobs == kJobsAsTheRunFinds)
+      workers.start.emplace(JobsWithinOpenFileLimit(DefaultJobs()) - 1);
+    else if (jobs > 1)
+      workers.Start(run, files, jobs - 1);
   }
-  WalkList(run, lookAhead);
-  run.lookAhead = nullptr;
-  lookAhead.reset();
+  WalkList(run, workers, files);
+  workers.Stop(run);
   if (options.showStatistics) {
     FormatText(run.text, kStatistics.view(),
                {tally.documentsProcessed, tally.LinksFound(), tally.deepestDepth, tally.okCount,

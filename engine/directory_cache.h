@@ -45,11 +45,9 @@ struct DocumentEntry;
 /// of the list has exactly that path, and a link costs one hash and one
 /// probe instead of two of each in two tables far apart in memory.
 /// One per run; single-threaded; `files` must outlive it.
-class DirectoryCache final : public FileSystem {
+class DirectoryCache final : public ForwardingFileSystem {
  public:
-  explicit DirectoryCache(FileSystem& files) : files_(files) {}
-  DirectoryCache(const DirectoryCache&) = delete;
-  DirectoryCache& operator=(const DirectoryCache&) = delete;
+  explicit DirectoryCache(FileSystem& files) : ForwardingFileSystem(files) {}
 
   FileKind KindOf(std::string_view path) override;
 
@@ -62,23 +60,6 @@ class DirectoryCache final : public FileSystem {
   /// changed since: the test comes right after the directory query of the
   /// same link). The answer is the one that asking afresh gives.
   bool CanOpenForReading(std::string_view path) override;
-  FileKind KindOfEntry(std::string_view path) override { return files_.KindOfEntry(path); }
-  bool ListDirectory(std::string_view path, std::vector<DirectoryEntry>& entries,
-                     std::string& error) override {
-    return files_.ListDirectory(path, entries, error);
-  }
-  std::optional<FileIdentity> IdentityOf(std::string_view path) override {
-    return files_.IdentityOf(path);
-  }
-  std::optional<FileVersion> VersionOf(std::string_view path) override {
-    return files_.VersionOf(path);
-  }
-  std::optional<std::string> CanonicalPath(std::string_view path) override {
-    return files_.CanonicalPath(path);
-  }
-  bool IsOnPseudoFileSystem(std::string_view path) override {
-    return files_.IsOnPseudoFileSystem(path);
-  }
 
   /// The path under which `path` is asked and kept: the kernel resolves it
   /// to the same file as `path`. Asks the file system whether directories
@@ -124,7 +105,6 @@ class DirectoryCache final : public FileSystem {
   /// the file system. Adds no slot, so a DocumentPlace stays valid.
   const Slot* KnownSlotOf(std::string_view path, bool& fresh) const;
 
-  FileSystem& files_;
   std::string key_;          // the key being built; reused from path to path
   std::string dotQuestion_;  // "KEY/." for the question whether KEY is searchable
   ProbingTable<Slot> slots_{1024};

@@ -1,19 +1,39 @@
 #include "engine/document_scan.h"
 
+#include "engine/document_read_ahead.h"
 #include "engine/html_scanner.h"
-#include "engine/look_ahead.h"
 #include "engine/text_format.h"
 #include "platform/codepage.h"
 
 namespace zarvinek {
 namespace {
 
+// While the walk reads a document itself the readers ahead know nothing of
+// what it finds: they are given the first new document to scan at once
+// (the walk goes there next), to read it while the walk goes on with this
+// one, and to go on from it.
+void RequestFirstNewDocument(RunContext& run) {
+  DocumentEntry& added = *run.list.insertionPoint;
+  if (!added.toBeScanned)
+    return;
+  run.readingItself = false;
+  added.requestedAhead = true;
+  run.documentsAhead.assign(1, {added.path, added.depth});
+  run.readAhead->Request(run.documentsAhead);
+}
+
 // Hands every link that the scanner finds to CheckLink, the check of a run.
 class CheckLinkSink final : public LinkSink {
  public:
   explicit CheckLinkSink(RunContext& run) : run_(run) {}
   void OnLink(std::string_view link, LinkContext context, LineNumber line) override {
+    if (!run_.readingItself)
+      return CheckLink(link, context, line, run_);
+    // A new entry is linked in at the insertion point.
+    const std::size_t entries = run_.list.size();
     CheckLink(link, context, line, run_);
+    if (run_.list.size() != entries)
+      RequestFirstNewDocument(run_);
   }
 
  private:
@@ -24,7 +44,7 @@ class CheckLinkSink final : public LinkSink {
 // after the current one, unless named before. A few times as many entries
 // as workers are looked at, so that naming costs little per document.
 void RequestDocumentsAhead(RunContext& run) {
-  const std::size_t workers = run.lookAhead->workers();
+  const std::size_t workers = run.readAhead->workers();
   std::vector<std::pair<std::string_view, Depth>>& ahead = run.documentsAhead;
   ahead.clear();
   std::size_t looked = 0;
@@ -38,7 +58,7 @@ void RequestDocumentsAhead(RunContext& run) {
     }
   }
   if (!ahead.empty())
-    run.lookAhead->Request(ahead);
+    run.readAhead->Request(ahead);
 }
 
 // Gives the links of a document that a worker scanned their verdicts, in
@@ -70,12 +90,10 @@ void CheckPreparedLinks(const PreparedDocument& prepared, RunContext& run) {
 int ScanDocument(RunContext& run) {
   static constexpr auto kCannotOpen = "Nelze otevřít vstupní HTML soubor '%s'."_cp1250;
   const std::string& path = run.list.current->path;
-  if (run.lookAhead != nullptr) {
-    RequestDocumentsAhead(run);
-    if (std::unique_ptr<PreparedDocument> prepared = run.lookAhead->Take(path)) {
-      CheckPreparedLinks(*prepared, run);
-      return 0;
-    }
+  RequestDocumentsAhead(run);
+  if (std::unique_ptr<PreparedDocument> prepared = run.readAhead->Take(path)) {
+    CheckPreparedLinks(*prepared, run);
+    return 0;
   }
   while (!run.reader.Open(run.directories, path)) {
     FormatText(run.text, kCannotOpen.view(), {path});
@@ -84,7 +102,7 @@ int ScanDocument(RunContext& run) {
   }
   HtmlScanner scanner;
   CheckLinkSink sink(run);
-  run.readingItself = run.lookAhead != nullptr;
+  run.readingItself = run.readAhead->workers() > 0;
   for (auto chunk = run.reader.NextChunk(); !chunk.empty(); chunk = run.reader.NextChunk()) {
     scanner.Feed(chunk, sink);
   }

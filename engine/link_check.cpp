@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "engine/link_path.h"
-#include "engine/look_ahead.h"
 
 namespace zarvinek {
 namespace {
@@ -45,19 +44,12 @@ DocumentEntry* FindTarget(std::string_view target, DirectoryCache::DocumentPlace
   return met;
 }
 
-// Whether the open test lets `target` be opened, asked of the workers when
-// there are any.
-bool TargetOpens(std::string_view target, RunContext& run) {
-  return run.lookAhead != nullptr ? run.lookAhead->Opens(target)
-                                  : run.directories.CanOpenForReading(target);
-}
-
 // Whether the entry's own path passes the open test: the answer that the
 // run had when it recorded the entry, or, when that test was of another
 // spelling, the answer asked now and kept.
 bool EntryOpens(DocumentEntry& entry, RunContext& run) {
   if (!entry.opened.has_value())
-    entry.opened = TargetOpens(entry.path, run);
+    entry.opened = run.directories.CanOpenForReading(entry.path);
   return *entry.opened;
 }
 
@@ -122,7 +114,7 @@ void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line
     }
     return;
   }
-  bool targetOpens = TargetOpens(target, run);
+  const bool targetOpens = run.directories.CanOpenForReading(target);
   report(targetOpens ? VerdictMarker::kOk : VerdictMarker::kBroken);
   // Recorded even when it is not to be scanned, so that a later link to
   // the same target is reported '@'.
@@ -139,16 +131,6 @@ void CheckLinkTarget(std::string_view link, LinkContext context, LineNumber line
       known.Set(&added);
       if (added.toBeScanned)
         known.NoteToBeScanned();
-    }
-    // While the walk reads a document itself the workers know nothing of
-    // what it finds: they are given the first new document at once (the
-    // walk goes there next), to scan it while the walk goes on with this
-    // one, and to go on from it.
-    if (run.readingItself && added.toBeScanned) {
-      run.readingItself = false;
-      added.requestedAhead = true;
-      run.documentsAhead.assign(1, {added.path, added.depth});
-      run.lookAhead->Request(run.documentsAhead);
     }
   }
 }

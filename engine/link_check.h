@@ -17,13 +17,12 @@
 #include "engine/check_options.h"
 #include "engine/directory_cache.h"
 #include "engine/document_list.h"
+#include "engine/document_read_ahead.h"
 #include "engine/html_scanner.h"
 #include "platform/file_system.h"
 #include "platform/text_reader.h"
 
 namespace zarvinek {
-
-class LookAhead;
 
 /// What the checking of every link of one run works with: the run's list,
 /// options, tally, host and file system, and scratch space that every link and document
@@ -43,20 +42,20 @@ struct RunContext {
   CheckHost& host;
   FileSystem& files;
 
-  DirectoryCache directories;      // the run's directory queries, in front of `files`
-  std::string targetPath;          // the resolved target of the link being checked
-  std::string text;                // the result line or message being composed
-  TextReader reader;               // the document being scanned
-  LookAhead* lookAhead = nullptr;  // workers scanning ahead of the walk, if any
-  bool readingItself = false;      // the walk reads the current document itself, and has
-                                   // found no new document in it yet
+  DirectoryCache directories;  // the run's directory queries, in front of `files`
+  std::string targetPath;      // the resolved target of the link being checked
+  std::string text;            // the result line or message being composed
+  TextReader reader;           // the document being scanned
+  NoReadAhead noReadAhead;
+  DocumentReadAhead* readAhead = &noReadAhead;  // the documents read ahead of the walk
+  bool readingItself = false;  // the walk reads the current document itself while others could
+                               // read ahead, and has found no new document in it yet
   std::vector<std::pair<std::string_view, Depth>> documentsAhead;  // named to them
 };
 
 /// How a link is checked, by its value alone: '#' for a link that begins
 /// with '#', ':' for one that holds a colon, nothing at all for one that
 /// begins with '/' unless `checkRootLinks`, otherwise by its target.
-enum class LinkClass : std::uint8_t { kSameDocument, kUnchecked, kIgnored, kTarget };
 LinkClass ClassifyLink(std::string_view link, bool checkRootLinks);
 
 /// Links of the tags A, FRAME and AREA lead to documents that a run may go

@@ -213,6 +213,10 @@ void LookAhead::Work() {
       // if it lasts.
       prepared.reset();
       found.clear();
+    } catch (const TooManyOpenFiles&) {
+      // Likewise with descriptors: the walk stops if it meets the lack.
+      prepared.reset();
+      found.clear();
     }
     lock.lock();
     Finish(task, std::move(prepared), found);

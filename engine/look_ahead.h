@@ -16,39 +16,13 @@
 #include <vector>
 
 #include "engine/check_options.h"
+#include "engine/document_read_ahead.h"
 #include "engine/html_scanner.h"
 #include "engine/link_check.h"
 #include "engine/worker_crew.h"
 #include "platform/file_system.h"
 
 namespace zarvinek {
-
-/// What the scan of a document found, in the order the scanner found it:
-/// each link that gets a verdict, with its resolved target. A link that
-/// begins with '/' and is not checked gets no verdict and is left out.
-struct PreparedDocument {
-  struct Link {
-    std::uint32_t linkOffset = 0;  // into `bytes`
-    std::uint32_t linkLength = 0;
-    std::uint32_t targetOffset = 0;  // kTarget only
-    std::uint32_t targetLength = 0;
-    LineNumber line = 0;
-    LinkContext context = 0;
-    LinkClass kind = LinkClass::kTarget;  // never kIgnored
-  };
-
-  FileVersion version;  // of the file as it was read
-  std::string bytes;    // every link's value and target, end to end
-  std::vector<Link> links;
-
-  std::string_view LinkOf(const Link& link) const {
-    return std::string_view(bytes).substr(link.linkOffset, link.linkLength);
-  }
-  std::string_view TargetOf(const Link& link) const {
-    return std::string_view(bytes).substr(link.targetOffset, link.targetLength);
-  }
-  std::size_t Size() const { return bytes.capacity() + links.capacity() * sizeof(Link); }
-};
 
 /// Reads, scans and resolves documents on up to `workers` threads (fewer
 /// under a limit on the address space: ThreadsThatFit) ahead of the walk
@@ -74,10 +48,11 @@ struct PreparedDocument {
 /// workers does. Each worker asks the directory query through a cache of
 /// its own, once per path, as the walk does through its own.
 ///
-/// `Take`, `Request` and `Opens` are for the walk's thread only.
+/// `Take`, `Request` and `Opens` are for the walk's thread only; the walk
+/// asks `Opens` through `LookAheadFileSystem`.
 /// `files` must answer from any thread, and it and `options` must outlive
 /// the object; the destructor stops and joins the workers.
-class LookAhead final {
+class LookAhead final : public DocumentReadAhead {
  public:
   LookAhead(FileSystem& files, const CheckOptions& options, unsigned workers);
   ~LookAhead();
@@ -86,13 +61,13 @@ class LookAhead final {
 
   /// Asks for the documents `paths` (with their depths) to be scanned
   /// before any the workers found themselves.
-  void Request(const std::vector<std::pair<std::string_view, Depth>>& paths);
+  void Request(const std::vector<std::pair<std::string_view, Depth>>& paths) override;
 
   /// The scan of the document at `path`, waiting for it when a worker is
   /// at it; null when no worker has it (then no worker starts it either),
   /// when it could not be opened or was too large to hold: the walk then
   /// reads the document itself.
-  std::unique_ptr<PreparedDocument> Take(std::string_view path);
+  std::unique_ptr<PreparedDocument> Take(std::string_view path) override;
 
   /// The open test of `path` as the walk makes it now: a worker's answer
   /// when the target is as the worker found it, otherwise asked of the
@@ -101,7 +76,7 @@ class LookAhead final {
 
   /// The workers that the run may start: those started and those it
   /// starts once there is work for them.
-  std::size_t workers() const { return crew_.most(); }
+  std::size_t workers() const override { return crew_.most(); }
 
  private:
   // The maps are keyed by a 64-bit hash of the path, not by the path: a

@@ -1,5 +1,7 @@
 #include "platform/memory_file_system.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -73,14 +75,15 @@ class MemoryReadableFile final : public ReadableFile {
 }  // namespace
 
 MemoryFileSystem::MemoryFileSystem() {
-  nodes_["/"] = {FileKind::kDirectory, nullptr, {}, false, nextInode_++};
+  nodes_["/"] = {FileKind::kDirectory, nullptr, {}, false, nextInode_++, 0};
 }
 
 void MemoryFileSystem::Put(std::string_view path, Node node) {
   const std::string key = KeyToAdd(path);
+  std::lock_guard<std::mutex> lock(mutex_);
   if (key == "/")
     return;  // the root stays a directory
-  Remove(key);
+  RemoveLocked(key);
   // Every directory on the way, replacing what is not one.
   for (std::size_t slash = key.find('/', 1); slash != std::string::npos;
        slash = key.find('/', slash + 1)) {
@@ -88,10 +91,11 @@ void MemoryFileSystem::Put(std::string_view path, Node node) {
     auto found = nodes_.find(parent);
     if (found != nodes_.end() && found->second.kind == FileKind::kDirectory)
       continue;
-    Remove(parent);
-    nodes_[parent] = {FileKind::kDirectory, nullptr, {}, false, nextInode_++};
+    RemoveLocked(parent);
+    nodes_[parent] = {FileKind::kDirectory, nullptr, {}, false, nextInode_++, ++changes_};
   }
   node.inode = nextInode_++;
+  node.changed = ++changes_;
   nodes_[key] = std::move(node);
 }
 
@@ -116,6 +120,11 @@ void MemoryFileSystem::AddPseudoFile(std::string_view path, std::string_view byt
 }
 
 bool MemoryFileSystem::Remove(std::string_view path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return RemoveLocked(path);
+}
+
+bool MemoryFileSystem::RemoveLocked(std::string_view path) {
   const std::string key = KeyToAdd(path);
   if (key == "/")
     return false;
@@ -123,6 +132,7 @@ bool MemoryFileSystem::Remove(std::string_view path) {
   if (found == nodes_.end())
     return false;
   nodes_.erase(found);
+  ++changes_;
   const std::string prefix = ChildPrefix(key);
   auto below = nodes_.lower_bound(prefix);
   while (below != nodes_.end() && below->first.starts_with(prefix))
@@ -178,94 +188,121 @@ const MemoryFileSystem::Node* MemoryFileSystem::Find(std::string_view path, bool
   return found == nodes_.end() ? nullptr : &found->second;
 }
 
-void MemoryFileSystem::Log(Call call, std::string_view path) {
-  calls.push_back({call, std::string(path)});
+template <typename Answer>
+auto MemoryFileSystem::Ask(Call call, std::string_view path, Answer answer) {
+  decltype(answer()) given;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    given = answer();
+    calls.push_back({call, std::string(path)});
+  }
   if (afterCall)
     afterCall(call, path);
+  return given;
 }
 
 std::size_t MemoryFileSystem::CountOf(Call call, std::string_view path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   return std::size_t(std::count_if(calls.begin(), calls.end(), [&](const auto& record) {
     return record.call == call && record.path == path;
   }));
 }
 
 std::size_t MemoryFileSystem::CountOf(Call call) const {
+  std::lock_guard<std::mutex> lock(mutex_);
   return std::size_t(std::count_if(calls.begin(), calls.end(),
                                    [&](const auto& record) { return record.call == call; }));
 }
 
 std::unique_ptr<ReadableFile> MemoryFileSystem::OpenForReading(std::string_view path) {
-  const Node* node = Find(path, true);
-  std::unique_ptr<ReadableFile> file;
-  if (node != nullptr && node->kind == FileKind::kRegular && !node->pseudo)
-    file = std::make_unique<MemoryReadableFile>(node->bytes);
-  Log(Call::kOpenForReading, path);
-  return file;
+  return Ask(Call::kOpenForReading, path, [&] {
+    const Node* node = Find(path, true);
+    std::unique_ptr<ReadableFile> file;
+    if (node != nullptr && node->kind == FileKind::kRegular && !node->pseudo)
+      file = std::make_unique<MemoryReadableFile>(node->bytes);
+    return file;
+  });
 }
 
 bool MemoryFileSystem::CanOpenForReading(std::string_view path) {
-  const Node* node = Find(path, true);
-  const bool opens = node != nullptr && node->kind == FileKind::kRegular;
-  Log(Call::kCanOpenForReading, path);
-  return opens;
+  return Ask(Call::kCanOpenForReading, path, [&] {
+    const Node* node = Find(path, true);
+    return node != nullptr && node->kind == FileKind::kRegular;
+  });
 }
 
 FileKind MemoryFileSystem::KindOf(std::string_view path) {
-  const Node* node = Find(path, true);
-  const FileKind kind = node != nullptr ? node->kind : FileKind::kMissing;
-  Log(Call::kKindOf, path);
-  return kind;
+  return Ask(Call::kKindOf, path, [&] {
+    const Node* node = Find(path, true);
+    return node != nullptr ? node->kind : FileKind::kMissing;
+  });
 }
 
 FileKind MemoryFileSystem::KindOfEntry(std::string_view path) {
-  const Node* node = Find(path, false);
-  const FileKind kind = node != nullptr ? node->kind : FileKind::kMissing;
-  Log(Call::kKindOfEntry, path);
-  return kind;
+  return Ask(Call::kKindOfEntry, path, [&] {
+    const Node* node = Find(path, false);
+    return node != nullptr ? node->kind : FileKind::kMissing;
+  });
 }
 
 bool MemoryFileSystem::ListDirectory(std::string_view path, std::vector<DirectoryEntry>& entries,
                                      std::string& error) {
-  entries.clear();
-  std::optional<std::string> key = Resolve(path, true);
-  const Node* node = key ? &nodes_.at(*key) : nullptr;
-  bool listed = node != nullptr && node->kind == FileKind::kDirectory;
-  if (listed) {
-    const std::string prefix = ChildPrefix(*key);
-    for (auto it = nodes_.lower_bound(prefix); it != nodes_.end() && it->first.starts_with(prefix);
-         ++it) {
-      std::string_view name = std::string_view(it->first).substr(prefix.size());
-      if (name.find('/') == std::string_view::npos)
-        entries.push_back({std::string(name), it->second.kind});
+  return Ask(Call::kListDirectory, path, [&] {
+    entries.clear();
+    std::optional<std::string> key = Resolve(path, true);
+    const Node* node = key ? &nodes_.at(*key) : nullptr;
+    bool listed = node != nullptr && node->kind == FileKind::kDirectory;
+    if (listed) {
+      const std::string prefix = ChildPrefix(*key);
+      for (auto it = nodes_.lower_bound(prefix);
+           it != nodes_.end() && it->first.starts_with(prefix); ++it) {
+        std::string_view name = std::string_view(it->first).substr(prefix.size());
+        if (name.find('/') == std::string_view::npos)
+          entries.push_back({std::string(name), it->second.kind});
+      }
+    } else {
+      error = node == nullptr ? "No such file or directory" : "Not a directory";
     }
-  } else {
-    error = node == nullptr ? "No such file or directory" : "Not a directory";
-  }
-  Log(Call::kListDirectory, path);
-  return listed;
+    return listed;
+  });
 }
 
 std::optional<FileIdentity> MemoryFileSystem::IdentityOf(std::string_view path) {
-  const Node* node = Find(path, true);
-  std::optional<FileIdentity> identity;
-  if (node != nullptr)
-    identity = FileIdentity{1, node->inode};
-  Log(Call::kIdentityOf, path);
-  return identity;
+  return Ask(Call::kIdentityOf, path, [&] {
+    const Node* node = Find(path, true);
+    std::optional<FileIdentity> identity;
+    if (node != nullptr)
+      identity = FileIdentity{1, node->inode};
+    return identity;
+  });
 }
 
 std::optional<std::string> MemoryFileSystem::CanonicalPath(std::string_view path) {
-  std::optional<std::string> key = Resolve(path, true);
-  Log(Call::kCanonicalPath, path);
-  return key;
+  return Ask(Call::kCanonicalPath, path, [&] { return Resolve(path, true); });
 }
 
 bool MemoryFileSystem::IsOnPseudoFileSystem(std::string_view path) {
-  const Node* node = Find(path, true);
-  const bool pseudo = node != nullptr && node->pseudo;
-  Log(Call::kIsOnPseudoFileSystem, path);
-  return pseudo;
+  return Ask(Call::kIsOnPseudoFileSystem, path, [&] {
+    const Node* node = Find(path, true);
+    return node != nullptr && node->pseudo;
+  });
+}
+
+std::optional<FileVersion> MemoryFileSystem::VersionOf(std::string_view path) {
+  return Ask(Call::kVersionOf, path, [&] {
+    const Node* node = Find(path, true);
+    std::optional<FileVersion> version;
+    if (node == nullptr)
+      return version;
+    version.emplace();
+    version->identity = FileIdentity{1, node->inode};
+    version->size = node->bytes != nullptr ? node->bytes->size() : 0;
+    version->mode = node->kind == FileKind::kRegular     ? S_IFREG | 0644
+                    : node->kind == FileKind::kDirectory ? S_IFDIR | 0755
+                                                         : S_IFIFO | 0644;
+    version->modified = version->changed = node->changed;
+    return version;
+  });
 }
 
 }  // namespace zarvinek

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,7 +28,14 @@ namespace zarvinek {
 /// Every call of the `FileSystem` interface is appended to `calls`, and
 /// then `afterCall` (when set) runs, so that a test can change the files
 /// between two questions of a run; `calls` grows with every question, so a
-/// benchmark that asks millions clears it now and then. Single-threaded.
+/// benchmark that asks millions clears it now and then.
+///
+/// Threads may share it: every call, and every change of the tree, holds
+/// one lock for its time, and `afterCall` runs after the lock is let go, on
+/// the thread that asked (so it may change the files, and a test may make
+/// one thread wait there for another). A run starts workers on it only
+/// when `answerFromAnyThread` is set; `calls`, `afterCall` and that flag
+/// are the test's to set and read while no run is under way.
 class MemoryFileSystem final : public FileSystem {
  public:
   /// The questions, as `calls` records them.
@@ -40,6 +48,7 @@ class MemoryFileSystem final : public FileSystem {
     kIdentityOf,
     kCanonicalPath,
     kIsOnPseudoFileSystem,
+    kVersionOf,
   };
   struct Record {
     Call call;
@@ -69,6 +78,7 @@ class MemoryFileSystem final : public FileSystem {
 
   std::vector<Record> calls;
   std::function<void(Call, std::string_view)> afterCall;
+  bool answerFromAnyThread = false;
 
   std::unique_ptr<ReadableFile> OpenForReading(std::string_view path) override;
   bool CanOpenForReading(std::string_view path) override;
@@ -79,6 +89,11 @@ class MemoryFileSystem final : public FileSystem {
   std::optional<FileIdentity> IdentityOf(std::string_view path) override;
   std::optional<std::string> CanonicalPath(std::string_view path) override;
   bool IsOnPseudoFileSystem(std::string_view path) override;
+  bool AnswersFromAnyThread() const override { return answerFromAnyThread; }
+  /// The file's inode, size and kind, and a count of the tree's changes
+  /// as its times: a file put again, even with the same bytes, is another
+  /// version.
+  std::optional<FileVersion> VersionOf(std::string_view path) override;
 
  private:
   struct Node {
@@ -87,16 +102,23 @@ class MemoryFileSystem final : public FileSystem {
     std::string target;                        // of a symbolic link
     bool pseudo = false;
     std::uint64_t inode = 0;
+    std::int64_t changed = 0;  // the count of changes when it was put
   };
 
   // The key of the node that `path` names ("/" and "/a/b"), or nothing.
   std::optional<std::string> Resolve(std::string_view path, bool followLast) const;
   const Node* Find(std::string_view path, bool followLast) const;
   void Put(std::string_view path, Node node);
-  void Log(Call call, std::string_view path);
+  // Answers one call: `answer` under the lock, the call recorded, then
+  // `afterCall` without the lock.
+  template <typename Answer>
+  auto Ask(Call call, std::string_view path, Answer answer);
+  bool RemoveLocked(std::string_view path);
 
+  mutable std::mutex mutex_;  // guards everything below, and `calls`
   std::map<std::string, Node, std::less<>> nodes_;
   std::uint64_t nextInode_ = 1;
+  std::int64_t changes_ = 0;
 };
 
 }  // namespace zarvinek

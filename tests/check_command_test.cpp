@@ -211,6 +211,26 @@ TEST_F(CheckCommandTest, ControlBytesReachOnlyTheResultFile) {
       << err.str();
 }
 
+// C1 controls (as UTF-8, and a lone CSI byte) and bidirectional overrides
+// and isolates are escaped on the terminal as the control bytes are.
+TEST_F(CheckCommandTest, C1AndBidiControlsReachOnlyTheResultFile) {
+  const std::string name = "rtl\xe2\x80\xaelmth.html";
+  dir.Write(name,
+            "<IMG SRC=\"x\x9b"
+            "2J\xc2\x9b"
+            "31m\xe2\x81\xa6.png\">");
+  EXPECT_EQ(Run({"-o", "out.txt", "--list-files", name, "gone\xe2\x80\xad.html"}), kExitProblems);
+  const std::string shown = "rtl\\u202elmth.html";
+  EXPECT_EQ(out.str(), shown + "\n! " + shown + " (1): x\\x9b2J\\u009b31m\\u2066.png\n" +
+                           "gone\\u202d.html\n");
+  EXPECT_EQ(err.str(), "zarvinek-check: Nelze otevřít vstupní HTML soubor 'gone\\u202d.html'.\n");
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")), name + "\r\n! " + name +
+                                                             " (1): x\x9b"
+                                                             "2J\xc2\x9b"
+                                                             "31m\xe2\x81\xa6.png\r\n" +
+                                                             "gone\xe2\x80\xad.html\r\n");
+}
+
 // A password in a link is nobody's business but its writer's: standard
 // output, standard error and the reports show "***" for it. The old
 // program's result file keeps the bytes of the list, as its Save does;

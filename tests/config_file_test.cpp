@@ -218,7 +218,8 @@ TEST(ConfigFileTest, SettingsOfExternalWaitInTheFileForARunThatAsksForIt) {
   MemoryFileSystem files;
   files.AddFile("ci.toml",
                 "web = true\ncache = '.links-cache'\ncache-max-age = '2h'\ntimeout = 5\n"
-                "header = ['Authorization: secret']\ninclude-external = '^https://'\n");
+                "header = ['Authorization: secret']\nheader-host = 'api\\.example\\.org'\n"
+                "include-external = '^https://'\n");
   files.AddFile("a.html", "<a href=a.html>");
   std::ostringstream out, err;
   std::vector<std::string> args = {"--config=ci.toml", "a.html"};
@@ -256,6 +257,8 @@ TEST(ConfigFileTest, AFoundFileMayNotChooseWhatTheRunWritesOrSends) {
       {"output = '../home/.ssh/authorized_keys'\n", "output", "names a file that the run writes"},
       {"web = true\ncache = 'links.cache'\n", "cache", "names a file that the run writes"},
       {"header = ['X-Api-Key: k']\n", "header", "gives a header that the run sends to servers"},
+      {"header-host = 'evil\\.example'\n", "header-host",
+       "names the servers that the run's headers go to"},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;

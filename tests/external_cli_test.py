@@ -179,7 +179,8 @@ class OutputTest(ExternalTestCase):
             self.servers.url("/ok"), self.servers.url("/status/500")))
         cache = os.path.join(self.root, "answers")
         for form in ("text", "json", "sarif"):
-            result = self.run_check("--header", "Authorization: " + SECRET, "--format", form,
+            result = self.run_check("--header", "Authorization: " + SECRET,
+                                    "--header-host", r"127\.0\.0\.1", "--format", form,
                                     "--show-all", "--cache", cache, "--user-agent", "ci/1",
                                     "index.html")
             self.assertEqual(result.returncode, 1, result.stderr)
@@ -414,6 +415,12 @@ class OptionsTest(ExternalTestCase):
             (["--user-agent", "bot/1\r\nX-Token: " + SECRET],
              "--user-agent: the value of the header 'User-Agent' holds a control character"),
             (["--dump"], "--external cannot be used with --dump: --dump checks nothing"),
+            (["--header", "X-Token: " + SECRET],
+             "--header needs --header-host REGEX, the hosts that may receive the headers"),
+            (["--header-host", "api"],
+             "--header-host belongs to --header: add --header 'NAME: VALUE'"),
+            (["--header", "X-Token: " + SECRET, "--header-host", "a("],
+             "--header-host: 'a(' is not a pattern: missing ): a("),
         ]
         for args, message in cases:
             result = self.run_check(*(args + ["index.html"]))

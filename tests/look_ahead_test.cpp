@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -17,8 +19,11 @@
 #include "cli/check_command.h"
 #include "engine/check_run.h"
 #include "engine/look_ahead.h"
+#include "engine/option_boxes.h"
+#include "platform/memory_file_system.h"
 #include "platform/posix_file_system.h"
 #include "tests/jobs_comparison.h"
+#include "tests/memory_site.h"
 #include "tests/site_generator.h"
 #include "tests/test_util.h"
 
@@ -151,6 +156,18 @@ TEST(LookAheadTest, WorkersThatStopInTheMiddleOfTheRunChangeNothing) {
     ExpectSameAsOneThread({"--depth", "4", "--show-all", "--stats", "site/index.html"}, dir);
   }
   SetMostEntriesWithWorkersForTesting(150'000);
+}
+
+// With the default jobs the workers start between two documents, when the
+// run finds room for them.
+TEST(LookAheadTest, WorkersThatStartInTheMiddleOfTheRunChangeNothing) {
+  testing::TempDir dir;
+  testing::ScopedWorkingDirectory cwd(dir.path());
+  WriteMixedSite(dir);
+  testing::ExpectSameWhenWorkersStartMidway(
+      {"--follow", "--show-all", "--show-depth", "--stats", "--list-files", "site/index.html"},
+      dir);
+  testing::ExpectSameWhenWorkersStartMidway({"--depth", "4", "--show-all", "site/index.html"}, dir);
 }
 
 // The workers key their tables by a hash of the path; paths of one hash
@@ -309,6 +326,84 @@ TEST(LookAheadTest, FilesThatChangeDuringTheRunAreSeenWhenTheWalkComesToThem) {
       else
         EXPECT_EQ(run, first) << c.name;
     }
+  }
+}
+
+// The walk (the test's own thread) waits at its open test of "c.htm", the
+// second link of the first page, until a worker has asked `question` about
+// `path` for the `nth` time; right after that question the worker's thread
+// makes `change`. So the change falls between a worker's look and the
+// walk's, every time, without a pause.
+struct WorkerChange {
+  const char* name;
+  MemoryFileSystem::Call question;
+  const char* path;
+  int nth;
+  std::function<void(testing::MemorySite&)> change;
+};
+
+std::vector<std::string> CheckMemorySite(testing::MemorySite& site, unsigned jobs) {
+  DocumentList list;
+  AddDocument(list, site.Path("a.htm"), false, 0, 0, nullptr, true);
+  testing::FakeCheckHost host;
+  host.Check({kBoxFollowLinks, kBoxOk, kBoxAlreadyChecked});
+  RunCheck(list, host, site.files, {}, {}, jobs);
+  return host.resultLines;
+}
+
+void WriteSiteOfChanges(testing::MemorySite& site) {
+  site.Write("a.htm", "<a href=\"b.htm\">b</a>\n<a href=\"c.htm\">c</a>\n");
+  site.Write("b.htm", "<a href=\"x.htm\">x</a> <a href=\"t.htm\">t</a>\n");
+  for (const char* name : {"c.htm", "x.htm", "y.htm", "t.htm"})
+    site.Write(name, "");
+}
+
+TEST(LookAheadTest, WhatChangesAfterAWorkersLookIsReadAsTheWalkFindsIt) {
+  using Call = MemoryFileSystem::Call;
+  const std::vector<WorkerChange> cases = {
+      {"a document replaced while a worker reads it", Call::kOpenForReading, "b.htm", 1,
+       [](testing::MemorySite& site) { site.Write("b.htm", "<a href=\"y.htm\">y</a>\n"); }},
+      {"a document replaced after a worker read it", Call::kVersionOf, "b.htm", 2,
+       [](testing::MemorySite& site) { site.Write("b.htm", "<a href=\"y.htm\">y</a>\n"); }},
+      {"a target removed after a worker's open test", Call::kVersionOf, "t.htm", 2,
+       [](testing::MemorySite& site) { site.files.Remove(site.Path("t.htm")); }},
+  };
+  for (const WorkerChange& c : cases) {
+    testing::MemorySite expected;
+    WriteSiteOfChanges(expected);
+    c.change(expected);
+    const std::vector<std::string> lines = CheckMemorySite(expected, 1);
+
+    testing::MemorySite site;
+    WriteSiteOfChanges(site);
+    site.files.answerFromAnyThread = true;
+    const std::thread::id walk = std::this_thread::get_id();
+    const std::string watched = site.Path(c.path);
+    const std::string waitAt = site.Path("c.htm");
+    std::mutex mutex;
+    std::condition_variable changed;
+    int asked = 0;
+    bool made = false;
+    bool waited = false;
+    site.files.afterCall = [&](Call call, std::string_view path) {
+      if (std::this_thread::get_id() == walk) {
+        if (call == Call::kCanOpenForReading && path == waitAt) {
+          std::unique_lock<std::mutex> lock(mutex);
+          waited = changed.wait_for(lock, std::chrono::seconds(20), [&] { return made; });
+        }
+        return;
+      }
+      if (call != c.question || path != watched)
+        return;
+      std::lock_guard<std::mutex> lock(mutex);
+      if (++asked == c.nth) {
+        c.change(site);
+        made = true;
+        changed.notify_all();
+      }
+    };
+    EXPECT_EQ(CheckMemorySite(site, 2), lines) << c.name;
+    EXPECT_TRUE(waited) << c.name << ": no worker asked what the case changes after";
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,32 @@ TEST(MemoryFileSystemTest, RecordsEveryCallAndLetsATestActBetweenThem) {
                                                                 {Call::kKindOf, "b.htm"}}));
   EXPECT_EQ(files.CountOf(Call::kOpenForReading, "a.htm"), 1u);
   EXPECT_EQ(files.CountOf(Call::kOpenForReading, "./a.htm"), 0u);
+}
+
+// Workers trust what they read only while a file keeps its version: every
+// change of a file must give another one, and nothing else may.
+TEST(MemoryFileSystemTest, AFileChangedInAnyWayHasAnotherVersion) {
+  MemoryFileSystem files;
+  files.AddFile("/d/a.htm", "<a href=b.htm>");
+  files.AddDirectory("/d/sub");
+  files.AddSpecialFile("/d/fifo");
+  files.AddSymbolicLink("/d/link", "a.htm");
+  const std::optional<FileVersion> first = files.VersionOf("/d/a.htm");
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->IsRegularFile());
+  EXPECT_EQ(files.VersionOf("/d/link"), first);  // links are followed
+  files.AddFile("/d/other.htm", "x");
+  EXPECT_EQ(files.VersionOf("/d/a.htm"), first) << "another file changed";
+  EXPECT_FALSE(files.VersionOf("/d/sub")->IsRegularFile());
+  EXPECT_FALSE(files.VersionOf("/d/fifo")->IsRegularFile());
+  EXPECT_FALSE(files.VersionOf("/d/missing"));
+
+  files.AddFile("/d/a.htm", "<a href=b.htm>");
+  const std::optional<FileVersion> again = files.VersionOf("/d/a.htm");
+  EXPECT_NE(again, first) << "put again with the same bytes";
+  files.Remove("/d/a.htm");
+  EXPECT_FALSE(files.VersionOf("/d/a.htm"));
+  EXPECT_EQ(files.CountOf(MemoryFileSystem::Call::kVersionOf, "/d/a.htm"), 4u);
 }
 
 }  // namespace

@@ -172,5 +172,32 @@ TEST(OutOfMemoryTest, WorkersAreLimitedToWhatTheAddressSpaceAllows) {
   }
 }
 
+// One link value of 64 MB costs about the page that holds it, in both
+// modes: the old scanner keeps 1023 bytes of a token, and web mode keeps
+// only the start of a link over 2 MiB, instead of the value, its target
+// and its result line, each as large as the page.
+TEST(OutOfMemoryTest, AHugeLinkCostsAboutItsPage) {
+#ifdef ZARVINEK_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory would be measured too";
+#endif
+  testing::TempDir dir;
+  constexpr std::size_t kValue = std::size_t{64} << 20;
+  {
+    std::ofstream page(dir.Path("huge.html"), std::ios::binary);
+    page << "<a href=\"" << std::string(kValue, 'a') << "\">x</a><img src=x.png>\n";
+  }
+  dir.Write("x.png", "");
+  for (const char* mode : {"--follow", "--web"}) {
+    testing::ChildOptions options;
+    options.workingDirectory = dir.path().string();
+    options.arguments = {ZARVINEK_CHECK_PROGRAM, mode, "--show-ok", "huge.html"};
+    testing::ChildResult result = testing::RunChild(options);
+    ASSERT_TRUE(result.ExitedWith(1)) << mode << ": " << result.Describe() << "\n" << result.err;
+    EXPECT_LT(result.peakResidentKb, std::int64_t(2 * kValue / 1024)) << mode;
+    EXPECT_LT(result.out.size(), std::size_t{8192}) << mode;
+    EXPECT_NE(result.out.find("* huge.html (1): x.png\n"), std::string::npos) << mode;
+  }
+}
+
 }  // namespace
 }  // namespace zarvinek

@@ -202,6 +202,44 @@ TEST_F(WebCheckCommandTest, ControlBytesOfLinksAreEscapedOnTheTerminal) {
   EXPECT_EQ(out.str(), "! odd.html (1): gone\\x1b[31m.html\n");
 }
 
+TEST_F(WebCheckCommandTest, C1AndBidiControlsOfLinksAreEscapedOnTheTerminal) {
+  dir.Write("odd\xe2\x81\xa7.html", "<a href='gone\xe2\x80\xae\xc2\x9b.html'>");
+  EXPECT_EQ(Run({"--web", "-o", "out.txt", "odd\xe2\x81\xa7.html", "no\xe2\x80\xaa.html"}),
+            kExitProblems);
+  EXPECT_EQ(out.str(), "! odd\\u2067.html (1): gone\\u202e\\u009b.html\n");
+  EXPECT_NE(err.str().find("no\\u202a.html"), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().find("\xe2\x80\xaa"), std::string::npos) << err.str();
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")),
+            "! odd\xe2\x81\xa7.html (1): gone\xe2\x80\xae\xc2\x9b.html\r\n");
+}
+
+// A link value over 2 MiB, which no browser follows, is '!' and shown by
+// its first kilobyte; one of 2 MiB is checked as any other; a base href
+// over 2 MiB is ignored, as a browser ignores a base it cannot parse.
+TEST_F(WebCheckCommandTest, LinksOver2MiBAreBrokenAndShownByTheirStart) {
+  constexpr std::size_t kLongest = std::size_t{2} << 20;
+  const std::string query = "clean.html?" + std::string(kLongest - 11, 'q');
+  const std::string tooLong = query + "q";
+  dir.Write("long.html", "<a href='" + query + "'>\n<a href='" + tooLong + "'>\n<img srcset='" +
+                             tooLong + " 2x, public/img/logo.png'>");
+  EXPECT_EQ(Run({"--web", "--show-ok", "--format", "json", "long.html"}), kExitProblems);
+  const std::string shown = query.substr(0, 1024) + "... (over 2 MiB, not checked)";
+  EXPECT_NE(out.str().find("\"line\":1,\"link\":\"" + query + "\""), std::string::npos);
+  EXPECT_NE(out.str().find("\"marker\":\"!\",\"document\":\"long.html\",\"line\":2,\"link\":\"" +
+                           shown + "\",\"depth\":0,\"reason\":\"link over 2 MiB\"}\n"),
+            std::string::npos);
+  EXPECT_NE(out.str().find("\"line\":3,\"link\":\"" + shown + "\""), std::string::npos);
+  EXPECT_NE(out.str().find("\"marker\":\"*\",\"document\":\"long.html\",\"line\":3,\"link\":"
+                           "\"public/img/logo.png\""),
+            std::string::npos);
+  EXPECT_LT(out.str().size(), query.size() + 8192);  // only the link checked is whole
+
+  dir.Write("base.html",
+            "<base href='public/" + std::string(kLongest, 'b') + "/'><a href=clean.html>");
+  EXPECT_EQ(Run({"--web", "--show-ok", "base.html"}), kExitClean);
+  EXPECT_EQ(out.str(), "* base.html (1): clean.html\n");
+}
+
 // libcurl and its libraries are loaded by the first URL a run asks, and not
 // by one that asks none, --external or not.
 TEST_F(WebCheckCommandTest, LibcurlIsLoadedOnlyForAUrlToAsk) {

@@ -237,9 +237,38 @@ bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host,
   return whole && reason.empty();
 }
 
+// The scheme and the host name (lower case) of an absolute URL, as
+// libcurl reads it; false when it cannot.
+bool SchemeAndHostName(const CurlLibrary& curl, const std::string& url, std::string& scheme,
+                       std::string& name) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl.url(), curl.url_cleanup);
+  if (!parsed)
+    throw std::bad_alloc();
+  if (curl.url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    return false;
+  char* schemePart = nullptr;
+  char* namePart = nullptr;
+  bool whole = curl.url_get(parsed.get(), CURLUPART_SCHEME, &schemePart, 0) == CURLUE_OK &&
+               curl.url_get(parsed.get(), CURLUPART_HOST, &namePart, 0) == CURLUE_OK;
+  if (whole) {
+    scheme = LoweredAscii(schemePart);
+    name = LoweredAscii(namePart);
+  }
+  curl.free(schemePart);
+  curl.free(namePart);
+  return whole;
+}
+
 // One distinct URL of the run.
 struct Job {
   std::string url;
+  // Where the next request goes: the URL itself, or where the redirects
+  // that the checker follows itself (those of a request with headers) have
+  // led so far; empty for the URL itself.
+  std::string nextUrl;
+  int redirectsFollowed = 0;
+  // A redirect has left the hosts that the headers are for.
+  bool headersLeft = false;
   std::size_t firstRequest = 0;
   bool wantPage = false;
   std::size_t host = 0;
@@ -280,6 +309,10 @@ struct Transfer {
   std::size_t limit = 0;
   bool cut = false;  // the body went beyond the limit; reading stopped there
   std::string contentType;
+  // The request carries the headers, and libcurl does not follow its
+  // redirects: the checker does, and takes the headers along only while
+  // they stay with the hosts they are for.
+  bool withHeaders = false;
   char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -343,6 +376,8 @@ class Checker final {
   void Start(std::size_t job);
   void Finish(CURL* easy, CURLcode code);
   bool WaitForRetryAfter(Host& host, std::size_t job, curl_off_t seconds, Clock::time_point now);
+  bool HeadersGoTo(const std::string& url) const;
+  bool FollowRedirect(Job& job, std::size_t index, int status, const char* location);
   void Succeed(Job& job, int status, std::string finalUrl, Transfer& transfer);
   void Fail(Job& job, int status, std::string finalUrl, std::string reason);
   void RetryAt(std::size_t job, Clock::time_point when);
@@ -521,16 +556,18 @@ void Checker::Start(std::size_t index) {
     throw std::bad_alloc();
   transfer->easy = easy;
 
-  Set(curl_, easy, CURLOPT_URL, job.url);
+  const std::string& url = job.nextUrl.empty() ? job.url : job.nextUrl;
+  Set(curl_, easy, CURLOPT_URL, url);
   Set(curl_, easy, CURLOPT_PROTOCOLS_STR, std::string("http,https"));
   Set(curl_, easy, CURLOPT_REDIR_PROTOCOLS_STR, std::string("http,https"));
-  Set(curl_, easy, CURLOPT_FOLLOWLOCATION, 1L);
-  Set(curl_, easy, CURLOPT_MAXREDIRS, long(options_.maxRedirects));
+  transfer->withHeaders = headers_ != nullptr && !job.headersLeft && HeadersGoTo(url);
+  Set(curl_, easy, CURLOPT_FOLLOWLOCATION, transfer->withHeaders ? 0L : 1L);
+  Set(curl_, easy, CURLOPT_MAXREDIRS, long(options_.maxRedirects - job.redirectsFollowed));
   Set(curl_, easy, CURLOPT_NOSIGNAL, 1L);
   Set(curl_, easy, CURLOPT_TIMEOUT_MS, long(options_.timeout.count()));
   Set(curl_, easy, CURLOPT_CONNECTTIMEOUT_MS, long(options_.timeout.count()));
   Set(curl_, easy, CURLOPT_USERAGENT, options_.userAgent);
-  if (headers_ != nullptr)
+  if (transfer->withHeaders)
     curl_.easy_setopt(easy, CURLOPT_HTTPHEADER, headers_);
   curl_.easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
   Set(curl_, easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
@@ -572,6 +609,9 @@ void Checker::Finish(CURL* easy, CURLcode code) {
   curl_.easy_getinfo(easy, CURLINFO_RETRY_AFTER, &retryAfter);
   long osErrno = 0;
   curl_.easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+  char* location = nullptr;
+  if (transfer->withHeaders)
+    curl_.easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
   char* contentType = nullptr;
   curl_.easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
   if (contentType != nullptr)
@@ -606,6 +646,8 @@ void Checker::Finish(CURL* easy, CURLcode code) {
     Succeed(job, httpStatus, std::move(finalUrl), *transfer);
     return;
   }
+  if (location != nullptr && FollowRedirect(job, transfer->job, httpStatus, location))
+    return;
   if (!job.useGet && (httpStatus == 403 || httpStatus == 405 || httpStatus == 501)) {
     job.useGet = true;  // some servers answer only GET
     RetryAt(transfer->job, now);
@@ -649,6 +691,43 @@ bool Checker::WaitForRetryAfter(Host& host, std::size_t index, curl_off_t second
   host.notBefore = std::max(host.notBefore, due);
   ++job.retryAfterWaits;
   RetryAt(index, due);
+  return true;
+}
+
+bool Checker::HeadersGoTo(const std::string& url) const {
+  std::string scheme;
+  std::string name;
+  return options_.headerHosts && SchemeAndHostName(curl_, url, scheme, name) &&
+         options_.headerHosts(name);
+}
+
+// A redirect of a request with headers, followed as libcurl would follow
+// it: the next request goes out at once, with the headers only while the
+// redirects stay with their hosts. False when `location` is none.
+bool Checker::FollowRedirect(Job& job, std::size_t index, int status, const char* location) {
+  std::string target = location;
+  std::string fromScheme;
+  std::string toScheme;
+  std::string name;
+  const std::string& from = job.nextUrl.empty() ? job.url : job.nextUrl;
+  if (!SchemeAndHostName(curl_, from, fromScheme, name) ||
+      !SchemeAndHostName(curl_, target, toScheme, name))
+    return false;
+  if (toScheme != "http" && toScheme != "https") {
+    Fail(job, status, std::move(target), "redirect to a scheme other than http or https");
+    return true;
+  }
+  if (job.redirectsFollowed >= options_.maxRedirects) {
+    Fail(job, status, from,
+         "too many redirects (more than " + std::to_string(options_.maxRedirects) + ")");
+    return true;
+  }
+  bool downgraded = fromScheme == "https" && toScheme == "http";
+  if (downgraded || !options_.headerHosts || !options_.headerHosts(name))
+    job.headersLeft = true;
+  ++job.redirectsFollowed;
+  job.nextUrl = std::move(target);
+  RetryAt(index, Clock::now());
   return true;
 }
 

@@ -60,7 +60,7 @@ void PageLinks::OnStartTag(const StartTag& tag) {
           Add(tag.name, attribute.name, url, attribute.line, false);
         break;
       case AttributeRole::kBase:
-        if (!hasBase_) {
+        if (!hasBase_ && attribute.value.size() <= kLongestLink) {
           hasBase_ = true;
           baseHref_.assign(attribute.value);
         }
@@ -94,6 +94,9 @@ void PageLinks::Add(std::string_view element, std::string_view attribute, std::s
                     WebLine line, bool followed) {
   Link link;
   link.names = NamesOf(element, attribute);
+  link.tooLong = value.size() > kLongestLink;
+  if (link.tooLong)
+    value = value.substr(0, kKeptOfTooLong);
   link.value = arena_.size();
   link.valueSize = value.size();
   arena_ += value;

@@ -245,6 +245,10 @@ void PageLookAhead::Work() {
       // it lasts.
       page.reset();
       found.clear();
+    } catch (const TooManyOpenFiles&) {
+      // Likewise with descriptors: the walk stops if it meets the lack.
+      page.reset();
+      found.clear();
     }
     lock.lock();
     Finish(task, std::move(page), found);
@@ -253,6 +257,7 @@ void PageLookAhead::Work() {
       worker.TestTargets();
     } catch (const std::bad_alloc&) {
       // Hints only: the walk tests the targets itself.
+    } catch (const TooManyOpenFiles&) {
     }
     lock.lock();
   }

@@ -12,8 +12,11 @@
 #include "engine/web/page_links.h"
 #include "engine/web/page_look_ahead.h"
 #include "engine/web/site_pages.h"
+#include "engine/worker_start.h"
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
+#include "platform/open_file_limit.h"
+#include "platform/system_resources.h"
 
 namespace zarvinek::web {
 namespace {
@@ -91,11 +94,16 @@ class WebRun {
         pending_.push_back({std::move(path), 0, identity});
     }
     std::reverse(pending_.begin(), pending_.end());
-    if (jobs_ > 1 && files_.AnswersFromAnyThread()) {
-      lookAheadStore_.emplace(files_, LookAheadOptions(), jobs_ - 1);
-      lookAhead_ = &*lookAheadStore_;
+    if (files_.AnswersFromAnyThread()) {
+      if (jobs_ == kJobsAsTheRunFinds) {
+        workerStart_.emplace(JobsWithinOpenFileLimit(DefaultJobs()) - 1);
+      } else if (jobs_ > 1) {
+        lookAheadStore_.emplace(files_, LookAheadOptions(), jobs_ - 1);
+        lookAhead_ = &*lookAheadStore_;
+      }
     }
     while (!pending_.empty()) {
+      StartWorkersWhenWorthIt();
       RequestNextPages();
       PendingDocument document = std::move(pending_.back());
       pending_.pop_back();
@@ -179,6 +187,19 @@ class WebRun {
     options.root = root_;
     options.testTargets = !options_.dump || options_.followLinks;
     return options;
+  }
+
+  // With the default jobs: starts the workers once the run shows room for
+  // them (WorkerStart). What they read is a head start only, so starting
+  // between two pages changes nothing the run reports.
+  void StartWorkersWhenWorthIt() {
+    if (!workerStart_)
+      return;
+    if (unsigned workers = workerStart_->WorkersToStart(pending_.size())) {
+      workerStart_.reset();
+      lookAheadStore_.emplace(files_, LookAheadOptions(), workers);
+      lookAhead_ = &*lookAheadStore_;
+    }
   }
 
   // Names the pages below the top of the stack, which the run reads after
@@ -329,6 +350,15 @@ class WebRun {
   void CheckLink(const PendingDocument& document, const LinkBase& base, const PageLinks& page,
                  const PageLinks::Link& link) {
     std::string_view value = page.Value(link);
+    if (link.tooLong) {
+      // No browser follows it: '!', shown by its start and why. The dump
+      // shows where the start alone would lead.
+      shownStart_.assign(value);
+      shownStart_ += "... (over 2 MiB, not checked)";
+      if (!options_.dump)
+        return Report(VerdictMarker::kBroken, document, link, shownStart_, {}, kReasonTooLong);
+      value = shownStart_;
+    }
     base.Resolve(value, root_, target_);
     if (options_.dump) {
       host_.OnLinkFound({document.path, link.line, page.Element(link), page.Attribute(link), value,
@@ -566,6 +596,7 @@ class WebRun {
   std::unordered_map<FileIdentity, std::unique_ptr<PreparedPage>, IdentityHash> readAhead_;
   std::size_t readAheadBytes_ = 0;
   std::vector<std::unique_ptr<PreparedPage>> spareCollectors_;
+  std::optional<WorkerStart> workerStart_;  // with the default jobs, until workers start
   std::optional<PageLookAhead> lookAheadStore_;
   PageLookAhead* lookAhead_ = nullptr;  // while the run has workers
   std::size_t pagesAskedOfWorkers_ = 0;
@@ -576,7 +607,8 @@ class WebRun {
   const PageAnchors* documentAnchors_ = nullptr;
   LinkTarget target_;
   PageBuffer pageBytes_;
-  std::string decoded_;  // the text of a page in UTF-16
+  std::string shownStart_;  // the start of a link too long to check
+  std::string decoded_;     // the text of a page in UTF-16
   std::string line_;
 };
 

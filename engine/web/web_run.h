@@ -132,6 +132,7 @@ inline constexpr std::string_view kReasonRootUnknown = "no root directory";
 /// The target opens, but holds no id or name that the fragment names.
 inline constexpr std::string_view kReasonFragment = "fragment";
 inline constexpr std::string_view kReasonExcluded = "excluded";
+inline constexpr std::string_view kReasonTooLong = "link over 2 MiB";
 
 struct WebRunResult {
   CheckTally tally;
@@ -159,7 +160,8 @@ struct WebRunResult {
 /// identity is the file's); it is named by the path that first reached it.
 /// Each target path is tested once; every link gets its own verdict.
 ///
-/// With `jobs` above 1, and a file system that answers from any thread,
+/// With `jobs` above 1 (or kJobsAsTheRunFinds, once the run starts them),
+/// and a file system that answers from any thread,
 /// `jobs - 1` worker threads read and tokenize pages ahead of the run
 /// (PageLookAhead); the run gives the same verdicts, reports and result
 /// in the same order as with one.
