@@ -99,7 +99,7 @@ test: build build-asan build-release
 tsan: deps $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target cli_tests reliability_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/cli_tests \
-	  --gtest_filter='LookAheadTest.*:CheckCommandTest.*:PageLookAhead*:WebCheckCommandTest.*:WebFragmentsCommandTest.*'
+	  --gtest_filter='LookAheadTest.*:*LookAheadAwkwardSiteTest.*:CheckCommandTest.*:PageLookAhead*:WebCheckCommandTest.*:WebFragmentsCommandTest.*'
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/reliability_tests \
 	  --gtest_filter='LargeSiteTest.*:HostileSiteTest.*'
 

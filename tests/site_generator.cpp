@@ -79,7 +79,7 @@ class AwkwardSiteWriter {
     // which is the same file at every depth; or it goes once more through
     // a link to its own directory, which the kernel follows only so often.
     std::filesystem::create_directory_symlink(".", root / "a." / "self");
-    const std::size_t steps[] = {3, 16, 64, 256};
+    const std::size_t steps[] = {12, 32, 64, 256};
     const std::size_t step = steps[Below(std::size(steps))];
     const std::string next = Chance(25) ? "self/c.htm" : "." + std::string(step + 1, '/') + "c.htm";
     WritePage(root / "a." / "c.htm", PageHtml("a.", "<A HREF=\"" + next + "\">\n"));
