@@ -180,7 +180,9 @@ constexpr CommandLineOption kOptions[] = {
      "with --cache: how old a kept answer may be, e.g. 30s, 10m, 2h, 1d (default 1d)"},
     {"config", 0, Action::kConfig, {}, "FILE",
      "read the options from FILE instead of ./zarvinek.toml (each long option a key: "
-     "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win"},
+     "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win; "
+     "output, cache and the headers are taken only from a FILE named here, never from a "
+     "./zarvinek.toml that the run finds by itself"},
     {"no-config", 0, Action::kNoConfig, {}, "", "read no configuration file"},
     {"print-config", 0, Action::kPrintConfig, {}, "",
      "print the settings of the run as a configuration file, each with where it came "
