@@ -7,6 +7,8 @@
 # links with libcurl; python3-html5lib is the tests' reference tokenizer,
 # openssl makes the certificates of the tests' HTTPS servers, nghttp2-server
 # (nghttpd) is their HTTP/2 server, and lintian checks the packages.
+# gettext makes the catalogues of zarvinek-check's messages and checks that
+# each is translated; locales gives the tests a Czech locale (localedef).
 # dpkg-dev (dpkg-shlibdeps) makes `make package` find the package's
 # dependencies; desktop-file-utils, man-db and groff-base check its desktop
 # entry and manual pages.
@@ -16,7 +18,7 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             xvfb xauth fonts-dejavu-core qt6-translations-l10n \
             python3 nodejs npm \
             libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl \
-            nghttp2-server lintian
+            nghttp2-server lintian gettext locales
 
 # The benchmarks read the HTML of these documentation packages, and time
 # with these tools.
@@ -101,7 +103,7 @@ tsan: deps $(TSAN_BUILD)/build.ninja
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/cli_tests \
 	  --gtest_filter='LookAheadTest.*:CheckCommandTest.*:PageLookAhead*:WebCheckCommandTest.*:WebFragmentsCommandTest.*'
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/reliability_tests \
-	  --gtest_filter='LargeSiteTest.*:HostileSiteTest.*'
+	  --gtest_filter='LargeSiteTest.*:HostileSiteTest.*:OpenFileLimitTest.*'
 
 # The tests of huge inputs that need minutes and gigabytes of disk (a 2 GB
 # document); make test leaves them out.

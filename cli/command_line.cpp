@@ -48,6 +48,9 @@ enum class Action {
   kConfig,
   kNoConfig,
   kPrintConfig,
+  kSummary,
+  kGroupBy,
+  kColour,
 };
 
 /// One option of zarvinek-check. The options that stand for a box of the
@@ -136,6 +139,17 @@ constexpr CommandLineOption kOptions[] = {
     {"exclude-path", 0, Action::kExcludePath, {}, "REGEX",
      "with --web: documents whose path matches REGEX are neither read nor listed as "
      "orphans; links to them are still tested; repeatable"},
+    {"summary", 0, Action::kSummary, {}, "WHEN",
+     "with --web: after the result lines, list each broken target (the most linked first) "
+     "with its reason, how many links on how many pages lead to it and where, then the "
+     "totals: 'auto' (when a link is broken; the default), 'always' or 'never'"},
+    {"group-by", 0, Action::kGroupBy, {}, "WHAT",
+     "with --web: list the result lines by 'target' (a block for each broken target with "
+     "the places of its links), by 'page' (a block for each page), or as they come "
+     "('none', the default); the -o file keeps them as they come"},
+    {"color", 0, Action::kColour, {}, "WHEN",
+     "colour web mode's lines: 'auto' (when standard output is a terminal, NO_COLOR is "
+     "unset and TERM is not 'dumb'; the default), 'always' or 'never'"},
     {"external", 0, Action::kExternal, {}, "",
      "with --web: check the http and https links over the network too, each URL once, "
      "after the local links (HEAD, or GET where needed; redirects followed)"},
@@ -166,7 +180,9 @@ constexpr CommandLineOption kOptions[] = {
      "with --cache: how old a kept answer may be, e.g. 30s, 10m, 2h, 1d (default 1d)"},
     {"config", 0, Action::kConfig, {}, "FILE",
      "read the options from FILE instead of ./zarvinek.toml (each long option a key: "
-     "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win"},
+     "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win; "
+     "output, cache and the headers are taken only from a FILE named here, never from a "
+     "./zarvinek.toml that the run finds by itself"},
     {"no-config", 0, Action::kNoConfig, {}, "", "read no configuration file"},
     {"print-config", 0, Action::kPrintConfig, {}, "",
      "print the settings of the run as a configuration file, each with where it came "
@@ -298,6 +314,39 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
   }
 }
 
+// --summary, --group-by and --color: one word of a few.
+bool ApplyPresentation(const CommandLineOption& option, const std::string& argument,
+                       CommandLine& commandLine, std::string& error) {
+  auto refuse = [&](std::string_view words) {
+    error.assign("--").append(option.longName).append(" takes ").append(words);
+    error.append(", not '").append(argument).append("'");
+    return false;
+  };
+  if (option.action == Action::kGroupBy) {
+    if (argument == "target")
+      commandLine.groupBy = GroupBy::kTarget;
+    else if (argument == "page")
+      commandLine.groupBy = GroupBy::kPage;
+    else if (argument == "none")
+      commandLine.groupBy = GroupBy::kNone;
+    else
+      return refuse("target, page or none");
+    return true;
+  }
+  int when = argument == "never" ? 0 : argument == "auto" ? 1 : argument == "always" ? 2 : -1;
+  if (when < 0)
+    return refuse("auto, always or never");
+  if (option.action == Action::kSummary) {
+    constexpr SummaryWhen kWhens[] = {SummaryWhen::kNever, SummaryWhen::kAuto,
+                                      SummaryWhen::kAlways};
+    commandLine.summary = kWhens[when];
+  } else {
+    constexpr ColourMode kModes[] = {ColourMode::kNever, ColourMode::kAuto, ColourMode::kAlways};
+    commandLine.colour = kModes[when];
+  }
+  return true;
+}
+
 // Returns false with `error` set when the argument is not one the option takes.
 bool Apply(const CommandLineOption& option, const std::string& argument, CommandLine& commandLine,
            std::string& error) {
@@ -358,6 +407,10 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kPrintConfig:
       commandLine.printConfig = true;
       break;
+    case Action::kSummary:
+    case Action::kGroupBy:
+    case Action::kColour:
+      return ApplyPresentation(option, argument, commandLine, error);
     case Action::kWeb:
       commandLine.web = true;
       break;
@@ -524,8 +577,9 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   if (given("depth") && !CheckDepth(commandLine, error))
     return false;
   if (!commandLine.web) {
-    for (std::string_view name : {"root-dir", "index-file", "dump", "no-fragments",
-                                  "fragments-are-errors", "exclude", "exclude-path", "external"}) {
+    for (std::string_view name :
+         {"root-dir", "index-file", "dump", "no-fragments", "fragments-are-errors", "exclude",
+          "exclude-path", "external", "summary", "group-by"}) {
       if (given(name)) {
         error.assign("--").append(name).append(" belongs to web mode: add --web");
         return false;
@@ -588,6 +642,9 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
     case Action::kUserAgent:
     case Action::kIncludeExternal:
     case Action::kCacheMaxAge:
+    case Action::kSummary:
+    case Action::kGroupBy:
+    case Action::kColour:
       return true;
     case Action::kOutput:
     case Action::kCache:

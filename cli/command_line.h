@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/broken_summary.h"
 #include "cli/external_links.h"
+#include "cli/terminal_colour.h"
 #include "engine/web/pattern_set.h"
 
 namespace zarvinek {
@@ -69,6 +71,10 @@ struct CommandLine {
   /// their patterns compiled as they are given.
   bool noFragments = false;
   bool fragmentsAreErrors = false;
+  /// --summary, --group-by and --color.
+  SummaryWhen summary = SummaryWhen::kAuto;
+  GroupBy groupBy = GroupBy::kNone;
+  ColourMode colour = ColourMode::kAuto;
   web::PatternSet excludeLinks;
   web::PatternSet excludePaths;
   /// The long name of every option given, for the checks of each mode.

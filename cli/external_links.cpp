@@ -186,6 +186,7 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
   for (std::size_t u = 0; u < urls_.size(); ++u) {
     if (urls_[u].malformed) {
       results[u].finalUrl = urls_[u].text;
+      results[u].cause = Reason::kMalformedUrl;
       results[u].reason = kReasonMalformedUrl;
       results[u].checkedAt = UnixNow();
     }
@@ -206,7 +207,7 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
     const web::ExternalResult& result = results[u];
     for (std::size_t index : urls_[u].links) {
       const Link& link = links_[index];
-      ExternalLinkVerdict verdict{link.link, urls_[u].text, result.ok, false, &result};
+      ExternalLinkVerdict verdict{link.link, urls_[u].text, result.ok, false, &result, {}};
       if (result.ok && anchors[u] && link.hasFragment && NeedsThePage(link.fragment)) {
         // In a page cut short the place may lie beyond the cut: only a
         // whole page tells that a fragment is missing.

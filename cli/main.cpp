@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "cli/check_command.h"
+#include "cli/language.h"
 #include "cli/signal_catcher.h"
 #include "cli/terminal_text.h"
 #include "platform/codepage.h"
@@ -51,6 +53,10 @@ zarvinek::TerminalInfo QueryTerminal() {
     terminal.columns = size.ws_col;
   if (auto out = zarvinek::PosixFileSystem::IdentityOfOpenRegularFile(STDOUT_FILENO))
     terminal.outFile = {out->device, out->inode};
+  const char* noColor = std::getenv("NO_COLOR");
+  terminal.noColor = noColor != nullptr && *noColor != '\0';
+  if (const char* term = std::getenv("TERM"))
+    terminal.term = term;
   return terminal;
 }
 
@@ -152,6 +158,7 @@ int main(int argc, char** argv) {
   // and ended like a full disk, instead of the end of the program.
   ::signal(SIGXFSZ, SIG_IGN);
   std::ios::sync_with_stdio(false);
+  zarvinek::UseUsersLanguage();
   try {
     // Inside: even its buffer is memory that may not be there.
     LargeOutputBuffer output;

@@ -41,8 +41,19 @@ class RunOutput final {
             FileSystem& files, const OutputFiles& outputs);
 
   /// A result line: to standard output unless a report is written, and to
-  /// the result file, as its bytes (escaped on the terminal).
-  void AddResultLine(std::string_view line);
+  /// the result file, as its bytes (escaped on the terminal). `remark`
+  /// (UTF-8 and the line's bytes) follows it on standard output only: the
+  /// result file holds the lines alone.
+  void AddResultLine(std::string_view line, std::string_view remark = {});
+
+  /// A result line that standard output shows as `shown` (escaped, maybe
+  /// coloured, without its line feed), or not at all when `shown` is null
+  /// (it is listed later, in a group); the result file gets the line.
+  void AddResultLineShown(std::string_view line, const std::string* shown);
+
+  /// Text of the caller's own for standard output (escaped already), where
+  /// a report is not written: the grouped lines, the summary.
+  void WriteText(std::string_view text);
 
   /// A document is about to be read. Throws DocumentIsAnOutput when it is
   /// one of the run's outputs; lists it in the report when the box of the
@@ -60,8 +71,10 @@ class RunOutput final {
   void TargetMet(std::string_view target, const CheckTally& tally);
 
   /// A message to standard error (the progress line erased first); the
-  /// report keeps it as well, as an error unless it is `onlyANote`.
-  void Message(std::string_view text, bool onlyANote = false);
+  /// report keeps it as well, as an error unless it is `onlyANote`. When
+  /// `shown` is given, the terminal shows it instead (the message in the
+  /// user's language; the report's is English).
+  void Message(std::string_view text, bool onlyANote = false, std::string_view shown = {});
 
   /// Erases the progress line when standard output shares its terminal:
   /// called before anything is written there.

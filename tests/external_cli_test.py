@@ -19,6 +19,9 @@ import unittest
 from pty_run import run_on_terminal
 
 PROGRAM = os.environ.get("ZARVINEK_CHECK", "zarvinek-check")
+# The program speaks the language of the locale; these tests read English.
+os.environ["LC_ALL"] = "C"
+os.environ.pop("LANGUAGE", None)
 MULTITOOL = os.environ.get("SARIF_MULTITOOL", "")
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "external_server.py")
 SECRET = "Bearer s3cr3t-t0ken"
@@ -109,16 +112,22 @@ class OutputTest(ExternalTestCase):
         u = self.servers.url
         self.assertEqual(result.stdout.decode().splitlines(), [
             "* index.html (1): page.html",
-            "! index.html (4): missing.html",
-            ": index.html (7): mailto:jana@example.cz",
+            "! index.html (4): missing.html  — missing: missing.html",
+            ": index.html (7): mailto:jana@example.cz  — external, not checked",
             "* page.html (4): index.html",
-            "! index.html (2): " + u("/status/404"),
-            "! index.html (6): " + u("/status/404"),
+            "! index.html (2): " + u("/status/404") + "  — 404 Not Found",
+            "! index.html (6): " + u("/status/404") + "  — 404 Not Found",
             "* index.html (3): " + u("/ok"),
             "* page.html (1): " + u("/ok"),
             "* index.html (5): " + u("/page.html") + "#here",
-            "! page.html (2): " + u("/page.html") + "#nowhere",
+            "! page.html (2): " + u("/page.html") + "#nowhere  — no id \"nowhere\" in "
+            + u("/page.html"),
             "* page.html (3): " + u("/redirect/301/308"),
+            "",
+            u("/status/404") + " \u2014 404 Not Found \u2014 2 links on 1 page: index.html (2)",
+            "missing.html \u2014 missing \u2014 1 link on 1 page: index.html (4)",
+            u("/page.html") + "#nowhere \u2014 no such id \u2014 1 link on 1 page: page.html (2)",
+            "broken links: 4; broken targets: 3; pages with broken links: 2 of 2",
         ])
         # One request a URL, however many links hold it; the page once, with
         # GET, for both of its fragments.
@@ -132,8 +141,8 @@ class OutputTest(ExternalTestCase):
         result = self.run_check("--stats", "index.html")
         self.assertEqual(result.returncode, 0, result.stderr)
         text = result.stdout.decode()
-        self.assertIn("Odkazy v pořádku (*): 2", text)
-        self.assertIn("Nezkontrolované odkazy (:): 0", text)
+        self.assertIn("Links that are ok (*): 2", text)
+        self.assertIn("Links not checked (:): 0", text)
 
     def test_without_external_they_stay_unchecked(self):
         self.write("index.html", '<a href="%s">' % self.servers.url("/status/404"))
@@ -141,7 +150,8 @@ class OutputTest(ExternalTestCase):
                                 cwd=self.root, stdout=subprocess.PIPE, check=False)
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout.decode(),
-                         ": index.html (1): %s\n" % self.servers.url("/status/404"))
+                         ": index.html (1): %s  — external, not checked\n"
+                         % self.servers.url("/status/404"))
         self.assertEqual(self.servers.requests("/status/404"), 0)
 
     def test_include_external_leaves_the_others_unchecked(self):
@@ -150,7 +160,7 @@ class OutputTest(ExternalTestCase):
         result = self.run_check("--show-all", "--include-external", "/ok$", "index.html")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.decode().splitlines(), [
-            ": index.html (1): " + self.servers.url("/status/404"),
+            ": index.html (1): " + self.servers.url("/status/404") + "  — external, not checked",
             "* index.html (1): " + self.servers.url("/ok"),
         ])
         self.assertEqual(self.servers.requests("/status/404"), 0)

@@ -100,13 +100,14 @@ TEST(OutOfMemoryTest, WebPageTooLargeToHoldIsNamedAndTheRunGoesOn) {
   testing::ChildOptions options;
   options.workingDirectory = dir.path().string();
   options.addressSpaceLimit = 256u << 20;
-  options.arguments = {ZARVINEK_CHECK_PROGRAM, "--web", "--follow", "--jobs", "1",
+  options.arguments = {ZARVINEK_CHECK_PROGRAM, "--web",  "--follow",
+                       "--summary=never",      "--jobs", "1",
                        "site/index.html"};
   testing::ChildResult result = testing::RunChild(options);
   EXPECT_TRUE(result.ExitedWith(1)) << result.Describe() << "\n" << result.err;
   EXPECT_EQ(result.err,
             "zarvinek-check: cannot read 'site/huge.html': it is too large to hold in memory\n");
-  EXPECT_EQ(result.out, "! site/index.html (1): missing.html\n");
+  EXPECT_EQ(result.out, "! site/index.html (1): missing.html  \u2014 missing: site/missing.html\n");
 }
 
 // The SARIF log leaves as it is written: 25,000 broken links of some 900

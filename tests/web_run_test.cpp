@@ -40,7 +40,8 @@ class FakeWebHost final : public WebRunHost {
   }
   void OnVerdict(const LinkVerdict& v, const CheckTally&) override {
     verdicts.push_back({static_cast<char>(v.marker), std::string(v.document), v.line,
-                        std::string(v.link), std::string(v.target), std::string(v.reason)});
+                        std::string(v.link), std::string(v.target),
+                        std::string(ReasonWord(v.reason))});
   }
   void OnLinkFound(const FoundLink& link) override {
     found.push_back({std::string(link.document), link.line, std::string(link.element),
@@ -222,7 +223,7 @@ TEST_F(WebRunTest, LinksFromTheRoot) {
   WebRunResult result = Run({"public/docs/a.html"});
   EXPECT_EQ(result.rootRelativeLinks, 3);
   EXPECT_EQ(host.verdicts[0].marker, ':');
-  EXPECT_EQ(host.verdicts[0].reason, kReasonRootUnknown);
+  EXPECT_EQ(host.verdicts[0].reason, ReasonWord(Reason::kRootUnknown));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_NE(host.messages[0].find("3 links begin with '/'"), std::string::npos);
   EXPECT_NE(host.messages[0].find("--root-dir"), std::string::npos);
@@ -251,7 +252,7 @@ TEST_F(WebRunTest, DirectoriesLeadToTheirIndexFile) {
   options.indexFiles = {"default.htm", "index.htm"};
   Run({"a.html"});
   EXPECT_EQ(host.verdicts[0].target, "both/index.htm");
-  EXPECT_EQ(host.verdicts[3].reason, kReasonNoIndexFile);
+  EXPECT_EQ(host.verdicts[3].reason, ReasonWord(Reason::kNoIndexFile));
 }
 
 TEST_F(WebRunTest, ReasonsOfBrokenLinks) {

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/reason.h"
+
 namespace zarvinek::web {
 
 class ExternalAnswerCache;
@@ -60,8 +62,9 @@ struct ExternalResult {
   /// Where the redirects, if any, ended (or broke off); the URL itself when
   /// there were none.
   std::string finalUrl;
-  /// Why the URL is broken ("HTTP 404 Not Found", "connection refused");
-  /// empty when it is ok.
+  /// Why the URL is broken, and the same in words ("HTTP 404 Not Found",
+  /// "connection refused"); kNone and empty when it is ok.
+  Reason cause = Reason::kNone;
   std::string reason;
   /// Taken from the cache of an earlier run instead of the network.
   bool fromCache = false;

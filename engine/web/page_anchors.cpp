@@ -3,12 +3,29 @@
 #include <bit>
 #include <functional>
 
+#include "engine/edit_distance.h"
 #include "engine/web/html_tokenizer.h"
 #include "engine/web/link_target.h"
 #include "platform/ascii_case.h"
 
 namespace zarvinek::web {
 namespace {
+
+// Whether two names are the same but for their digits: "index-19" and
+// "index-1" are different numbered places, not a misspelling of one.
+bool DifferOnlyInDigits(std::string_view a, std::string_view b) {
+  auto next = [](std::string_view text, std::size_t at) {
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+      ++at;
+    return at;
+  };
+  std::size_t i = next(a, 0), j = next(b, 0);
+  while (i < a.size() && j < b.size() && a[i] == b[j]) {
+    i = next(a, i + 1);
+    j = next(b, j + 1);
+  }
+  return i == a.size() && j == b.size();
+}
 
 bool IsTop(std::string_view name) {
   return EqualFoldingAscii(name, "top");
@@ -97,6 +114,27 @@ bool PageAnchors::Holds(std::string_view fragment) const {
   std::string name;
   AppendPercentDecoded(name, fragment);
   return name.empty() || IsTop(name) || Contains(name);
+}
+
+std::string PageAnchors::Nearest(std::string_view fragment) const {
+  std::string wanted;
+  AppendPercentDecoded(wanted, fragment);
+  std::size_t limit = SuggestionLimit(wanted.size());
+  std::string_view nearest;
+  std::size_t nearestDistance = limit + 1;
+  for (const Slot& slot : table_) {
+    if (slot.size == 0)
+      continue;
+    std::string_view name(names_.data() + slot.offset, slot.size);
+    std::optional<std::size_t> distance = EditDistanceWithin(wanted, name, limit);
+    if (!distance || *distance == 0 || DifferOnlyInDigits(wanted, name))
+      continue;
+    if (*distance < nearestDistance || (*distance == nearestDistance && name < nearest)) {
+      nearest = name;
+      nearestDistance = *distance;
+    }
+  }
+  return std::string(nearest);
 }
 
 }  // namespace zarvinek::web

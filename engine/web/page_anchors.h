@@ -28,6 +28,11 @@ class PageAnchors final {
   /// "top" in any case.
   bool Holds(std::string_view fragment) const;
 
+  /// The id or name nearest to `fragment` (which the page does not hold)
+  /// by edit distance, within SuggestionLimit of its length; the smallest
+  /// in byte order among the nearest; empty when none is that near.
+  std::string Nearest(std::string_view fragment) const;
+
   /// How many distinct ids and names the page has.
   std::size_t size() const { return count_; }
 

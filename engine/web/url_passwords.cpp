@@ -1,5 +1,6 @@
 #include "engine/web/url_passwords.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zarvinek::web {
@@ -36,7 +37,13 @@ std::size_t AuthorityEnd(std::string_view text, std::size_t start) {
 }  // namespace
 
 bool MaskUrlPasswords(std::string_view text, std::string& masked) {
+  // Two searches that memchr runs pass over nearly every text: a password
+  // needs an '@' after the "//" (or a backslash) that starts its URL, and
+  // the '@' of a result line's marker has none before it.
   if (text.find('@') == std::string_view::npos)
+    return false;
+  std::size_t urlStart = std::min(text.find("//"), text.find('\\'));
+  if (urlStart == std::string_view::npos || text.find('@', urlStart) == std::string_view::npos)
     return false;
   bool found = false;
   std::size_t copied = 0;  // bytes of `text` already in `masked`

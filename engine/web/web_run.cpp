@@ -34,9 +34,9 @@ constexpr auto kStatistics =
 // The answer of the file system for one target path, kept for the run.
 struct TargetAnswer {
   bool ok = false;
-  bool scheduled = false;   // its page has been put on the run's way
-  std::string_view reason;  // for a target that is not ok
-  std::string file;         // the file tested: the path, or its index file
+  bool scheduled = false;         // its page has been put on the run's way
+  Reason reason = Reason::kNone;  // for a target that is not ok
+  std::string file;               // the file tested: the path, or its index file
   // For an ok target, once a link with a fragment led to it: whether its
   // fragments are checked (it is a page that can be read, not excluded),
   // and the page's anchors.
@@ -365,7 +365,8 @@ class WebRun {
       shownStart_.assign(value);
       shownStart_ += "... (over 2 MiB, not checked)";
       if (!options_.dump)
-        return Report(VerdictMarker::kBroken, document, link, shownStart_, {}, kReasonTooLong);
+        return Report(VerdictMarker::kBroken, document, link, shownStart_, {},
+                      Reason::kLinkTooLong);
       value = shownStart_;
     }
     base.Resolve(value, root_, target_);
@@ -376,25 +377,28 @@ class WebRun {
         Follow(document, Answer(target_.text));
       return;
     }
-    if (!options_.excludeLinks.empty() && options_.excludeLinks.Matches(value))
-      return Report(VerdictMarker::kUnchecked, document, link, value, {}, kReasonExcluded);
+    if (!options_.excludeLinks.empty()) {
+      if (const std::string* pattern = options_.excludeLinks.MatchingPattern(value))
+        return Report(VerdictMarker::kUnchecked, document, link, value, {}, Reason::kExcluded,
+                      *pattern);
+    }
     switch (target_.kind) {
       case LinkKind::kExternal:
         if (host_.TakeExternalLink({document.path, document.depth, link.line, value, target_.text,
                                     target_.fragment, target_.hasFragment}))
           return;
         return Report(VerdictMarker::kUnchecked, document, link, value, target_.text,
-                      kReasonExternal);
+                      Reason::kExternal);
       case LinkKind::kSameDocument:
         if (!SameDocumentFragmentHolds(document))
           return Report(VerdictMarker::kBroken, document, link, value, document.path,
-                        kReasonFragment);
+                        Reason::kFragment, NearestAnchor(documentAnchors_));
         return Report(VerdictMarker::kSameDocument, document, link, value, {}, {});
       case LinkKind::kRootRelative:
         ++result_.rootRelativeLinks;
-        return Report(VerdictMarker::kUnchecked, document, link, value, {}, kReasonRootUnknown);
+        return Report(VerdictMarker::kUnchecked, document, link, value, {}, Reason::kRootUnknown);
       case LinkKind::kDecodedSeparator:
-        return Report(VerdictMarker::kBroken, document, link, value, {}, kReasonDecodedSeparator);
+        return Report(VerdictMarker::kBroken, document, link, value, {}, Reason::kDecodedSeparator);
       case LinkKind::kLocal:
         break;
     }
@@ -403,7 +407,8 @@ class WebRun {
     if (WithinDepthLimit(depth, options_.depthLimit) && result_.tally.deepestDepth < depth)
       result_.tally.deepestDepth = depth;
     if (answer.ok && !FragmentHolds(document, link, answer)) {
-      Report(VerdictMarker::kBroken, document, link, value, answer.file, kReasonFragment);
+      Report(VerdictMarker::kBroken, document, link, value, answer.file, Reason::kFragment,
+             NearestAnchor(answer.anchors));
     } else {
       Report(answer.ok ? VerdictMarker::kOk : VerdictMarker::kBroken, document, link, value,
              answer.file, answer.reason);
@@ -548,7 +553,7 @@ class WebRun {
         answer.file = path;
         answer.ok = *opens;
         if (!answer.ok)
-          answer.reason = kReasonNotReadable;
+          answer.reason = Reason::kNotReadable;
         return answer;
       }
     }
@@ -565,24 +570,35 @@ class WebRun {
         }
       }
       answer.file = path;
-      answer.reason = kReasonNoIndexFile;
+      answer.reason = Reason::kNoIndexFile;
       return answer;
     }
     answer.file = path;
     if (kind == FileKind::kRegular) {
       answer.ok = files_.CanOpenForReading(asked);
       if (!answer.ok)
-        answer.reason = kReasonNotReadable;
+        answer.reason = Reason::kNotReadable;
     } else {
-      answer.reason = kind == FileKind::kMissing ? kReasonMissing : kReasonNotRegular;
+      answer.reason = kind == FileKind::kMissing ? Reason::kMissing : Reason::kNotRegular;
     }
     return answer;
   }
 
+  // The id or name of `anchors` nearest to the fragment of `target_`,
+  // which it does not hold; empty when none is near.
+  std::string_view NearestAnchor(const PageAnchors* anchors) {
+    nearestAnchor_ = anchors != nullptr ? anchors->Nearest(target_.fragment) : std::string();
+    return nearestAnchor_;
+  }
+
+  // `detail` is what the verdict's reason text names besides the reason:
+  // the pattern that excluded a link, the anchor nearest to a fragment.
   void Report(VerdictMarker marker, const PendingDocument& document, const PageLinks::Link& link,
-              std::string_view value, std::string_view target, std::string_view reason) {
+              std::string_view value, std::string_view target, Reason reason,
+              std::string_view detail = {}) {
     LinkVerdict verdict{marker, false, document.path, document.depth, link.line, value, target};
     verdict.reason = reason;
+    verdict.reasonDetail = detail;
     ReportWebVerdict(options_, verdict, result_.tally, host_, line_);
   }
 
@@ -595,6 +611,7 @@ class WebRun {
   WebRunResult result_;
   SiteRoot root_;
   std::optional<std::string> firstDirectory_;
+  std::string nearestAnchor_;
   std::vector<PendingDocument> pending_;
   std::unordered_set<FileIdentity, IdentityHash> knownFiles_;
   std::unordered_set<std::string> unknownPaths_;
@@ -673,7 +690,7 @@ void ReportWebVerdict(const WebCheckOptions& options, LinkVerdict verdict, Check
       FormatText(line, "%c %s (%d): %s",
                  {markerByte, verdict.document, verdict.line, verdict.link});
     }
-    host.AddResultLine(line);
+    host.AddVerdictLine(line, verdict);
   }
   host.OnVerdict(verdict, tally);
 }
