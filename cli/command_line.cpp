@@ -180,7 +180,9 @@ constexpr CommandLineOption kOptions[] = {
      "with --cache: how old a kept answer may be, e.g. 30s, 10m, 2h, 1d (default 1d)"},
     {"config", 0, Action::kConfig, {}, "FILE",
      "read the options from FILE instead of ./zarvinek.toml (each long option a key: "
-     "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win"},
+     "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win; "
+     "output, cache and the headers are taken only from a FILE named here, never from a "
+     "./zarvinek.toml that the run finds by itself"},
     {"no-config", 0, Action::kNoConfig, {}, "", "read no configuration file"},
     {"print-config", 0, Action::kPrintConfig, {}, "",
      "print the settings of the run as a configuration file, each with where it came "
@@ -692,21 +694,6 @@ const OptionKeys& Keys() {
   return table;
 }
 
-std::string BoxNote(const CommandLineOption& option) {
-  std::size_t count = 0;
-  while (count < option.boxes.size() && option.boxes[count] != 0)
-    ++count;
-  if (count == 0)
-    return {};
-  if (count > 2) {
-    return "[boxes " + std::to_string(option.boxes[0]) + " to " +
-           std::to_string(option.boxes[count - 1]) + "]";
-  }
-  int box = option.boxes[count - 1];  // for --depth box 101, which needs 100
-  return "[box " + std::to_string(box) + ": \"" +
-         std::string(OptionBoxOf(static_cast<OptionBoxId>(box)).caption) + "\"]";
-}
-
 // Appends `text` from `column` on, wrapped at 79 columns, every further
 // line indented by `indent`.
 void AppendWrapped(std::string& out, std::string_view text, std::size_t indent,
@@ -848,12 +835,34 @@ std::vector<int> BoxesOfOption(std::string_view name) {
   return boxes;
 }
 
+// The groups of --help, each option by its long name, in the order shown.
+struct HelpGroup {
+  std::string_view title;
+  std::vector<std::string_view> options;
+};
+
+const std::vector<HelpGroup> kHelpGroups = {
+    {"What to check",
+     {"follow", "depth", "directory-file", "root-links", "case-sensitive", "yes", "jobs"}},
+    {"What to list",
+     {"stats", "list-files", "show-depth", "show-unchecked", "show-ok", "show-already", "show-same",
+      "show-all", "quiet"}},
+    {"Web mode",
+     {"web", "root-dir", "index-file", "exclude", "exclude-path", "no-fragments",
+      "fragments-are-errors", "summary", "group-by", "color", "dump"}},
+    {"External links (with --web)",
+     {"external", "include-external", "max-connections", "max-per-host", "timeout",
+      "max-retry-wait", "user-agent", "header", "header-host", "cache", "cache-max-age"}},
+    {"Reports", {"output", "format", "orphans"}},
+    {"Configuration", {"config", "no-config", "print-config", "help", "version"}},
+};
+
 std::string UsageText() {
   std::string text =
       "Usage: zarvinek-check [OPTION]... FILE...\n"
       "Checks the links in local HTML files: every FILE, and with --follow the\n"
       "documents that their links lead to, depth first. Each FILE is checked as the\n"
-      "window's \"Přidat soubor…\" adds it; each option stands for a box of the window.\n"
+      "window's \"Přidat soubor…\" adds it.\n"
       "\n"
       "Every link gets one verdict, printed as a line\n"
       "  [DEPTH]MARKER DOCUMENT (LINE): LINK\n"
@@ -864,9 +873,11 @@ std::string UsageText() {
       "  :  the link holds a colon (a scheme such as mailto:) and is not tested\n"
       "  @  the target was already met in this run\n"
       "\n"
-      "Options:\n";
+      "Most options of the first two groups stand for a box of the window;\n"
+      "zarvinek-check(1) says which.\n";
   constexpr std::size_t kMeaningColumn = 26;
-  for (const CommandLineOption& option : kOptions) {
+  std::vector<bool> listed(kOptionCount, false);
+  auto append = [&](const CommandLineOption& option) {
     // Appended piece by piece: GCC 12 warns (-Wrestrict) wrongly about
     // `"literal" + std::string(...)` at -O2 and above.
     std::string names = "      ";
@@ -889,10 +900,27 @@ std::string UsageText() {
     }
     text.append(kMeaningColumn - column, ' ');
     AppendWrapped(text, option.meaning, kMeaningColumn, kMeaningColumn);
-    if (std::string note = BoxNote(option); !note.empty()) {
-      text.append(kMeaningColumn, ' ');
-      AppendWrapped(text, note, kMeaningColumn, kMeaningColumn);
+  };
+  for (const HelpGroup& group : kHelpGroups) {
+    text.append("\n").append(group.title).append(":\n");
+    for (std::string_view name : group.options) {
+      for (std::size_t i = 0; i < kOptionCount; ++i) {
+        if (kOptions[i].longName == name && !listed[i]) {
+          listed[i] = true;
+          append(kOptions[i]);
+        }
+      }
     }
+  }
+  // An option that no group names yet is still listed.
+  bool others = false;
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    if (listed[i])
+      continue;
+    if (!others)
+      text.append("\nOther options:\n");
+    others = true;
+    append(kOptions[i]);
   }
   text +=
       "\n"
