@@ -16,6 +16,7 @@
 #include "cli/page_names.h"
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
+#include "cli/run_reports.h"
 #include "cli/terminal_text.h"
 #include "cli/version.h"
 #include "cli/web_check_command.h"
@@ -214,18 +215,32 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
                  const TerminalInfo& terminal, FileSystem& files, DocumentList& list,
                  TextWriter* resultFile, const OutputFiles& outputs) {
   std::string_view directoryFilePath = commandLine.directoryFilePath;
-  std::unique_ptr<MachineReport> report = MakeReport(commandLine, out, files);
-  TerminalHost host(commandLine, out, err, terminal, list, resultFile, report.get(), files,
+  RunReports reports;
+  std::string error;
+  if (!reports.Open(commandLine, out, files, error)) {
+    PrintMessage(out, err, error);
+    return kExitTrouble;
+  }
+  TerminalHost host(commandLine, out, err, terminal, list, resultFile, reports.report(), files,
                     outputs);
+  // A run that stops still ends its reports well-formed, and puts them in
+  // place.
+  auto closeReports = [&](int status) {
+    if (!reports.Close(error)) {
+      PrintMessage(out, err, error);
+      return kExitTrouble;
+    }
+    return status;
+  };
   CheckTally tally;
   try {
     tally = RunCheck(
         list, host, files, directoryFilePath, LastComponent(directoryFilePath),
         commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
   } catch (const DocumentIsAnOutput& refused) {
-    return host.output().StopAtOutput(refused);
+    return closeReports(host.output().StopAtOutput(refused));
   } catch (const TooManyOpenFiles& lack) {
-    return host.output().StopForTooManyOpenFiles(lack);
+    return closeReports(host.output().StopForTooManyOpenFiles(lack));
   } catch (const std::bad_alloc&) {
     host.output().EndProgress();
     throw;
@@ -247,6 +262,7 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
     PrintMessage(out, err, resultFile->error());
     status = kExitTrouble;
   }
+  status = closeReports(status);
   if (!out.flush()) {
     err << kProgram << Translated("the result lines could not be written to standard output")
         << '\n';
@@ -352,7 +368,9 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   if (starts.empty())
     starts.push_back(commandLine.directoryFilePath);
   OutputFiles outputs;
-  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, error)) {
+  const std::vector<std::string> reportPaths = ReportFilePaths(commandLine);
+  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, error,
+                    reportPaths)) {
     PrintMessage(out, err, error);
     return kExitTrouble;
   }

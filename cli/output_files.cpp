@@ -4,7 +4,8 @@ namespace zarvinek {
 
 bool OutputFiles::Find(FileSystem& files, std::optional<FileIdentity> standardOutput,
                        const std::optional<std::string>& outputPath,
-                       std::span<const std::string_view> starts, std::string& error) {
+                       std::span<const std::string_view> starts, std::string& error,
+                       std::span<const std::string> reportPaths) {
   if (standardOutput)
     outputs_.push_back({*standardOutput, "standard output"});
   if (outputPath) {
@@ -15,6 +16,16 @@ bool OutputFiles::Find(FileSystem& files, std::optional<FileIdentity> standardOu
         return false;
       }
       resultFile_ = outputs_.size();
+      outputs_.push_back({*identity, std::move(description)});
+    }
+  }
+  for (const std::string& path : reportPaths) {
+    if (std::optional<FileIdentity> identity = files.IdentityOf(path)) {
+      std::string description = "the report file '" + path + "'";
+      if (identity == standardOutput) {
+        error = description + " is the file of standard output: nothing was checked";
+        return false;
+      }
       outputs_.push_back({*identity, std::move(description)});
     }
   }

@@ -1,5 +1,6 @@
 #include "cli/run_output.h"
 
+#include "cli/run_reports.h"
 #include "cli/terminal_text.h"
 #include "engine/option_boxes.h"
 #include "engine/web/url_passwords.h"
@@ -39,6 +40,8 @@ RunOutput::RunOutput(const CommandLine& commandLine, std::ostream& out, std::ost
       terminal_(terminal),
       resultFile_(resultFile),
       report_(report),
+      reportOnStandardOutput_(report != nullptr &&
+                              zarvinek::ReportTakesStandardOutput(commandLine)),
       files_(files),
       outputs_(outputs) {
   if (terminal.errIsTerminal && !commandLine.quiet) {
@@ -49,7 +52,7 @@ RunOutput::RunOutput(const CommandLine& commandLine, std::ostream& out, std::ost
 }
 
 void RunOutput::AddResultLine(std::string_view line, std::string_view remark) {
-  if (report_ == nullptr) {
+  if (!reportOnStandardOutput_) {
     BeforeOutput();
     // One write for the line and its line feed: a run lists hundreds of
     // thousands of lines, and each call on the stream costs more than the
@@ -74,7 +77,7 @@ void RunOutput::AddResultLine(std::string_view line, std::string_view remark) {
 }
 
 void RunOutput::AddResultLineShown(std::string_view line, const std::string* shown) {
-  if (report_ == nullptr && shown != nullptr) {
+  if (!reportOnStandardOutput_ && shown != nullptr) {
     BeforeOutput();
     lineText_.assign(*shown).push_back('\n');
     out_.write(lineText_.data(), static_cast<std::streamsize>(lineText_.size()));
@@ -88,7 +91,7 @@ void RunOutput::AddResultLineShown(std::string_view line, const std::string* sho
 }
 
 void RunOutput::WriteText(std::string_view text) {
-  if (report_ != nullptr)
+  if (reportOnStandardOutput_)
     return;
   BeforeOutput();
   out_.write(text.data(), static_cast<std::streamsize>(text.size()));
@@ -99,6 +102,8 @@ void RunOutput::DocumentStarted(std::string_view path, const CheckTally& tally) 
   // written: a document reached by a link may be an output too.
   if (const OutputFiles::Output* output = outputs_.Of(files_, path))
     throw DocumentIsAnOutput{OutputIsDocument(*output, path) + ": the run stopped there", tally};
+  if (report_ != nullptr)
+    report_->AddCheckedDocument(path);
   if (report_ != nullptr && commandLine_.checkedBoxes.count(kBoxProcessedFiles) != 0) {
     BeforeOutput();
     report_->AddProcessedDocument(path);
@@ -204,30 +209,14 @@ std::vector<std::string> RunOutput::Orphans(MetPaths& met) {
 
 void RunOutput::Finish(const CheckTally& tally, const std::vector<std::string>* orphans,
                        std::string_view statistics) {
-  if (report_ != nullptr) {
+  if (report_ != nullptr)
     report_->Finish(tally, orphans);
+  if (reportOnStandardOutput_)
     return;
-  }
   if (orphans != nullptr)
     WriteOrphansAsText(out_, *commandLine_.orphansDirectory, *orphans);
   if (!statistics.empty())
     out_ << '\n' << statistics << '\n';
-}
-
-std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out,
-                                          FileSystem& files) {
-  ReportMode mode = commandLine.web ? ReportMode::kWeb : ReportMode::kOld;
-  switch (commandLine.format) {
-    case ReportFormat::kText:
-      return nullptr;
-    case ReportFormat::kJson:
-      return MakeJsonLinesReport(out, mode);
-    case ReportFormat::kSarif:
-      return MakeSarifReport(out, files.CanonicalPath(".").value_or(""),
-                             commandLine.orphansDirectory.has_value(), mode,
-                             commandLine.web && commandLine.fragmentsAreErrors);
-  }
-  return nullptr;
 }
 
 }  // namespace zarvinek

@@ -111,6 +111,8 @@ class RunOutput final {
               std::string_view statistics);
 
   MachineReport* report() const { return report_; }
+  /// Whether a report goes to standard output instead of the result lines.
+  bool ReportTakesStandardOutput() const { return reportOnStandardOutput_; }
 
  private:
   const CommandLine& commandLine_;
@@ -119,6 +121,7 @@ class RunOutput final {
   const TerminalInfo& terminal_;
   TextWriter* resultFile_;
   MachineReport* report_;
+  bool reportOnStandardOutput_;
   FileSystem& files_;
   const OutputFiles& outputs_;
   std::optional<ProgressLine> progress_;
@@ -130,10 +133,5 @@ class RunOutput final {
   std::string lineText_;    // the escaped result line, reused from line to line
   std::string maskedLine_;  // a line for the result file with its passwords masked
 };
-
-/// The report that --format asks for, in the form of the run's mode; null
-/// for result lines.
-std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out,
-                                          FileSystem& files);
 
 }  // namespace zarvinek

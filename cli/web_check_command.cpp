@@ -18,6 +18,7 @@
 #include "cli/output_files.h"
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
+#include "cli/run_reports.h"
 #include "cli/signal_catcher.h"
 #include "cli/terminal_text.h"
 #include "cli/verdict_reason.h"
@@ -104,7 +105,7 @@ class WebTerminalHost final : public web::WebRunHost {
   // --group-by it waits for its group, and a broken one is kept for the
   // summary.
   void AddVerdictLine(std::string_view line, const LinkVerdict& verdict) override {
-    if (output_.report() != nullptr)
+    if (output_.ReportTakesStandardOutput())
       return output_.AddResultLine(line);
     std::string hint;
     LinkVerdict shown = verdict;
@@ -150,7 +151,7 @@ class WebTerminalHost final : public web::WebRunHost {
   /// The result lines that waited for their groups, and the summary, as
   /// --group-by and --summary ask; nothing for a report.
   void WriteGroupsAndSummary(const CheckTally& tally) {
-    if (output_.report() != nullptr || commandLine_.dump)
+    if (output_.ReportTakesStandardOutput() || commandLine_.dump)
       return;
     std::ostringstream text;
     if (commandLine_.groupBy == GroupBy::kTarget)
@@ -200,7 +201,8 @@ class WebTerminalHost final : public web::WebRunHost {
     if (output_.report() != nullptr) {
       output_.report()->AddFoundLink(link.document, link.line, link.element, link.attribute,
                                      link.value, KindName(link.kind), link.decoded);
-      return;
+      if (output_.ReportTakesStandardOutput())
+        return;
     }
     // DOCUMENT (LINE): ELEMENT ATTRIBUTE: VALUE -> KIND DECODED
     std::string line(link.document);
@@ -379,7 +381,9 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   std::vector<std::string_view> starts(commandLine.files.begin(), commandLine.files.end());
   OutputFiles outputs;
   std::string refusal;
-  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, refusal)) {
+  const std::vector<std::string> reportPaths = ReportFilePaths(commandLine);
+  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, refusal,
+                    reportPaths)) {
     PrintError(err, refusal);
     return kExitTrouble;
   }
@@ -397,9 +401,23 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
       return kExitTrouble;
     }
   }
-  std::unique_ptr<MachineReport> report = MakeReport(commandLine, out, files);
+  RunReports reports;
+  std::string reportError;
+  if (!reports.Open(commandLine, out, files, reportError)) {
+    PrintError(err, reportError);
+    return kExitTrouble;
+  }
+  // A run that stops still ends its reports well-formed, and puts them in
+  // place.
+  auto closeReports = [&](int status) {
+    if (!reports.Close(reportError)) {
+      PrintError(err, reportError);
+      return kExitTrouble;
+    }
+    return status;
+  };
   WebTerminalHost host(commandLine, out, err, terminal,
-                       commandLine.outputPath ? &resultFile : nullptr, report.get(), files,
+                       commandLine.outputPath ? &resultFile : nullptr, reports.report(), files,
                        external.get(), outputs);
   const web::WebCheckOptions options = OptionsOf(commandLine);
   web::WebRunResult result;
@@ -416,9 +434,9 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
       return kExitInterrupted + signal;
     }
   } catch (const DocumentIsAnOutput& refused) {
-    return host.output().StopAtOutput(refused);
+    return closeReports(host.output().StopAtOutput(refused));
   } catch (const TooManyOpenFiles& lack) {
-    return host.output().StopForTooManyOpenFiles(lack);
+    return closeReports(host.output().StopForTooManyOpenFiles(lack));
   } catch (const std::bad_alloc&) {
     // The result file goes with the unwinding (its temporary file is
     // removed); the caller says so.
@@ -446,6 +464,7 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     PrintError(err, resultFile.error());
     status = kExitTrouble;
   }
+  status = closeReports(status);
   // The message was given when the cache was to be written.
   if (external != nullptr && external->CacheFailed())
     status = kExitTrouble;
