@@ -9,6 +9,9 @@
 # (nghttpd) is their HTTP/2 server, and lintian checks the packages.
 # gettext makes the catalogues of zarvinek-check's messages and checks that
 # each is translated; locales gives the tests a Czech locale (localedef).
+# The CI reports are read as their readers read them: cmark-gfm parses the
+# step summary, xmllint (libxml2-utils) checks the JUnit XML against its
+# schema, and chromium opens the HTML report.
 # dpkg-dev (dpkg-shlibdeps) makes `make package` find the package's
 # dependencies; desktop-file-utils, man-db and groff-base check its desktop
 # entry and manual pages.
@@ -18,7 +21,8 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             xvfb xauth fonts-dejavu-core qt6-translations-l10n \
             python3 nodejs npm \
             libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl \
-            nghttp2-server lintian gettext locales
+            nghttp2-server lintian gettext locales \
+            cmark-gfm libxml2-utils chromium
 
 # make run needs only what the window and zarvinek-check are built from,
 # and what the window shows its texts with.

@@ -223,8 +223,8 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
   }
   TerminalHost host(commandLine, out, err, terminal, list, resultFile, reports.report(), files,
                     outputs);
-  // A run that stops still ends its reports well-formed, and puts them in
-  // place.
+  // A report on standard output ends well-formed however the run ends; the
+  // files of a run that stops are left as they were, as the result file is.
   auto closeReports = [&](int status) {
     if (!reports.Close(error)) {
       PrintMessage(out, err, error);
@@ -238,9 +238,11 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
         list, host, files, directoryFilePath, LastComponent(directoryFilePath),
         commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
   } catch (const DocumentIsAnOutput& refused) {
-    return closeReports(host.output().StopAtOutput(refused));
+    reports.Discard();
+    return host.output().StopAtOutput(refused);
   } catch (const TooManyOpenFiles& lack) {
-    return closeReports(host.output().StopForTooManyOpenFiles(lack));
+    reports.Discard();
+    return host.output().StopForTooManyOpenFiles(lack);
   } catch (const std::bad_alloc&) {
     host.output().EndProgress();
     throw;

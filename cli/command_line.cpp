@@ -250,8 +250,6 @@ bool ParseFormat(std::string_view name, ReportFormat& format) {
   return true;
 }
 
-constexpr std::string_view kFormatNames = "text, json, sarif, github, markdown, junit or html";
-
 // --report FORMAT or FORMAT=FILE. The result lines are -o's: 'text' is
 // refused here so that there is one way to write them.
 bool ParseReport(std::string_view argument, ReportRequest& request, std::string& error) {
@@ -410,7 +408,9 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
       break;
     case Action::kFormat:
       if (!ParseFormat(argument, commandLine.format)) {
-        error = TranslatedText("unknown format '%s': use %s", {argument, kFormatNames});
+        error = TranslatedText(
+            "unknown format '%s': use text, json, sarif, github, markdown, junit or html",
+            {argument});
         return false;
       }
       break;

@@ -65,7 +65,12 @@ void RunFindings::AddVerdict(const LinkVerdict& verdict, const std::optional<std
 }
 
 void RunFindings::AddUnopened(std::string_view path, std::string_view text) {
-  unopened_.emplace_back(PathForReport(path, workingDirectory_), DisplayToUtf8(text));
+  std::string document = PathForReport(path, workingDirectory_);
+  // It was about to be read: it is no page of the run.
+  bool linked = !verdicts_.empty() && verdicts_.back().page + 1 == pages_.size();
+  if (!pages_.empty() && pages_.back() == document && !linked)
+    pages_.pop_back();
+  unopened_.emplace_back(std::move(document), DisplayToUtf8(text));
 }
 
 std::vector<BrokenTarget> RunFindings::BrokenTargets() const {

@@ -168,6 +168,12 @@ bool RunReports::Close(std::string& error) {
   return closed;
 }
 
+void RunReports::Discard() {
+  // The streams stay, for the reports' Finish; what they write goes nowhere.
+  for (const auto& file : files_)
+    file->writer.Discard();
+}
+
 std::vector<std::string> ReportFilePaths(const CommandLine& commandLine) {
   std::vector<std::string> paths;
   for (const ReportRequest& request : commandLine.reports) {

@@ -49,6 +49,10 @@ class RunReports final {
   /// with `error` naming the first file that could not be written.
   bool Close(std::string& error);
 
+  /// Leaves every report file as it was, for a run that could not finish,
+  /// as the result file is left.
+  void Discard();
+
  private:
   struct FileReport;
   class FanOut;

@@ -407,8 +407,8 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     PrintError(err, reportError);
     return kExitTrouble;
   }
-  // A run that stops still ends its reports well-formed, and puts them in
-  // place.
+  // A report on standard output ends well-formed however the run ends; the
+  // files of a run that stops are left as they were, as the result file is.
   auto closeReports = [&](int status) {
     if (!reports.Close(reportError)) {
       PrintError(err, reportError);
@@ -434,9 +434,11 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
       return kExitInterrupted + signal;
     }
   } catch (const DocumentIsAnOutput& refused) {
-    return closeReports(host.output().StopAtOutput(refused));
+    reports.Discard();
+    return host.output().StopAtOutput(refused);
   } catch (const TooManyOpenFiles& lack) {
-    return closeReports(host.output().StopForTooManyOpenFiles(lack));
+    reports.Discard();
+    return host.output().StopForTooManyOpenFiles(lack);
   } catch (const std::bad_alloc&) {
     // The result file goes with the unwinding (its temporary file is
     // removed); the caller says so.
