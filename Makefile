@@ -11,7 +11,8 @@
 # each is translated; locales gives the tests a Czech locale (localedef).
 # The CI reports are read as their readers read them: cmark-gfm parses the
 # step summary, xmllint (libxml2-utils) checks the JUnit XML against its
-# schema, and chromium opens the HTML report.
+# schema, and chromium opens the HTML report; pre-commit runs the hook of
+# .pre-commit-hooks.yaml.
 # dpkg-dev (dpkg-shlibdeps) makes `make package` find the package's
 # dependencies; desktop-file-utils, man-db and groff-base check its desktop
 # entry and manual pages.
@@ -22,7 +23,7 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             python3 nodejs npm \
             libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl \
             nghttp2-server lintian gettext locales \
-            cmark-gfm libxml2-utils chromium
+            cmark-gfm libxml2-utils chromium pre-commit
 
 # make run needs only what the window and zarvinek-check are built from,
 # and what the window shows its texts with.
@@ -58,7 +59,7 @@ JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge tsan run screenshot bench bench-build \
         bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes \
-        bench-growth bench-speed bench-jobs bench-start bench-window bench-peers bench-external fuzz package clean
+        bench-growth bench-speed bench-jobs bench-start bench-html bench-window bench-peers bench-external fuzz package clean
 
 all: build
 
@@ -191,6 +192,10 @@ bench-jobs: bench-build
 # The start of zarvinek-check and a one-page site beside /bin/true.
 bench-start: bench-build
 	BUILD=$(BUILD) bench/start.sh
+
+bench-html: bench-build
+	@tools/install-deps chromium
+	BUILD=$(BUILD) bench/html_report.sh
 
 # Offscreen, as the tests run the window.
 bench-window: bench-build

@@ -35,12 +35,12 @@ input[type=search]{font:inherit;padding:.3em .5em;width:min(30em,100%)}
 // them at once.
 constexpr std::string_view kScript = R"(
 (function(){
-var rows=JSON.parse(document.getElementById('verdicts').textContent);
+var data=JSON.parse(document.getElementById('verdicts').textContent),pages=data.pages,rows=data.rows;
 var body=document.querySelector('#table tbody'),filter=document.getElementById('filter');
 var shown=document.getElementById('shown'),more=document.getElementById('more');
 var heads=document.querySelectorAll('#table th'),step=1000,limit=step,matching=rows;
 var sortColumn=-1,ascending=true;
-rows.forEach(function(r){r.text=(r[0]+'\u0001'+r[1]+'\u0001'+r[2]+'\u0001'+r[3]+'\u0001'+r[4]+
+rows.forEach(function(r){r[1]=pages[r[1]];r.text=(r[0]+'\u0001'+r[1][0]+'\u0001'+r[2]+'\u0001'+r[3]+'\u0001'+r[4]+
 '\u0001'+r[5]).toLowerCase();});
 function cell(tr,text,cls){var td=document.createElement('td');if(cls)td.className=cls;
 td.textContent=text;tr.appendChild(td);return td;}
@@ -48,18 +48,19 @@ function render(){
 var fragment=document.createDocumentFragment(),n=Math.min(limit,matching.length);
 for(var i=0;i<n;i++){var r=matching[i],tr=document.createElement('tr');
 if(r[0]==='!')tr.className='broken';cell(tr,r[0],'m');
-var a=document.createElement('a');a.href=r[6];a.textContent=r[1];cell(tr,'').appendChild(a);
+var a=document.createElement('a');a.href=r[1][1];a.textContent=r[1][0];cell(tr,'').appendChild(a);
 cell(tr,String(r[2]));cell(tr,r[3]);cell(tr,r[4]);cell(tr,r[5]);fragment.appendChild(tr);}
 body.replaceChildren(fragment);
-shown.textContent=matching.length===rows.length?n+' of '+rows.length+' shown':
-n+' of '+matching.length+' matching ('+rows.length+' in all) shown';
+function g(x){return x.toLocaleString('en-US');}
+shown.textContent=matching.length===rows.length?g(n)+' of '+g(rows.length)+' shown':
+g(n)+' of '+g(matching.length)+' matching ('+g(rows.length)+' in all) shown';
 more.hidden=n===matching.length;}
 function apply(){var words=filter.value.toLowerCase().trim();
 matching=words===''?rows.slice():rows.filter(function(r){return r.text.indexOf(words)>=0;});
 if(sortColumn>=0)sortRows();limit=step;render();}
 function sortRows(){var c=sortColumn,sign=ascending?1:-1;
 matching.sort(function(a,b){var x=a[c],y=b[c];
-if(c===2)return sign*(x-y);return sign*(x<y?-1:x>y?1:0);});}
+if(c===2)return sign*(x-y);if(c===1){x=x[0];y=y[0];}return sign*(x<y?-1:x>y?1:0);});}
 heads.forEach(function(th,i){th.addEventListener('click',function(){
 ascending=sortColumn===i?!ascending:true;sortColumn=i;
 heads.forEach(function(h){h.removeAttribute('aria-sort');});
@@ -69,6 +70,18 @@ more.addEventListener('click',function(){limit+=step;render();});
 apply();
 })();
 )";
+
+// 177995 as "177,995".
+std::string Grouped(std::int64_t count) {
+  std::string digits = std::to_string(count);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-')
+      text += ',';
+    text += digits[i];
+  }
+  return text;
+}
 
 // A JSON text inside <script>: no '<' that could end the element.
 std::string ScriptSafe(std::string json) {
@@ -107,8 +120,8 @@ class HtmlReport final : public GatheringReport {
 
  private:
   void Total(std::string_view name, std::int64_t count, bool bad = false) {
-    out_ << "<div class=\"total" << (bad && count > 0 ? " bad" : "") << "\"><b>" << count << "</b>"
-         << name << "</div>\n";
+    out_ << "<div class=\"total" << (bad && count > 0 ? " bad" : "") << "\"><b>" << Grouped(count)
+         << "</b>" << name << "</div>\n";
   }
 
   void WriteTotals(const CheckTally& tally) {
@@ -175,23 +188,25 @@ class HtmlReport final : public GatheringReport {
             "<th>Line</th><th>Link</th><th>Target</th><th>Reason</th></tr></thead><tbody>"
             "</tbody></table>\n<button id=\"more\" hidden>Show more</button>\n"
             "<script type=\"application/json\" id=\"verdicts\">";
+    // Each page once, with its link; a row names its page by number.
     JsonWriter json;
-    json.BeginArray();
-    std::string uri;
+    json.BeginObject().Key("pages").BeginArray();
+    for (const std::string& page : findings_.pages())
+      json.BeginArray().String(page).String(PageUri(page)).EndArray();
+    json.EndArray().Key("rows").BeginArray();
     for (const FoundVerdict& verdict : findings_.verdicts()) {
       json.BeginArray()
           .String(std::string_view(&verdict.marker, 1))
-          .String(verdict.document)
+          .Number(static_cast<std::int64_t>(verdict.page))
           .Number(verdict.line)
           .String(verdict.link)
           .String(verdict.target)
           .String(verdict.reason)
-          .String(PageUri(verdict.document))
           .EndArray();
       if (json.text().size() > 64 * 1024)
         WriteJson(json);
     }
-    json.EndArray();
+    json.EndArray().EndObject();
     WriteJson(json);
     out_ << "</script>\n";
   }
