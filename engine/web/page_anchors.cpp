@@ -62,7 +62,7 @@ PageAnchors PageAnchors::Of(std::string_view page) {
 }
 
 void PageAnchors::Add(const StartTag& tag) {
-  bool anchor = tag.name == "a";
+  bool anchor = tag.name == "a" && tag.space == ElementNamespace::kHtml;
   for (const TagAttribute& attribute : tag.attributes) {
     if (attribute.name != "id" && (!anchor || attribute.name != "name"))
       continue;
