@@ -20,6 +20,12 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl \
             nghttp2-server lintian gettext locales
 
+# make run needs only what the window and zarvinek-check are built from,
+# and what the window shows its texts with.
+RUN_PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1-dev \
+                libre2-dev libtomlplusplus-dev libcurl4-openssl-dev gettext \
+                fonts-dejavu-core qt6-translations-l10n
+
 # The benchmarks read the HTML of these documentation packages, and time
 # with these tools.
 BENCH_PACKAGES := python3.11-doc libstdc++-12-doc libboost1.81-doc hyperfine time
@@ -35,13 +41,15 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 # The programs and packages as they ship: Release, without the tests.
 RELEASE_BUILD ?= build-release
+# make run: the two programs alone, without the tests and the benchmarks.
+RUN_BUILD ?= build-run
 FUZZ_BUILD ?= build-fuzz
 # How long make fuzz runs each target, in seconds.
 FUZZ_SECONDS ?= 60
 # make bench-speed BEFORE=DIR: the build directory of another commit, measured beside BUILD.
 BEFORE ?=
 FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target page_encoding \
-                config_file
+                config_file http_url
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge tsan run screenshot bench bench-build \
@@ -101,7 +109,7 @@ test: build build-asan build-release
 tsan: deps $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target cli_tests reliability_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/cli_tests \
-	  --gtest_filter='LookAheadTest.*:CheckCommandTest.*:PageLookAhead*:WebCheckCommandTest.*:WebFragmentsCommandTest.*'
+	  --gtest_filter='LookAheadTest.*:*LookAheadAwkwardSiteTest.*:CheckCommandTest.*:PageLookAhead*:WebCheckCommandTest.*:WebFragmentsCommandTest.*'
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/reliability_tests \
 	  --gtest_filter='LargeSiteTest.*:HostileSiteTest.*:OpenFileLimitTest.*'
 
@@ -110,8 +118,14 @@ tsan: deps $(TSAN_BUILD)/build.ninja
 test-huge: build
 	ZARVINEK_HUGE_TESTS=1 ctest --test-dir $(BUILD) -L huge --output-on-failure
 
-run: build
-	$(BUILD)/ui/zarvinek
+# The window, built with zarvinek-check and its catalogues and nothing else:
+# no test, no benchmark, none of the tests' packages.
+run:
+	@tools/install-deps $(RUN_PACKAGES)
+	@[ -f $(RUN_BUILD)/build.ninja ] || cmake -S . -B $(RUN_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVINEK_TESTS=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target zarvinek zarvinek-check message_catalogues
+	$(RUN_BUILD)/ui/zarvinek
 
 # The picture of the window in the README: the window as it starts, under
 # Xvfb and openbox.
@@ -220,4 +234,4 @@ package: build-release
 	cmake --build $(RELEASE_BUILD) --target package
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(RUN_BUILD)

@@ -13,6 +13,7 @@
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
 #include "cli/output_files.h"
+#include "cli/page_names.h"
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
 #include "cli/terminal_text.h"
@@ -153,6 +154,7 @@ class TerminalHost final : public CheckHost {
 
  private:
   void UpdateProgress(const CheckTally& tally) {
+    output_.NoteTally(tally);
     if (ProgressLine* progress = output_.DueProgress()) {
       progress->Draw({tally.documentsProcessed, Count(list_.toBeScannedCount()), tally.LinksFound(),
                       tally.brokenCount});
@@ -177,6 +179,22 @@ std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const Do
   for (const DocumentEntry* entry = list.head; entry != nullptr; entry = entry->next)
     met.Add(entry->path);
   return host.output().Orphans(met);
+}
+
+// Takes the FILEs that name no HTML page (README.md, a picture) out of
+// the run, each named in a message. False when no FILE is left: there is
+// then nothing to check.
+bool KeepPageFiles(CommandLine& commandLine, std::ostream& out, std::ostream& err,
+                   FileSystem& files) {
+  if (commandLine.files.empty())
+    return true;
+  std::erase_if(commandLine.files, [&](const std::string& file) {
+    if (!NamesNoPage(file) || files.IsDirectory(file))
+      return false;
+    PrintMessage(out, err, TranslatedText("%s is not an HTML page: not checked", {file}));
+    return true;
+  });
+  return !commandLine.files.empty();
 }
 
 // After memory ran out: the result file of -o, if asked for, is not
@@ -288,6 +306,8 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     out << ConfigText(commandLine, configRead);
     return out.flush() ? kExitClean : kExitTrouble;
   }
+  if (!KeepPageFiles(commandLine, out, err, files))
+    return kExitTrouble;
   if (commandLine.web) {
     try {
       return RunWebCheckCommand(commandLine, out, err, terminal, files);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/duration_text.h"
+#include "cli/language.h"
 #include "cli/version.h"
 #include "engine/option_boxes.h"
 #include "engine/web/external_checker.h"
@@ -220,8 +221,8 @@ const CommandLineOption* FindLong(std::string_view name, std::string& error) {
   if (beginnings == 1)
     return found;
   error = beginnings == 0
-              ? "unknown option '--" + std::string(name) + "'"
-              : "option '--" + std::string(name) + "' is ambiguous; it may be:" + candidates;
+              ? TranslatedText("unknown option '--%s'", {name})
+              : TranslatedText("option '--%s' is ambiguous; it may be:%s", {name, candidates});
   return nullptr;
 }
 
@@ -254,9 +255,8 @@ bool ParseCount(std::string_view name, const std::string& argument, int& count, 
     digits = digits && c >= '0' && c <= '9';
   int value = digits ? std::stoi(argument) : 0;
   if (value < 1 || value > largest) {
-    error.assign("--").append(name).append(" takes a whole number from 1 to ");
-    error.append(std::to_string(largest)).append(", not '");
-    error.append(argument).append("'");
+    error = TranslatedText("--%s takes a whole number from 1 to %d, not '%s'",
+                           {name, std::int64_t{largest}, argument});
     return false;
   }
   count = value;
@@ -335,8 +335,7 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
 bool ApplyPresentation(const CommandLineOption& option, const std::string& argument,
                        CommandLine& commandLine, std::string& error) {
   auto refuse = [&](std::string_view words) {
-    error.assign("--").append(option.longName).append(" takes ").append(words);
-    error.append(", not '").append(argument).append("'");
+    error = TranslatedText("--%s takes %s, not '%s'", {option.longName, words, argument});
     return false;
   };
   if (option.action == Action::kGroupBy) {
@@ -391,7 +390,7 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
       break;
     case Action::kFormat:
       if (!ParseFormat(argument, commandLine.format)) {
-        error = "unknown format '" + argument + "': use text, json or sarif";
+        error = TranslatedText("unknown format '%s': use text, json or sarif", {argument});
         return false;
       }
       break;
@@ -436,8 +435,7 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
       break;
     case Action::kIndexFile:
       if (argument.empty() || argument.find('/') != std::string::npos) {
-        error.assign("--index-file takes a file name without '/': '").append(argument);
-        error.append("'");
+        error = TranslatedText("--index-file takes a file name without '/': '%s'", {argument});
         return false;
       }
       commandLine.indexFiles.push_back(argument);
@@ -458,9 +456,8 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
           option.action == Action::kExclude ? commandLine.excludeLinks : commandLine.excludePaths;
       std::string refused;
       if (!patterns.Add(argument, refused)) {
-        error.assign("invalid pattern '").append(web::ShortenedPattern(argument));
-        error.append("' for --");
-        error.append(option.longName).append(": ").append(refused);
+        error = TranslatedText("invalid pattern '%s' for --%s: %s",
+                               {web::ShortenedPattern(argument), option.longName, refused});
         return false;
       }
       break;
@@ -531,19 +528,20 @@ bool IsDepthInRange(std::int64_t depth) {
 bool CheckDepth(const CommandLine& commandLine, std::string& error) {
   DepthNumber number = ReadDepthNumber(commandLine.depthText);
   if (commandLine.web && !number.alone) {
-    error.assign(
+    error = TranslatedText(
         "--depth with --web takes a whole number (0 checks the FILEs alone, -1 sets no limit), "
-        "not '");
+        "not '%s'",
+        {commandLine.depthText});
   } else if (!number.any || !IsDepthInRange(number.value)) {
     // The window reads a field without digits as 0; on a command line a
     // text without a number is a slip (`--depth abc`, or an empty
     // variable), and taking it for 0 would check the FILEs alone without a
     // word.
-    error.assign("--depth takes a number from 0 to 32767, or -1 for no limit, not '");
+    error = TranslatedText("--depth takes a number from 0 to 32767, or -1 for no limit, not '%s'",
+                           {commandLine.depthText});
   } else {
     return true;
   }
-  error.append(commandLine.depthText).append("'");
   return false;
 }
 
@@ -572,13 +570,13 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
                                   "accept", "exclude-private", "user-agent", "header",
                                   "header-host", "include-external", "cache", "cache-max-age"}) {
       if (givenOnCommandLine(name)) {
-        error.assign("--").append(name).append(" belongs to --external: add --external");
+        error = TranslatedText("--%s belongs to --external: add --external", {name});
         return false;
       }
     }
   }
   if (givenOnCommandLine("cache-max-age") && !given("cache")) {
-    error = "--cache-max-age belongs to --cache: add --cache FILE";
+    error = Translated("--cache-max-age belongs to --cache: add --cache FILE");
     return false;
   }
   // A header often carries a token: it goes to no host that the user has
@@ -590,7 +588,7 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
     return false;
   }
   if (givenOnCommandLine("header-host") && !given("header")) {
-    error = "--header-host belongs to --header: add --header 'NAME: VALUE'";
+    error = Translated("--header-host belongs to --header: add --header 'NAME: VALUE'");
     return false;
   }
   if (given("depth") && !CheckDepth(commandLine, error))
@@ -600,7 +598,7 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
          {"root-dir", "index-file", "dump", "no-fragments", "fragments-are-errors", "exclude",
           "exclude-path", "external", "summary", "group-by"}) {
       if (given(name)) {
-        error.assign("--").append(name).append(" belongs to web mode: add --web");
+        error = TranslatedText("--%s belongs to web mode: add --web", {name});
         return false;
       }
     }
@@ -608,23 +606,26 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   }
   struct Refused {
     std::string_view name;
-    std::string_view why;
+    const char* why;
   };
   const Refused refused[] = {
-      {"show-already", "in web mode every link gets its own verdict, and none is '@'"},
-      {"directory-file", "in web mode --index-file NAME names a directory's page"},
-      {"root-links", "in web mode links from '/' are checked against --root-dir DIR"},
-      {"yes", "in web mode there is no directory file to check"},
+      {"show-already",
+       MessageToTranslate("in web mode every link gets its own verdict, and none is '@'")},
+      {"directory-file",
+       MessageToTranslate("in web mode --index-file NAME names a directory's page")},
+      {"root-links",
+       MessageToTranslate("in web mode links from '/' are checked against --root-dir DIR")},
+      {"yes", MessageToTranslate("in web mode there is no directory file to check")},
   };
   for (const Refused& option : refused) {
     if (given(option.name)) {
-      error.assign("--").append(option.name).append(" cannot be used with --web: ");
-      error.append(option.why);
+      error = TranslatedText("--%s cannot be used with --web: %s",
+                             {option.name, Translated(option.why)});
       return false;
     }
   }
   if (commandLine.dump && commandLine.external.enabled) {
-    error = "--external cannot be used with --dump: --dump checks nothing";
+    error = Translated("--external cannot be used with --dump: --dump checks nothing");
     return false;
   }
   return true;
@@ -715,21 +716,6 @@ const OptionKeys& Keys() {
   return table;
 }
 
-std::string BoxNote(const CommandLineOption& option) {
-  std::size_t count = 0;
-  while (count < option.boxes.size() && option.boxes[count] != 0)
-    ++count;
-  if (count == 0)
-    return {};
-  if (count > 2) {
-    return "[boxes " + std::to_string(option.boxes[0]) + " to " +
-           std::to_string(option.boxes[count - 1]) + "]";
-  }
-  int box = option.boxes[count - 1];  // for --depth box 101, which needs 100
-  return "[box " + std::to_string(box) + ": \"" +
-         std::string(OptionBoxOf(static_cast<OptionBoxId>(box)).caption) + "\"]";
-}
-
 // Appends `text` from `column` on, wrapped at 79 columns, every further
 // line indented by `indent`.
 void AppendWrapped(std::string& out, std::string_view text, std::size_t indent,
@@ -781,8 +767,7 @@ bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
                             std::optional<std::string> attached) {
       if (!attached) {
         if (i + 1 == args.size()) {
-          error = "option '" + std::string(shown) +
-                  "' needs an argument: " + std::string(option.argument);
+          error = TranslatedText("option '%s' needs an argument: %s", {shown, option.argument});
           return false;
         }
         attached = args[++i];
@@ -801,7 +786,7 @@ bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
         attached = word.substr(equals + 1);
       if (option->argument.empty()) {
         if (attached) {
-          error = "option '" + shown + "' takes no argument";
+          error = TranslatedText("option '%s' takes no argument", {shown});
           return false;
         }
         Apply(*option, {}, commandLine, error);
@@ -816,7 +801,7 @@ bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
       const CommandLineOption* option = FindShort(word[at]);
       std::string shown = std::string("-") + word[at];
       if (option == nullptr) {
-        error = "unknown option '" + shown + "'";
+        error = TranslatedText("unknown option '%s'", {shown});
         return false;
       }
       if (option->argument.empty()) {
@@ -854,7 +839,7 @@ bool ApplyOption(std::string_view name, const std::string& argument, std::string
     commandLine.settings.back().source = std::move(source);
     return true;
   }
-  error = "unknown option '--" + std::string(name) + "'";
+  error = TranslatedText("unknown option '--%s'", {name});
   return false;
 }
 
@@ -871,12 +856,34 @@ std::vector<int> BoxesOfOption(std::string_view name) {
   return boxes;
 }
 
+// The groups of --help, each option by its long name, in the order shown.
+struct HelpGroup {
+  std::string_view title;
+  std::vector<std::string_view> options;
+};
+
+const std::vector<HelpGroup> kHelpGroups = {
+    {"What to check",
+     {"follow", "depth", "directory-file", "root-links", "case-sensitive", "yes", "jobs"}},
+    {"What to list",
+     {"stats", "list-files", "show-depth", "show-unchecked", "show-ok", "show-already", "show-same",
+      "show-all", "quiet"}},
+    {"Web mode",
+     {"web", "root-dir", "index-file", "exclude", "exclude-path", "no-fragments",
+      "fragments-are-errors", "summary", "group-by", "color", "dump"}},
+    {"External links (with --web)",
+     {"external", "include-external", "max-connections", "max-per-host", "timeout",
+      "max-retry-wait", "user-agent", "header", "header-host", "cache", "cache-max-age"}},
+    {"Reports", {"output", "format", "orphans"}},
+    {"Configuration", {"config", "no-config", "print-config", "help", "version"}},
+};
+
 std::string UsageText() {
   std::string text =
       "Usage: zarvinek-check [OPTION]... FILE...\n"
       "Checks the links in local HTML files: every FILE, and with --follow the\n"
       "documents that their links lead to, depth first. Each FILE is checked as the\n"
-      "window's \"Přidat soubor…\" adds it; each option stands for a box of the window.\n"
+      "window's \"Přidat soubor…\" adds it.\n"
       "\n"
       "Every link gets one verdict, printed as a line\n"
       "  [DEPTH]MARKER DOCUMENT (LINE): LINK\n"
@@ -887,9 +894,11 @@ std::string UsageText() {
       "  :  the link holds a colon (a scheme such as mailto:) and is not tested\n"
       "  @  the target was already met in this run\n"
       "\n"
-      "Options:\n";
+      "Most options of the first two groups stand for a box of the window;\n"
+      "zarvinek-check(1) says which.\n";
   constexpr std::size_t kMeaningColumn = 26;
-  for (const CommandLineOption& option : kOptions) {
+  std::vector<bool> listed(kOptionCount, false);
+  auto append = [&](const CommandLineOption& option) {
     // Appended piece by piece: GCC 12 warns (-Wrestrict) wrongly about
     // `"literal" + std::string(...)` at -O2 and above.
     std::string names = "      ";
@@ -912,10 +921,27 @@ std::string UsageText() {
     }
     text.append(kMeaningColumn - column, ' ');
     AppendWrapped(text, option.meaning, kMeaningColumn, kMeaningColumn);
-    if (std::string note = BoxNote(option); !note.empty()) {
-      text.append(kMeaningColumn, ' ');
-      AppendWrapped(text, note, kMeaningColumn, kMeaningColumn);
+  };
+  for (const HelpGroup& group : kHelpGroups) {
+    text.append("\n").append(group.title).append(":\n");
+    for (std::string_view name : group.options) {
+      for (std::size_t i = 0; i < kOptionCount; ++i) {
+        if (kOptions[i].longName == name && !listed[i]) {
+          listed[i] = true;
+          append(kOptions[i]);
+        }
+      }
     }
+  }
+  // An option that no group names yet is still listed.
+  bool others = false;
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    if (listed[i])
+      continue;
+    if (!others)
+      text.append("\nOther options:\n");
+    others = true;
+    append(kOptions[i]);
   }
   text +=
       "\n"

@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "engine/web/page_encoding.h"
 #include "engine/web/pattern_set.h"
 #include "platform/ascii_case.h"
+#include "platform/open_file_limit.h"
 
 namespace zarvinek {
 namespace {
@@ -170,6 +172,12 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
     SignalCatcher signals;
     web::ExternalCheckOptions check = settings_.check;
     check.stopFd = signals.fd();
+    // A small `ulimit -n` gives fewer connections at once, not sockets
+    // that fail to open.
+    if (!requests.empty()) {
+      check.maxConnections = ConnectionsWithinOpenFileLimit(check.maxConnections);
+      check.maxPerHost = std::min(check.maxPerHost, check.maxConnections);
+    }
     asked = web::CheckExternalUrls(curl, requests, check, withCache ? &cache : nullptr, progress,
                                    [&](std::size_t request, const web::ExternalResult& result) {
                                      if (IsHtml(result.contentType)) {

@@ -306,6 +306,7 @@ class WebTerminalHost final : public web::WebRunHost {
   }
 
   void UpdateProgress(const CheckTally& tally) {
+    output_.NoteTally(tally);
     if (ProgressLine* progress = output_.DueProgress()) {
       progress->Draw(
           {tally.documentsProcessed, documentsKnown_, tally.LinksFound(), tally.brokenCount});

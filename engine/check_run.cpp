@@ -79,7 +79,7 @@ struct RunWorkers {
   std::optional<LookAhead> lookAhead;
   LookAheadFileSystem* files = nullptr;
 
-  std::optional<WorkerStart> start;  // with the default jobs, until they start
+  std::optional<WorkerStart> start;  // with the default jobs
 
   void Start(RunContext& run, FileSystem& disk, unsigned count) {
     lookAhead.emplace(disk, run.options, count);
@@ -90,28 +90,30 @@ struct RunWorkers {
     run.readAhead = &run.noReadAhead;
     files->Use(nullptr);
     lookAhead.reset();
-    start.reset();
   }
 };
 
 // With the default jobs: starts the workers once the run shows room for
-// them (WorkerStart). They start between two documents, knowing nothing of
-// those walked: what they learn is a head start only, so the walk goes on
-// as it would without them.
+// them, and stops them where they do not pay (WorkerStart). They start
+// between two documents, knowing nothing of those walked: what they learn
+// is a head start only, so the walk goes on as it would without them.
 void StartWorkersWhenWorthIt(RunContext& run, RunWorkers& workers, FileSystem& disk) {
   const DocumentList& list = run.list;
   if (!workers.start || list.current == nullptr)
     return;
+  const auto walked = std::size_t(std::max<Count>(run.tally.documentsProcessed, 0));
+  if (workers.lookAhead) {
+    if (!workers.start->WorkersGoOn(walked))
+      workers.Stop(run);
+    return;
+  }
   if (list.size() > mostEntriesWithWorkers) {
     workers.start.reset();
     return;
   }
-  const auto processed = std::size_t(std::max<Count>(run.tally.documentsProcessed, 0));
-  const std::size_t left = list.toBeScannedCount() - std::min(list.toBeScannedCount(), processed);
-  if (unsigned count = workers.start->WorkersToStart(left)) {
-    workers.start.reset();
+  const std::size_t left = list.toBeScannedCount() - std::min(list.toBeScannedCount(), walked);
+  if (unsigned count = workers.start->WorkersToStart(walked, left))
     workers.Start(run, disk, count);
-  }
 }
 
 void WalkList(RunContext& run, RunWorkers& workers, FileSystem& disk) {
@@ -134,6 +136,7 @@ void WalkList(RunContext& run, RunWorkers& workers, FileSystem& disk) {
     StartWorkersWhenWorthIt(run, workers, disk);
     if (workers.lookAhead && list.size() > mostEntriesWithWorkers) {
       workers.Stop(run);
+      workers.start.reset();
       // The workers' heaps hold what they kept; the walk's own
       // allocations would not reuse it.
       ReturnFreeMemoryToSystem();

@@ -12,4 +12,12 @@ namespace zarvinek {
 /// descriptor.
 unsigned JobsWithinOpenFileLimit(unsigned jobs);
 
+/// The number of connections to servers, at most `connections` and at
+/// least 1, that fit in the descriptors this process may still open (each
+/// takes a few while its name is resolved), beside the few that the checker
+/// of external links keeps for itself. Throws `TooManyOpenFiles` when not
+/// even one fits: a link would otherwise get a verdict from a socket that
+/// could not be opened.
+int ConnectionsWithinOpenFileLimit(int connections);
+
 }  // namespace zarvinek

@@ -485,6 +485,23 @@ TEST_F(CheckCommandTest, BadFormatOrOrphansDirectory) {
 TEST_F(CheckCommandTest, HelpAndVersion) {
   EXPECT_EQ(Run({"--help"}), kExitClean);
   EXPECT_TRUE(out.str().starts_with("Usage: zarvinek-check [OPTION]... FILE...\n"));
+  // The options in their groups, each once; the boxes are the manual's.
+  const std::string help = out.str();
+  std::size_t at = 0;
+  for (const char* group :
+       {"\nWhat to check:\n", "\nWhat to list:\n", "\nWeb mode:\n",
+        "\nExternal links (with --web):\n", "\nReports:\n", "\nConfiguration:\n"}) {
+    at = help.find(group, at);
+    EXPECT_NE(at, std::string::npos) << group;
+  }
+  for (const char* option :
+       {"  --follow ", "  --web ", "  --summary WHEN", "  -o, --output FILE"}) {
+    std::size_t first = help.find(option);
+    EXPECT_NE(first, std::string::npos) << option;
+    EXPECT_EQ(help.find(option, first + 1), std::string::npos) << option;
+  }
+  EXPECT_EQ(help.find("Other options:"), std::string::npos);
+  EXPECT_EQ(help.find("[box"), std::string::npos);
   EXPECT_EQ(Run({"--version"}), kExitClean);
   EXPECT_TRUE(out.str().starts_with("zarvinek-check "));
   EXPECT_EQ(err.str(), "");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system_resources.h"
+
 #include <algorithm>
 #include <cstring>
 #include <sstream>
@@ -226,7 +228,7 @@ TEST(ConfigFileTest, PrintConfigShowsEachSettingAndWhereItCameFrom) {
   EXPECT_EQ(RunCheckCommand(args, out, err, {}, files), kExitClean) << err.str();
   EXPECT_EQ(err.str(), "");
   std::string text = out.str();
-  for (const char* line : {
+  for (const std::string& line : std::vector<std::string>{
            "# The configuration file read: zarvinek.toml\n",
            "\nfollow = true  # zarvinek.toml:1\n",
            "\ndepth = 3  # zarvinek.toml:4\n",
@@ -235,7 +237,12 @@ TEST(ConfigFileTest, PrintConfigShowsEachSettingAndWhereItCameFrom) {
            "\nshow-same = false  # default\n",
            "\nformat = \"sarif\"  # command line\n",
            "\norphans = \"site \\\"old\\\"\"  # zarvinek.toml:5\n",
-           "\n# output is not set\n",
+           "\n# output: none  # default\n",
+           "\njobs = " + std::to_string(DefaultJobs()) + "  # default\n",
+           "\ntimeout = 20  # default\n",
+           "\nmax-connections = 64  # default\n",
+           "\nsummary = \"auto\"  # default\n",
+           "\nindex-file = [\"index.html\", \"index.htm\"]  # default\n",
        }) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "in:\n" << text;
   }

@@ -9,6 +9,7 @@ import ctypes
 import json
 import os
 import re
+import resource
 import signal
 import subprocess
 import sys
@@ -143,6 +144,29 @@ class OutputTest(ExternalTestCase):
         text = result.stdout.decode()
         self.assertIn("Links that are ok (*): 2", text)
         self.assertIn("Links not checked (:): 0", text)
+
+    def test_few_descriptors_give_fewer_connections_or_a_stop_never_a_verdict(self):
+        # 40 URLs of a server that answers each; with few descriptors left
+        # they are asked over fewer connections, and with none left for a
+        # socket the run stops and says so instead of calling them broken.
+        self.write("index.html", "\n".join(
+            '<a href="%s">' % self.servers.url("/slow/0/%d" % i) for i in range(40)))
+        def limit_to(descriptors):
+            def limit():
+                end_with_parent()
+                resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))
+            return limit
+        for descriptors, status in ((7, 2), (9, 2), (12, 0), (16, 0), (1024, 0)):
+            result = subprocess.run([PROGRAM, "--web", "--external", "index.html"], cwd=self.root,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False,
+                                    timeout=60, preexec_fn=limit_to(descriptors))
+            self.assertEqual(result.returncode, status, (descriptors, result.stderr))
+            self.assertEqual(result.stdout, b"", descriptors)
+            if status == 2:
+                self.assertIn(b"too many open files (at most %d for this process, ulimit -n); "
+                              b"the run stopped there" % descriptors, result.stderr)
+            else:
+                self.assertEqual(result.stderr, b"", descriptors)
 
     def test_without_external_they_stay_unchecked(self):
         self.write("index.html", '<a href="%s">' % self.servers.url("/status/404"))

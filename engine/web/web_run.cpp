@@ -109,6 +109,7 @@ class WebRun {
       pending_.pop_back();
       std::size_t before = pending_.size();
       ReadDocument(document);
+      ++pagesRead_;
       // The pages found were pushed in link order: the first must be on top.
       std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(before), pending_.end());
     }
@@ -190,13 +191,20 @@ class WebRun {
   }
 
   // With the default jobs: starts the workers once the run shows room for
-  // them (WorkerStart). What they read is a head start only, so starting
-  // between two pages changes nothing the run reports.
+  // them, and stops them where they do not pay (WorkerStart). What they
+  // read is a head start only, so starting or stopping between two pages
+  // changes nothing the run reports.
   void StartWorkersWhenWorthIt() {
     if (!workerStart_)
       return;
-    if (unsigned workers = workerStart_->WorkersToStart(pending_.size())) {
-      workerStart_.reset();
+    if (lookAhead_ != nullptr) {
+      if (!workerStart_->WorkersGoOn(pagesRead_)) {
+        lookAhead_ = nullptr;
+        lookAheadStore_.reset();
+      }
+      return;
+    }
+    if (unsigned workers = workerStart_->WorkersToStart(pagesRead_, pending_.size())) {
       lookAheadStore_.emplace(files_, LookAheadOptions(), workers);
       lookAhead_ = &*lookAheadStore_;
     }
@@ -256,6 +264,7 @@ class WebRun {
   void StopWorkers() {
     lookAhead_ = nullptr;
     lookAheadStore_.reset();
+    workerStart_.reset();
     // The workers' heaps hold what they kept; the walk's own allocations
     // would not reuse it.
     ReturnFreeMemoryToSystem();
@@ -613,7 +622,8 @@ class WebRun {
   std::unordered_map<FileIdentity, std::unique_ptr<PreparedPage>, IdentityHash> readAhead_;
   std::size_t readAheadBytes_ = 0;
   std::vector<std::unique_ptr<PreparedPage>> spareCollectors_;
-  std::optional<WorkerStart> workerStart_;  // with the default jobs, until workers start
+  std::optional<WorkerStart> workerStart_;  // with the default jobs, until workers stop for good
+  std::size_t pagesRead_ = 0;
   std::optional<PageLookAhead> lookAheadStore_;
   PageLookAhead* lookAhead_ = nullptr;  // while the run has workers
   std::size_t pagesAskedOfWorkers_ = 0;
