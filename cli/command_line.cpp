@@ -873,7 +873,8 @@ const std::vector<HelpGroup> kHelpGroups = {
       "fragments-are-errors", "summary", "group-by", "color", "dump"}},
     {"External links (with --web)",
      {"external", "include-external", "max-connections", "max-per-host", "timeout",
-      "max-retry-wait", "user-agent", "header", "header-host", "cache", "cache-max-age"}},
+      "max-retry-wait", "accept", "exclude-private", "user-agent", "header", "header-host", "cache",
+      "cache-max-age"}},
     {"Reports", {"output", "format", "orphans"}},
     {"Configuration", {"config", "no-config", "print-config", "help", "version"}},
 };
