@@ -49,7 +49,7 @@ FUZZ_SECONDS ?= 60
 # make bench-speed BEFORE=DIR: the build directory of another commit, measured beside BUILD.
 BEFORE ?=
 FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target page_encoding \
-                config_file
+                config_file http_url
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge tsan run screenshot bench bench-build \

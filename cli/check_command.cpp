@@ -154,6 +154,7 @@ class TerminalHost final : public CheckHost {
 
  private:
   void UpdateProgress(const CheckTally& tally) {
+    output_.NoteTally(tally);
     if (ProgressLine* progress = output_.DueProgress()) {
       progress->Draw({tally.documentsProcessed, Count(list_.toBeScannedCount()), tally.LinksFound(),
                       tally.brokenCount});

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/duration_text.h"
+#include "cli/language.h"
 #include "cli/version.h"
 #include "engine/option_boxes.h"
 #include "engine/web/external_checker.h"
@@ -211,8 +212,8 @@ const CommandLineOption* FindLong(std::string_view name, std::string& error) {
   if (beginnings == 1)
     return found;
   error = beginnings == 0
-              ? "unknown option '--" + std::string(name) + "'"
-              : "option '--" + std::string(name) + "' is ambiguous; it may be:" + candidates;
+              ? TranslatedText("unknown option '--%s'", {name})
+              : TranslatedText("option '--%s' is ambiguous; it may be:%s", {name, candidates});
   return nullptr;
 }
 
@@ -245,9 +246,8 @@ bool ParseCount(std::string_view name, const std::string& argument, int& count, 
     digits = digits && c >= '0' && c <= '9';
   int value = digits ? std::stoi(argument) : 0;
   if (value < 1 || value > largest) {
-    error.assign("--").append(name).append(" takes a whole number from 1 to ");
-    error.append(std::to_string(largest)).append(", not '");
-    error.append(argument).append("'");
+    error = TranslatedText("--%s takes a whole number from 1 to %d, not '%s'",
+                           {name, std::int64_t{largest}, argument});
     return false;
   }
   count = value;
@@ -318,8 +318,7 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
 bool ApplyPresentation(const CommandLineOption& option, const std::string& argument,
                        CommandLine& commandLine, std::string& error) {
   auto refuse = [&](std::string_view words) {
-    error.assign("--").append(option.longName).append(" takes ").append(words);
-    error.append(", not '").append(argument).append("'");
+    error = TranslatedText("--%s takes %s, not '%s'", {option.longName, words, argument});
     return false;
   };
   if (option.action == Action::kGroupBy) {
@@ -374,7 +373,7 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
       break;
     case Action::kFormat:
       if (!ParseFormat(argument, commandLine.format)) {
-        error = "unknown format '" + argument + "': use text, json or sarif";
+        error = TranslatedText("unknown format '%s': use text, json or sarif", {argument});
         return false;
       }
       break;
@@ -419,8 +418,7 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
       break;
     case Action::kIndexFile:
       if (argument.empty() || argument.find('/') != std::string::npos) {
-        error.assign("--index-file takes a file name without '/': '").append(argument);
-        error.append("'");
+        error = TranslatedText("--index-file takes a file name without '/': '%s'", {argument});
         return false;
       }
       commandLine.indexFiles.push_back(argument);
@@ -441,9 +439,8 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
           option.action == Action::kExclude ? commandLine.excludeLinks : commandLine.excludePaths;
       std::string refused;
       if (!patterns.Add(argument, refused)) {
-        error.assign("invalid pattern '").append(web::ShortenedPattern(argument));
-        error.append("' for --");
-        error.append(option.longName).append(": ").append(refused);
+        error = TranslatedText("invalid pattern '%s' for --%s: %s",
+                               {web::ShortenedPattern(argument), option.longName, refused});
         return false;
       }
       break;
@@ -512,19 +509,20 @@ bool IsDepthInRange(std::int64_t depth) {
 bool CheckDepth(const CommandLine& commandLine, std::string& error) {
   DepthNumber number = ReadDepthNumber(commandLine.depthText);
   if (commandLine.web && !number.alone) {
-    error.assign(
+    error = TranslatedText(
         "--depth with --web takes a whole number (0 checks the FILEs alone, -1 sets no limit), "
-        "not '");
+        "not '%s'",
+        {commandLine.depthText});
   } else if (!number.any || !IsDepthInRange(number.value)) {
     // The window reads a field without digits as 0; on a command line a
     // text without a number is a slip (`--depth abc`, or an empty
     // variable), and taking it for 0 would check the FILEs alone without a
     // word.
-    error.assign("--depth takes a number from 0 to 32767, or -1 for no limit, not '");
+    error = TranslatedText("--depth takes a number from 0 to 32767, or -1 for no limit, not '%s'",
+                           {commandLine.depthText});
   } else {
     return true;
   }
-  error.append(commandLine.depthText).append("'");
   return false;
 }
 
@@ -553,13 +551,13 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
          {"max-connections", "max-per-host", "timeout", "max-retry-wait", "user-agent", "header",
           "header-host", "include-external", "cache", "cache-max-age"}) {
       if (givenOnCommandLine(name)) {
-        error.assign("--").append(name).append(" belongs to --external: add --external");
+        error = TranslatedText("--%s belongs to --external: add --external", {name});
         return false;
       }
     }
   }
   if (givenOnCommandLine("cache-max-age") && !given("cache")) {
-    error = "--cache-max-age belongs to --cache: add --cache FILE";
+    error = Translated("--cache-max-age belongs to --cache: add --cache FILE");
     return false;
   }
   // A header often carries a token: it goes to no host that the user has
@@ -571,7 +569,7 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
     return false;
   }
   if (givenOnCommandLine("header-host") && !given("header")) {
-    error = "--header-host belongs to --header: add --header 'NAME: VALUE'";
+    error = Translated("--header-host belongs to --header: add --header 'NAME: VALUE'");
     return false;
   }
   if (given("depth") && !CheckDepth(commandLine, error))
@@ -581,7 +579,7 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
          {"root-dir", "index-file", "dump", "no-fragments", "fragments-are-errors", "exclude",
           "exclude-path", "external", "summary", "group-by"}) {
       if (given(name)) {
-        error.assign("--").append(name).append(" belongs to web mode: add --web");
+        error = TranslatedText("--%s belongs to web mode: add --web", {name});
         return false;
       }
     }
@@ -589,23 +587,26 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   }
   struct Refused {
     std::string_view name;
-    std::string_view why;
+    const char* why;
   };
   const Refused refused[] = {
-      {"show-already", "in web mode every link gets its own verdict, and none is '@'"},
-      {"directory-file", "in web mode --index-file NAME names a directory's page"},
-      {"root-links", "in web mode links from '/' are checked against --root-dir DIR"},
-      {"yes", "in web mode there is no directory file to check"},
+      {"show-already",
+       MessageToTranslate("in web mode every link gets its own verdict, and none is '@'")},
+      {"directory-file",
+       MessageToTranslate("in web mode --index-file NAME names a directory's page")},
+      {"root-links",
+       MessageToTranslate("in web mode links from '/' are checked against --root-dir DIR")},
+      {"yes", MessageToTranslate("in web mode there is no directory file to check")},
   };
   for (const Refused& option : refused) {
     if (given(option.name)) {
-      error.assign("--").append(option.name).append(" cannot be used with --web: ");
-      error.append(option.why);
+      error = TranslatedText("--%s cannot be used with --web: %s",
+                             {option.name, Translated(option.why)});
       return false;
     }
   }
   if (commandLine.dump && commandLine.external.enabled) {
-    error = "--external cannot be used with --dump: --dump checks nothing";
+    error = Translated("--external cannot be used with --dump: --dump checks nothing");
     return false;
   }
   return true;
@@ -745,8 +746,7 @@ bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
                             std::optional<std::string> attached) {
       if (!attached) {
         if (i + 1 == args.size()) {
-          error = "option '" + std::string(shown) +
-                  "' needs an argument: " + std::string(option.argument);
+          error = TranslatedText("option '%s' needs an argument: %s", {shown, option.argument});
           return false;
         }
         attached = args[++i];
@@ -765,7 +765,7 @@ bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
         attached = word.substr(equals + 1);
       if (option->argument.empty()) {
         if (attached) {
-          error = "option '" + shown + "' takes no argument";
+          error = TranslatedText("option '%s' takes no argument", {shown});
           return false;
         }
         Apply(*option, {}, commandLine, error);
@@ -780,7 +780,7 @@ bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
       const CommandLineOption* option = FindShort(word[at]);
       std::string shown = std::string("-") + word[at];
       if (option == nullptr) {
-        error = "unknown option '" + shown + "'";
+        error = TranslatedText("unknown option '%s'", {shown});
         return false;
       }
       if (option->argument.empty()) {
@@ -818,7 +818,7 @@ bool ApplyOption(std::string_view name, const std::string& argument, std::string
     commandLine.settings.back().source = std::move(source);
     return true;
   }
-  error = "unknown option '--" + std::string(name) + "'";
+  error = TranslatedText("unknown option '--%s'", {name});
   return false;
 }
 

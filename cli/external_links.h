@@ -37,6 +37,7 @@ struct ExternalSettings {
   std::string includePattern;
   /// --header-host REGEX: the hosts that the headers of --header go to,
   /// those whose name the pattern matches whole; needed with --header.
+  /// ExternalLinks::Make sets `check.headerHosts` from it.
   std::string headerHostPattern;
   /// A link's fragment is looked up in the page it leads to.
   bool checkFragments = true;

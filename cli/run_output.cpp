@@ -174,6 +174,8 @@ int RunOutput::StopForTooManyOpenFiles(const TooManyOpenFiles& lack) {
   if (resultFile_ != nullptr)
     message += "; the result file was not changed";
   Message(message);
+  if (report_ != nullptr)
+    report_->Finish(tallySoFar_, nullptr);
   out_.flush();
   return kExitTrouble;
 }

@@ -92,9 +92,13 @@ class RunOutput final {
   int StopAtOutput(const DocumentIsAnOutput& refused);
 
   /// Ends a run that found no descriptor left to open a file with: the
-  /// result file is left as it was, and the message says why the run
-  /// stopped. Returns the exit status.
+  /// result file is left as it was, the message says why the run stopped,
+  /// and the report ends well-formed with the counters last noted.
+  /// Returns the exit status.
   int StopForTooManyOpenFiles(const TooManyOpenFiles& lack);
+
+  /// The counters of the run as they stand, kept for a run that stops.
+  void NoteTally(const CheckTally& tally) { tallySoFar_ = tally; }
 
   /// The files below --orphans DIR that `met` (the run's documents) does
   /// not hold, nor the program's own outputs or a target tested; a
@@ -122,6 +126,7 @@ class RunOutput final {
   std::unordered_set<std::string> testedTargets_;
   std::unordered_set<std::string> targetsCompared_;  // with the result file
   std::string targetKey_;
+  CheckTally tallySoFar_;
   std::string lineText_;    // the escaped result line, reused from line to line
   std::string maskedLine_;  // a line for the result file with its passwords masked
 };

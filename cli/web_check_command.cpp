@@ -308,6 +308,7 @@ class WebTerminalHost final : public web::WebRunHost {
   }
 
   void UpdateProgress(const CheckTally& tally) {
+    output_.NoteTally(tally);
     if (ProgressLine* progress = output_.DueProgress()) {
       progress->Draw(
           {tally.documentsProcessed, documentsKnown_, tally.LinksFound(), tally.brokenCount});
@@ -432,9 +433,8 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     host.output().Message(
         result.startingDocumentsExcluded > 0
             ? Translated("nothing was checked: --exclude-path matches every page given")
-            : Translated(
-                  "nothing was checked: no page (.html, .htm, .xhtml) below the directories "
-                  "given"));
+            : Translated("nothing was checked: no page (.html, .htm, .xhtml) below the directories "
+                         "given"));
     status = kExitTrouble;
   }
   std::optional<std::vector<std::string>> orphans;

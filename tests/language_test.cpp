@@ -79,6 +79,12 @@ TEST(LanguageTest, MessagesAndStatisticsFollowTheLocaleOfMessages) {
     EXPECT_EQ(run.out, c.czech ? line + "chybí: gone.html\n\n" + czechStatistics + "\n"
                                : line + "missing: gone.html\n\n" + kEnglishStatistics)
         << name;
+    testing::ChildResult usage = RunIn(dir, c.environment, {"--bogus"});
+    EXPECT_EQ(usage.err, c.czech ? "zarvinek-check: neznámá volba '--bogus'\nVíce informací "
+                                   "vypíše 'zarvinek-check --help'.\n"
+                                 : "zarvinek-check: unknown option '--bogus'\nTry "
+                                   "'zarvinek-check --help' for more information.\n")
+        << name;
     testing::ChildResult nothing = RunIn(dir, c.environment, {});
     EXPECT_TRUE(nothing.ExitedWith(2)) << name;
     EXPECT_EQ(nothing.err, c.czech ? "zarvinek-check: Nezadali jste žádné soubory ke "

@@ -21,13 +21,15 @@ bool MayStartAUrl(std::string_view text, std::size_t slashes) {
 }
 
 // Where the authority that begins at `start` ends: at the path, query or
-// fragment, or where the text around the URL goes on.
+// fragment, as a browser reads it, or at a space or control byte, where
+// the text around the URL goes on. A quote does not end it: a browser
+// takes one into the user name or password (and a URL it has read holds
+// a "'" there as it stands).
 std::size_t AuthorityEnd(std::string_view text, std::size_t start) {
   std::size_t end = start;
   while (end < text.size()) {
     char c = text[end];
-    if (IsSlash(c) || c == '?' || c == '#' || static_cast<unsigned char>(c) <= 0x20 || c == 0x7f ||
-        std::strchr("\"'`<>", c) != nullptr)
+    if (IsSlash(c) || c == '?' || c == '#' || static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
       break;
     ++end;
   }
