@@ -51,11 +51,12 @@ class GithubReport final : public MachineReport {
       return;
     bool warning = IsBrokenFragment(verdict) && !fragmentsAreErrors_;
     std::string message =
-        "'" + ReportText(verdict.link) + "' is broken (" + BrokenReason(verdict) + ")";
+        Joined("'", ReportText(verdict.link), "' is broken (", BrokenReason(verdict), ")");
     if (!verdict.target.empty())
-      message += ": " + ReportText(verdict.target);
+      message.append(": ").append(ReportText(verdict.target));
     if (hint)
-      message += "; a file whose name differs only in case exists: " + DisplayToUtf8(*hint);
+      message.append("; a file whose name differs only in case exists: ")
+          .append(DisplayToUtf8(*hint));
     Annotate(warning ? "warning" : "error", verdict.document, verdict.line,
              warning ? "Broken fragment" : "Broken link", message);
   }
@@ -68,10 +69,10 @@ class GithubReport final : public MachineReport {
     if (leftOut_ == 0)
       return;
     out_ << "::notice title=" << WorkflowProperty("More broken links") << "::"
-         << WorkflowMessage(std::to_string(leftOut_) +
-                            " more broken links are not annotated, since GitHub shows only " +
-                            std::to_string(kMaxAnnotations) +
-                            " annotations of a step; the log lists them all")
+         << WorkflowMessage(Joined(std::to_string(leftOut_),
+                                   " more broken links are not annotated, since GitHub shows only ",
+                                   std::to_string(kMaxAnnotations),
+                                   " annotations of a step; the log lists them all"))
          << '\n';
     out_.flush();
   }

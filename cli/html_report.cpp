@@ -4,6 +4,7 @@
 
 #include "cli/html_text.h"
 #include "cli/json_text.h"
+#include "cli/report_text.h"
 #include "cli/run_findings.h"
 
 namespace zarvinek {
@@ -138,7 +139,7 @@ class HtmlReport final : public GatheringReport {
 
   std::string PageUri(std::string_view page) const {
     if (!page.starts_with('/') && !workingDirectory_.empty())
-      return PathToUri(workingDirectory_ + "/" + std::string(page));
+      return PathToUri(Joined(workingDirectory_, "/", page));
     return PathToUri(page);
   }
 

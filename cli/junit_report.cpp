@@ -1,6 +1,7 @@
 #include "cli/junit_report.h"
 
 #include "cli/html_text.h"
+#include "cli/report_text.h"
 #include "cli/run_findings.h"
 
 namespace zarvinek {
@@ -19,7 +20,7 @@ class JunitReport final : public GatheringReport {
     std::string failures = std::to_string(byPage.size());
     std::string errors = std::to_string(unopened.size());
     std::string counts =
-        " tests=\"" + tests + "\" failures=\"" + failures + "\" errors=\"" + errors + "\"";
+        Joined(" tests=\"", tests, "\" failures=\"", failures, "\" errors=\"", errors, "\"");
     out_ << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          << "<testsuites name=\"zarvinek-check\"" << counts << ">\n"
          << "<testsuite name=\"zarvinek-check\"" << counts << " skipped=\"0\">\n";
@@ -50,10 +51,10 @@ class JunitReport final : public GatheringReport {
 
  private:
   void WriteFailure(const FoundVerdict& verdict) {
-    std::string message = "line " + std::to_string(verdict.line) + ": '" + verdict.link +
-                          "' is broken (" + verdict.reason + ")";
+    std::string message = Joined("line ", std::to_string(verdict.line), ": '", verdict.link,
+                                 "' is broken (", verdict.reason, ")");
     if (!verdict.target.empty())
-      message += ": " + verdict.target;
+      message.append(": ").append(verdict.target);
     std::string escaped = HtmlText(message);
     out_ << "<failure type=\"" << HtmlText(verdict.reason) << "\" message=\"" << escaped << "\">"
          << HtmlText(verdict.document) << ':' << verdict.line << ": " << escaped << "</failure>\n";

@@ -1,6 +1,7 @@
 #include "cli/markdown_report.h"
 
 #include "cli/html_text.h"
+#include "cli/report_text.h"
 #include "cli/run_findings.h"
 
 namespace zarvinek {
@@ -17,7 +18,7 @@ std::string OneLine(std::string text) {
 }
 
 std::string Plural(std::int64_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+  return Joined(std::to_string(count), " ", count == 1 ? one : many);
 }
 
 class MarkdownReport final : public GatheringReport {
@@ -31,9 +32,10 @@ class MarkdownReport final : public GatheringReport {
     WritePages();
     WriteUnopened();
     if (leftOut_ > 0) {
-      text_ += "\n" + Plural(leftOut_, "line", "lines") +
-               " of this report were left out: a step summary holds at most 1 MiB. The log "
-               "lists every broken link.\n";
+      text_.append("\n").append(Plural(leftOut_, "line", "lines"));
+      text_.append(
+          " of this report were left out: a step summary holds at most 1 MiB. The log "
+          "lists every broken link.\n");
     }
     out_ << text_;
     out_.flush();
@@ -58,10 +60,10 @@ class MarkdownReport final : public GatheringReport {
       text_ += Plural(broken, "broken link", "broken links") + "\n\n";
     text_ += "| Pages checked | Links found | Ok | Broken | Not checked |\n";
     text_ += "|---:|---:|---:|---:|---:|\n";
-    text_ += "| " + std::to_string(tally.documentsProcessed) + " | " +
-             std::to_string(tally.LinksFound()) + " | " + std::to_string(tally.okCount) + " | " +
-             std::to_string(tally.brokenCount) + " | " + std::to_string(tally.uncheckedCount) +
-             " |\n";
+    text_ += Joined("| ", std::to_string(tally.documentsProcessed), " | ",
+                    std::to_string(tally.LinksFound()), " | ", std::to_string(tally.okCount), " | ",
+                    std::to_string(tally.brokenCount), " | ", std::to_string(tally.uncheckedCount),
+                    " |\n");
   }
 
   void WriteTargets() {
@@ -70,9 +72,9 @@ class MarkdownReport final : public GatheringReport {
       return;
     text_ += "\n### Broken targets\n\n| Target | Reason | Links | Pages |\n|---|---|---:|---:|\n";
     for (const BrokenTarget& target : targets) {
-      std::string row = "| " + MarkdownText(target.name) + " | " + MarkdownText(target.reason) +
-                        " | " + std::to_string(target.links.size()) + " | " +
-                        std::to_string(target.pages) + " |\n";
+      std::string row =
+          Joined("| ", MarkdownText(target.name), " | ", MarkdownText(target.reason), " | ",
+                 std::to_string(target.links.size()), " | ", std::to_string(target.pages), " |\n");
       if (Room(row.size()))
         text_ += row;
     }
@@ -88,15 +90,15 @@ class MarkdownReport final : public GatheringReport {
       // A <details> block is raw HTML up to the blank line after its
       // summary; the list in it is Markdown again.
       std::string block =
-          "\n<details>\n<summary>" + HtmlText(OneLine(findings_.pages()[page])) + ": " +
-          Plural(static_cast<std::int64_t>(links.size()), "broken link", "broken links") +
-          "</summary>\n\n";
+          Joined("\n<details>\n<summary>", HtmlText(OneLine(findings_.pages()[page])), ": ",
+                 Plural(static_cast<std::int64_t>(links.size()), "broken link", "broken links"),
+                 "</summary>\n\n");
       for (std::size_t i : links) {
         const FoundVerdict& verdict = verdicts[i];
-        block += "- line " + std::to_string(verdict.line) + ": " + MarkdownText(verdict.link) +
-                 " \u2014 " + MarkdownText(verdict.reason);
+        block += Joined("- line ", std::to_string(verdict.line), ": ", MarkdownText(verdict.link),
+                        " \u2014 ", MarkdownText(verdict.reason));
         if (!verdict.target.empty() && verdict.target != verdict.link)
-          block += " (" + MarkdownText(verdict.target) + ")";
+          block += Joined(" (", MarkdownText(verdict.target), ")");
         block += "\n";
       }
       block += "\n</details>\n";
@@ -110,7 +112,7 @@ class MarkdownReport final : public GatheringReport {
       return;
     text_ += "\n### Documents not checked\n\n";
     for (const auto& [path, message] : findings_.unopened()) {
-      std::string line = "- " + MarkdownText(path) + ": " + MarkdownText(message) + "\n";
+      std::string line = Joined("- ", MarkdownText(path), ": ", MarkdownText(message), "\n");
       if (Room(line.size()))
         text_ += line;
     }

@@ -21,7 +21,8 @@ bool OutputFiles::Find(FileSystem& files, std::optional<FileIdentity> standardOu
   }
   for (const std::string& path : reportPaths) {
     if (std::optional<FileIdentity> identity = files.IdentityOf(path)) {
-      std::string description = "the report file '" + path + "'";
+      std::string description = "the report file '";
+      description.append(path).append("'");
       if (identity == standardOutput) {
         error = description + " is the file of standard output: nothing was checked";
         return false;

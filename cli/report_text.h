@@ -9,6 +9,16 @@
 
 namespace zarvinek {
 
+/// The parts one after the other. (A chain of operator+ on strings makes
+/// GCC 12 at -O3 warn of overlapping copies, a false alarm that -Werror
+/// would make fatal.)
+template <typename... Parts>
+std::string Joined(const Parts&... parts) {
+  std::string text;
+  (text.append(std::string_view(parts)), ...);
+  return text;
+}
+
 /// `path` as a CI service names the file: relative to `workingDirectory`
 /// (an absolute path below it loses that part, "./" is dropped), in UTF-8.
 /// A path elsewhere is kept as it stands.

@@ -54,7 +54,7 @@ void RunFindings::AddVerdict(const LinkVerdict& verdict, const std::optional<std
   if (broken) {
     found.reason = BrokenReason(verdict);
     if (hint)
-      found.reason += " (exists as " + DisplayToUtf8(*hint) + ")";
+      found.reason.append(" (exists as ").append(DisplayToUtf8(*hint)).append(")");
     ++brokenLinks_;
   } else if (verdict.reason != Reason::kNone) {
     found.reason = DisplayToUtf8(ReportedReason(verdict));

@@ -5,7 +5,8 @@ in headless Chromium, sorted and filtered through its DOM.
 
 Run by ctest with ZARVINEK_CHECK naming the program; one test class per
 argument (ReportOptionTest, GithubReportTest, MarkdownReportTest,
-JunitReportTest, HtmlReportTest)."""
+JunitReportTest, HtmlReportTest, JsonSchemaTest); JsonSchemaTest needs
+python3-jsonschema and reads docs/report.schema.json."""
 
 import html
 import html.parser
@@ -339,6 +340,70 @@ class HtmlReportTest(SiteTestCase):
         page_uri = "file://" + os.path.realpath(self.root) + "/site/index.html"
         self.assertIn(page_uri, steps["links"])
         self.assertTrue(all(link.startswith("file://") for link in steps["links"]))
+
+
+# The four Debian sites, from their index pages.
+DEBIAN_SITES = ["/usr/share/doc/python3.11/html/index.html",
+                "/usr/share/doc/libstdc++-12-doc/libstdc++/index.html",
+                "/usr/share/doc/libboost1.81-doc/doc/html/index.html",
+                "/usr/share/doc/cmake-doc/html/index.html"]
+
+
+class JsonSchemaTest(unittest.TestCase):
+    """Every record of the JSON Lines report holds to docs/report.schema.json."""
+
+    @classmethod
+    def setUpClass(cls):
+        import jsonschema  # python3-jsonschema
+        with open(os.path.join(HERE, "..", "docs", "report.schema.json"), encoding="utf-8") as f:
+            schema = json.load(f)
+        jsonschema.Draft202012Validator.check_schema(schema)
+        cls.validator = jsonschema.Draft202012Validator(schema)
+        # The whole schema tries each kind in turn; a record is checked
+        # against the kind that its type names, which says the same faster.
+        cls.by_type = {
+            kind: jsonschema.Draft202012Validator({"$defs": schema["$defs"],
+                                                   "$ref": "#/$defs/" + kind})
+            for kind in schema["properties"]["type"]["enum"]}
+
+    def check_records(self, text):
+        records = [json.loads(line) for line in text.splitlines()]
+        self.assertEqual(records[0].get("schema"), 1)
+        self.assertEqual([r for r in records[1:] if "schema" in r], [])
+        for number, record in enumerate(records):
+            whole = number < 200 or number == len(records) - 1
+            validator = self.validator if whole else self.by_type.get(record.get("type"),
+                                                                      self.validator)
+            errors = list(validator.iter_errors(record))
+            self.assertEqual(errors, [], record)
+        self.assertEqual(records[-2]["type"], "summary")
+        self.assertEqual(records[-1]["type"], "statistics")
+        return records
+
+    def test_the_debian_sites(self):
+        for index in DEBIAN_SITES:
+            if not os.path.exists(index):
+                self.fail(index + " is missing: install its package")
+            for mode in (["--web"], []):
+                with self.subTest(site=index, mode=mode):
+                    result = run(mode + ["--follow", "--show-all", "--list-files", "--format",
+                                         "json", index], "/")
+                    self.assertIn(result.returncode, (0, 1), result.stderr)
+                    records = self.check_records(result.stdout.decode("utf-8"))
+                    broken = [r for r in records if r.get("marker") == "!"]
+                    self.assertEqual(records[-2]["brokenLinks"], len(broken))
+
+    def test_every_kind_of_record(self):
+        with tempfile.TemporaryDirectory(prefix="zarvinek-schema-") as root:
+            make_site(root)
+            for args in (["--web", "--orphans", "site", "site", "site/none.html"],
+                         ["--web", "--dump", "site"],
+                         ["--follow", "--show-all", "--list-files", "--orphans", "site",
+                          "site/index.html", "site/none.html"]):
+                with self.subTest(args=args):
+                    result = run(["--format", "json"] + args, root)
+                    types = {r["type"] for r in self.check_records(result.stdout.decode())}
+                    self.assertLessEqual({"summary", "statistics"}, types)
 
 
 if __name__ == "__main__":

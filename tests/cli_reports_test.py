@@ -91,11 +91,13 @@ class JsonReportTest(SiteTestCase):
         verdicts = [o for o in objects if "marker" in o]
         self.assertEqual({v["marker"] for v in verdicts}, set("*!#:@"))
         for v in verdicts:
-            keys = {"marker", "document", "line", "link", "depth"}
+            keys = {"type", "marker", "document", "line", "link", "depth"}
             if v["marker"] in "*!@":
                 keys.add("target")
             if "hint" in v:
                 keys.add("hint")
+            if v is objects[0]:
+                keys.add("schema")
             self.assertEqual(set(v), keys, v)
 
         links = [as_bytes(v["link"]) for v in verdicts]
@@ -110,9 +112,9 @@ class JsonReportTest(SiteTestCase):
 
         self.assertEqual([o["orphan"] for o in objects if "orphan" in o], EXPECTED_ORPHANS)
         self.assertEqual([o for o in objects if "error" in o], [{
-            "error": "cannot open the HTML document 'site/gone.html'",
+            "type": "error", "error": "cannot open the HTML document 'site/gone.html'",
             "document": "site/gone.html"}])
-        self.assertEqual(list(objects[-1]), ["statistics"])
+        self.assertEqual(list(objects[-1]), ["type", "statistics"])
         stats = objects[-1]["statistics"]
         self.assertEqual(stats["linksFound"], len(verdicts))
         self.assertEqual(stats["brokenCount"], sum(v["marker"] == "!" for v in verdicts))
