@@ -13,7 +13,7 @@
 # step summary, xmllint (libxml2-utils) checks the JUnit XML against its
 # schema, and chromium opens the HTML report; pre-commit runs the hook of
 # .pre-commit-hooks.yaml; python3-jsonschema holds the JSON Lines report to
-# docs/report.schema.json.
+# docs/report.schema.json, and python3-yaml reads the README's CI recipes.
 # dpkg-dev (dpkg-shlibdeps) makes `make package` find the package's
 # dependencies; desktop-file-utils, man-db and groff-base check its desktop
 # entry and manual pages.
@@ -24,7 +24,7 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             python3 nodejs npm \
             libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl \
             nghttp2-server lintian gettext locales \
-            cmark-gfm libxml2-utils chromium pre-commit python3-jsonschema
+            cmark-gfm libxml2-utils chromium pre-commit python3-jsonschema python3-yaml
 
 # make run needs only what the window and zarvinek-check are built from,
 # and what the window shows its texts with.

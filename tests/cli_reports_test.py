@@ -281,7 +281,7 @@ class WebReportTest(SiteTestCase):
                       text.stdout)
         records = [json.loads(line) for line in
                    self.run_web("--dump", "--format", "json").stdout.decode().splitlines()]
-        self.assertIn({"document": "site/index.html", "line": 7, "element": "a",
+        self.assertIn({"type": "link", "document": "site/index.html", "line": 7, "element": "a",
                        "attribute": "href", "value": "my page%.html", "kind": "local",
                        "decoded": "site/my page%.html"}, records)
         sarif = self.run_web("--dump", "--format", "sarif")
