@@ -17,6 +17,15 @@ bool IsRefresh(const StartTag& tag) {
   return false;
 }
 
+// A browser reads an SVG element's xlink:href only when it has no href.
+bool HasHref(const StartTag& tag) {
+  for (const TagAttribute& attribute : tag.attributes) {
+    if (attribute.name == "href")
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void PageLinks::Clear() {
@@ -45,13 +54,17 @@ void PageLinks::OnStartTag(const StartTag& tag) {
   if (anchors_ != nullptr)
     anchors_->Add(tag);
   for (const TagAttribute& attribute : tag.attributes) {
-    switch (RoleOfAttribute(tag.name, attribute.name)) {
+    switch (RoleOfAttribute(tag.name, attribute.name, tag.space)) {
       case AttributeRole::kNone:
         break;
       case AttributeRole::kLink:
+        if (attribute.name == "xlink:href" && HasHref(tag))
+          break;
         Add(tag.name, attribute.name, attribute.value, attribute.line, false);
         break;
       case AttributeRole::kFollowedLink:
+        if (attribute.name == "xlink:href" && HasHref(tag))
+          break;
         Add(tag.name, attribute.name, attribute.value, attribute.line, true);
         break;
       case AttributeRole::kSrcset:
