@@ -24,7 +24,7 @@ std::mutex cmarkMutex;
 // The extensions of GitHub's Markdown that change what a page links to or
 // how its lines are read; footnotes are left out, since their links are
 // the page's own making.
-constexpr const char* kExtensions[] = {"autolink", "table", "strikethrough", "tasklist"};
+constexpr const char* kExtensions[] = {"autolink", "table"};
 
 void RegisterExtensions() {
   static std::once_flag once;
