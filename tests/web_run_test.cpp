@@ -274,6 +274,13 @@ TEST_F(WebRunTest, DirectoriesLeadToTheirIndexFile) {
   EXPECT_EQ(host.verdicts[3].reason, ReasonWord(Reason::kNoIndexFile));
 }
 
+TEST_F(WebRunTest, TheWorkingDirectoryWithoutAnIndexFileIsNamedToo) {
+  fs.AddFile("sub/a.html", "<a href=..><a href=.././/>");
+  Run({"sub/a.html"});
+  EXPECT_EQ(Verdicts(), (Lines{"! .. -> ./ (directory without an index file)",
+                               "! ../.// -> ./ (directory without an index file)"}));
+}
+
 TEST_F(WebRunTest, ReasonsOfBrokenLinks) {
   fs.AddFile("a.html", "<a href=gone.html><a href=fifo><a href=a%2Fb.html><a href=Case.html>");
   fs.AddSpecialFile("fifo");
@@ -384,6 +391,14 @@ TEST_F(WebRunTest, DumpListsEveryLinkAndChecksNothing) {
   EXPECT_TRUE(host.lines.empty());
   EXPECT_EQ(result.tally.LinksFound(), 0);
   EXPECT_EQ(fs.CountOf(Call::kKindOf, "site/i.png"), 0u);
+
+  // A link left unchecked leads nowhere: its page is not read.
+  host = {};
+  std::string refused;
+  ASSERT_TRUE(options.excludeLinks.Add("b%20c", refused));
+  Run({"site/a.html"});
+  EXPECT_EQ(host.found.size(), 4u);
+  EXPECT_EQ(host.started, (Lines{"site/a.html"}));
 }
 
 TEST_F(WebRunTest, LinesOfTheTokenizer) {
