@@ -6,6 +6,7 @@
 #include "cli/html_report.h"
 #include "cli/junit_report.h"
 #include "cli/markdown_report.h"
+#include "cli/run_output.h"
 
 namespace zarvinek {
 namespace {
@@ -132,7 +133,7 @@ bool RunReports::Open(const CommandLine& commandLine, std::ostream& out, FileSys
     if (request.path) {
       auto file = std::make_unique<FileReport>();
       if (!file->writer.Create(*request.path)) {
-        error = file->writer.error();
+        error = WriterError(file->writer);
         return false;
       }
       file->writer.KeepLineFeeds();
@@ -160,7 +161,7 @@ bool RunReports::Close(std::string& error) {
   for (const auto& file : files_) {
     file->stream.flush();
     if (!file->writer.Close() && closed) {
-      error = file->writer.error();
+      error = WriterError(file->writer);
       closed = false;
     }
   }
