@@ -17,11 +17,12 @@ enum class Reason {
   kNoIndexFile,
   kDecodedSeparator,
   kLinkTooLong,  // over 2 MiB: not checked, and shown by its start
-  kFragment,  // the target opens, but holds no place of the fragment's name
+  kFragment,     // the target opens, but holds no place of the fragment's name
   // What a ':' is.
   kExternal,
   kRootUnknown,
   kExcluded,
+  kIgnoredByPage,  // data-zarvinek-ignore, or between the comments that ask for it
   // An external URL: the status of its answer, or why none came.
   kHttpStatus,
   kRateLimited,
