@@ -34,6 +34,8 @@ enum class Action {
   kMaxPerHost,
   kTimeout,
   kMaxRetryWait,
+  kAccept,
+  kExcludePrivate,
   kUserAgent,
   kHeader,
   kHeaderHost,
@@ -179,6 +181,13 @@ constexpr CommandLineOption kOptions[] = {
     {"max-retry-wait", 0, Action::kMaxRetryWait, {}, "SECONDS",
      "with --external: wait at most SECONDS in all for the Retry-After of one server; a link "
      "whose server asks for longer is broken, \"rate limited\" (default 60; 0: never wait)"},
+    {"accept", 0, Action::kAccept, {}, "STATUSES",
+     "with --external: the statuses of a last answer (after redirects) that make a link ok, "
+     "codes and ranges, e.g. 200..299,403,429 (default 200..299); a 429 whose Retry-After "
+     "is too long is then ok too"},
+    {"exclude-private", 0, Action::kExcludePrivate, {}, "",
+     "with --external: leave unchecked (':') the URLs whose host is or resolves to a "
+     "loopback, private or link-local address, IPv4 or IPv6, also after a redirect"},
     {"user-agent", 0, Action::kUserAgent, {}, "TEXT",
      "with --external: the User-Agent of the requests (default zarvinek-check/VERSION)"},
     {"header", 0, Action::kHeader, {}, "'NAME: VALUE'",
@@ -296,6 +305,14 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
       error.assign("--max-retry-wait: '").append(argument);
       error.append("' is no number of seconds: write one from 0 to a day, e.g. 60 or 0.5");
       return false;
+    case Action::kAccept:
+      if (web::StatusSet::Parse(argument, check.accepted, error))
+        return true;
+      error.insert(0, "--accept: ");
+      return false;
+    case Action::kExcludePrivate:
+      check.excludePrivate = true;
+      return true;
     case Action::kUserAgent:
       // Sent as a header: a line end in it would add headers of its own.
       if (!web::IsRequestHeader("User-Agent: " + argument, error)) {
@@ -444,8 +461,8 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
       if (extension.starts_with('.'))
         extension.remove_prefix(1);
       if (extension.empty() || extension.find('/') != std::string_view::npos) {
-        error.assign("--fallback-extension takes an extension such as html, not '");
-        error.append(argument).append("'");
+        error = TranslatedText("--fallback-extension takes an extension such as html, not '%s'",
+                               {argument});
         return false;
       }
       commandLine.fallbackExtensions.emplace_back(extension);
@@ -455,8 +472,10 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
       web::SiteRoot check;
       std::string refused;
       if (!check.SetSiteUrl(argument, refused)) {
-        error.assign("--site-url takes the site's address, such as https://docs.example.org/: ");
-        error.append(refused);
+        error = TranslatedText(
+            "--site-url takes the site's address, an http or https URL such as "
+            "https://docs.example.org/, not '%s'",
+            {argument});
         return false;
       }
       commandLine.siteUrl = argument;
@@ -465,8 +484,8 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kRemap: {
       std::string refused;
       if (!commandLine.remaps.Add(argument, refused)) {
-        error.assign("invalid rule '").append(web::ShortenedPattern(argument));
-        error.append("' for --remap: ").append(refused);
+        error = TranslatedText("invalid rule '%s' for --remap: %s",
+                               {web::ShortenedPattern(argument), refused});
         return false;
       }
       break;
@@ -498,6 +517,8 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kMaxPerHost:
     case Action::kTimeout:
     case Action::kMaxRetryWait:
+    case Action::kAccept:
+    case Action::kExcludePrivate:
     case Action::kUserAgent:
     case Action::kHeader:
     case Action::kHeaderHost:
@@ -595,9 +616,9 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   // that ask for it: one file serves the quick local check and the nightly
   // one with external links. On the command line they are a mistake.
   if (!commandLine.external.enabled) {
-    for (std::string_view name :
-         {"max-connections", "max-per-host", "timeout", "max-retry-wait", "user-agent", "header",
-          "header-host", "include-external", "cache", "cache-max-age"}) {
+    for (std::string_view name : {"max-connections", "max-per-host", "timeout", "max-retry-wait",
+                                  "accept", "exclude-private", "user-agent", "header",
+                                  "header-host", "include-external", "cache", "cache-max-age"}) {
       if (givenOnCommandLine(name)) {
         error = TranslatedText("--%s belongs to --external: add --external", {name});
         return false;
@@ -688,6 +709,8 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
     case Action::kMaxPerHost:
     case Action::kTimeout:
     case Action::kMaxRetryWait:
+    case Action::kAccept:
+    case Action::kExcludePrivate:
     case Action::kUserAgent:
     case Action::kIncludeExternal:
     case Action::kCacheMaxAge:
@@ -905,7 +928,8 @@ const std::vector<HelpGroup> kHelpGroups = {
       "dump"}},
     {"External links (with --web)",
      {"external", "include-external", "max-connections", "max-per-host", "timeout",
-      "max-retry-wait", "user-agent", "header", "header-host", "cache", "cache-max-age"}},
+      "max-retry-wait", "accept", "exclude-private", "user-agent", "header", "header-host", "cache",
+      "cache-max-age"}},
     {"Reports", {"output", "format", "orphans"}},
     {"Configuration", {"config", "no-config", "print-config", "help", "version"}},
 };

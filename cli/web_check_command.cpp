@@ -252,13 +252,11 @@ class WebTerminalHost final : public web::WebRunHost {
           const PendingExternalLink& link = externalLinks_[checked.link];
           const web::ExternalResult& result = *checked.result;
           ExternalAnswer answer{result.status, result.finalUrl, result.fromCache};
-          LinkVerdict verdict{checked.ok ? VerdictMarker::kOk : VerdictMarker::kBroken,
-                              false,
-                              link.document,
-                              link.depth,
-                              link.line,
-                              link.value,
-                              checked.url};
+          VerdictMarker marker = checked.unchecked ? VerdictMarker::kUnchecked
+                                 : checked.ok      ? VerdictMarker::kOk
+                                                   : VerdictMarker::kBroken;
+          LinkVerdict verdict{marker,    false,      link.document, link.depth,
+                              link.line, link.value, checked.url};
           if (checked.fragmentMissing) {
             verdict.reason = Reason::kFragment;
           } else if (!checked.fragmentNote.empty()) {

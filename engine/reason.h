@@ -43,7 +43,8 @@ enum class Reason {
   kBadAnswer,
   kHttp2Error,
   kNoCurl,
-  kInterrupted,  // the check was stopped before the URL had an answer
+  kInterrupted,     // the check was stopped before the URL had an answer
+  kPrivateAddress,  // not asked: it leads to a loopback, private or link-local address
   kOtherNetworkError,
   // The URL is ok, but its page is too long for its fragment to be looked
   // up (the text says so).

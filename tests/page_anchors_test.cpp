@@ -19,12 +19,30 @@ TEST(PageAnchorsTest, IdsOfEveryElementAndNamesOfLinksOnly) {
     bool held;
   };
   std::vector<Case> cases = {
-      {"intro", true},      {"Intro", false},    {"part%20two", true},
-      {"part two", true},   {"old-style", true}, {"not-an-anchor", false},
-      {"caf%C3%A9", true},  {"café", true},      {"written", false},
-      {"commented", false}, {"100%25", true},    {"100%", true},
-      {"", true},           {"top", true},       {"ToP", true},
+      {"intro", true},
+      {"Intro", false},
+      {"part%20two", true},
+      {"part two", true},
+      {"old-style", true},
+      {"not-an-anchor", false},
+      {"caf%C3%A9", true},
+      {"café", true},
+      {"written", false},
+      {"commented", false},
+      {"100%25", true},
+      {"100%", true},
+      {"", true},
+      {"top", true},
+      {"ToP", true},
       {"missing", false},
+      // From the first ":~:" on, directives to the browser: the text to
+      // scroll to, or one it does not know.
+      {":~:text=hello", true},
+      {"intro:~:text=hello", true},
+      {"missing:~:text=intro", false},
+      {":~:unknown", true},
+      {"intro:~:text=a:~:b", true},
+      {"intro%3A~%3Atext=x", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(anchors.Holds(c.fragment), c.held) << c.fragment;

@@ -122,6 +122,25 @@ TEST_F(WebRunTest, TheLinksOfEachElement) {
   EXPECT_EQ(host.verdicts[6].line, 2);  // the line on which the value begins
 }
 
+// SVG's links; an HTML <image>, which a browser reads as an <img>; the
+// images of a <link>'s imagesrcset. A link that CDATA or a comment holds
+// is none, and one in an SVG <style> is one.
+TEST_F(WebRunTest, TheLinksOfSvgAndOfWhatABrowserRenames) {
+  fs.AddFile("p.html",
+             "<image src=a srcset='b 2x'><link rel=preload as=image imagesrcset='c 1x, d 2x'>\n"
+             "<svg><a href=e><a xlink:href=f><image href=g></image><image xlink:href=h />"
+             "<use href=i xlink:href=no /><feImage xlink:href=j />"
+             "<![CDATA[<a href=no>]]><style><a href=k></style></svg>\n"
+             "<a xlink:href=no><math><a href=no><image href=no></math>"
+             "<svg><image src=no /><img src=l></svg><image href=no>");
+  options.showOk = true;
+  Run({"p.html"});
+  std::string links;
+  for (const auto& v : host.verdicts)
+    links += v.link;
+  EXPECT_EQ(links, "abcdefghijkl");
+}
+
 TEST_F(WebRunTest, FollowsOnlyAAreaFrameAndIframeToPages) {
   fs.AddFile("start.html",
              "<a href=a.html></a><area href=area.htm><frame src=frame.xhtml><iframe src=f.HTML>"

@@ -31,6 +31,13 @@ bool IsTop(std::string_view name) {
   return EqualFoldingAscii(name, "top");
 }
 
+// What of a fragment names a place: a browser takes everything from the
+// first ":~:" on (`#intro:~:text=hello`, `#:~:text=hello`) as directives for
+// itself, such as the text to scroll to, and leaves it out of the fragment.
+std::string_view WithoutDirectives(std::string_view fragment) {
+  return fragment.substr(0, fragment.find(":~:"));
+}
+
 std::uint32_t HashOf(std::string_view name) {
   std::uint64_t hash = std::hash<std::string_view>()(name);
   return static_cast<std::uint32_t>(hash ^ (hash >> 32));
@@ -55,7 +62,7 @@ PageAnchors PageAnchors::Of(std::string_view page) {
 }
 
 void PageAnchors::Add(const StartTag& tag) {
-  bool anchor = tag.name == "a";
+  bool anchor = tag.name == "a" && tag.space == ElementNamespace::kHtml;
   for (const TagAttribute& attribute : tag.attributes) {
     if (attribute.name != "id" && (!anchor || attribute.name != "name"))
       continue;
@@ -109,6 +116,7 @@ bool PageAnchors::Contains(std::string_view name) const {
 }
 
 bool PageAnchors::Holds(std::string_view fragment) const {
+  fragment = WithoutDirectives(fragment);
   if (fragment.find('%') == std::string_view::npos)
     return fragment.empty() || IsTop(fragment) || Contains(fragment);
   std::string name;
@@ -118,7 +126,7 @@ bool PageAnchors::Holds(std::string_view fragment) const {
 
 std::string PageAnchors::Nearest(std::string_view fragment) const {
   std::string wanted;
-  AppendPercentDecoded(wanted, fragment);
+  AppendPercentDecoded(wanted, WithoutDirectives(fragment));
   std::size_t limit = SuggestionLimit(wanted.size());
   std::string_view nearest;
   std::size_t nearestDistance = limit + 1;

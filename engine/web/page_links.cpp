@@ -36,6 +36,15 @@ bool AsksToBeIgnored(const StartTag& tag) {
   return false;
 }
 
+// A browser reads an SVG element's xlink:href only when it has no href.
+bool HasHref(const StartTag& tag) {
+  for (const TagAttribute& attribute : tag.attributes) {
+    if (attribute.name == "href")
+      return true;
+  }
+  return false;
+}
+
 std::string_view TrimmedComment(std::string_view text) {
   auto isSpace = [](char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
@@ -85,13 +94,17 @@ void PageLinks::OnStartTag(const StartTag& tag) {
     anchors_->Add(tag);
   const bool ignored = ignoring_ || AsksToBeIgnored(tag);
   for (const TagAttribute& attribute : tag.attributes) {
-    switch (RoleOfAttribute(tag.name, attribute.name)) {
+    switch (RoleOfAttribute(tag.name, attribute.name, tag.space)) {
       case AttributeRole::kNone:
         break;
       case AttributeRole::kLink:
+        if (attribute.name == "xlink:href" && HasHref(tag))
+          break;
         Add(tag.name, attribute.name, attribute.value, attribute.line, false, ignored);
         break;
       case AttributeRole::kFollowedLink:
+        if (attribute.name == "xlink:href" && HasHref(tag))
+          break;
         Add(tag.name, attribute.name, attribute.value, attribute.line, true, ignored);
         break;
       case AttributeRole::kSrcset:

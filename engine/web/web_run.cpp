@@ -98,7 +98,7 @@ class WebRun {
     std::reverse(pending_.begin(), pending_.end());
     if (files_.AnswersFromAnyThread()) {
       if (jobs_ == kJobsAsTheRunFinds) {
-        workerStart_.emplace(JobsWithinOpenFileLimit(DefaultJobs()) - 1);
+        workerStart_.emplace(DefaultJobs() - 1);
       } else if (jobs_ > 1) {
         lookAheadStore_.emplace(files_, LookAheadOptions(), jobs_ - 1);
         lookAhead_ = &*lookAheadStore_;
@@ -220,9 +220,13 @@ class WebRun {
       }
       return;
     }
+    // Counting the descriptors left costs a call for each one the limit
+    // allows: asked only when workers are to start.
     if (unsigned workers = workerStart_->WorkersToStart(pagesRead_, pending_.size())) {
-      lookAheadStore_.emplace(files_, LookAheadOptions(), workers);
-      lookAhead_ = &*lookAheadStore_;
+      if (unsigned fit = JobsWithinOpenFileLimit(workers + 1) - 1) {
+        lookAheadStore_.emplace(files_, LookAheadOptions(), fit);
+        lookAhead_ = &*lookAheadStore_;
+      }
     }
   }
 
