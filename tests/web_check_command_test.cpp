@@ -330,6 +330,16 @@ TEST_F(WebCheckCommandTest, LinksOver2MiBAreBrokenAndShownByTheirStart) {
             std::string::npos);
   EXPECT_LT(out.str().size(), query.size() + 8192);  // only the link checked is whole
 
+  // A picture inline is never asked of a server, however large: ':' as a
+  // small one, not a broken link; an http URL of that size is broken.
+  const std::string picture = "data:image/png;base64," + std::string(kLongest, 'A');
+  dir.Write("inline.html", "<img src='" + picture + "'>\n<a href='https://example.org/?" +
+                               std::string(kLongest, 'q') + "'>");
+  EXPECT_EQ(Run({"--web", "--show-all", "inline.html"}), kExitProblems);
+  EXPECT_TRUE(out.str().starts_with(": inline.html (1): data:image/png;base64,AAAA"))
+      << out.str().substr(0, 80);
+  EXPECT_NE(out.str().find("\n! inline.html (2): https://example.org/?q"), std::string::npos);
+
   dir.Write("base.html",
             "<base href='public/" + std::string(kLongest, 'b') + "/'><a href=clean.html>");
   EXPECT_EQ(Run({"--web", "--show-ok", "base.html"}), kExitClean);

@@ -13,6 +13,7 @@
 #include "engine/web/page_look_ahead.h"
 #include "engine/web/site_pages.h"
 #include "engine/worker_start.h"
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
 #include "platform/open_file_limit.h"
@@ -30,6 +31,18 @@ constexpr auto kStatistics =
     "Vadné odkazy (!): %d\n"
     "Odkazy do téhož dokumentu (#): %d\n"
     "Nezkontrolované odkazy (:): %d"_cp1250;
+
+// Whether an external URL is one that the external check may ask of a
+// server: a network path, or the scheme http or https.
+bool IsHttpUrl(std::string_view url) {
+  if (url.starts_with("//"))
+    return true;
+  std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos)
+    return false;
+  std::string scheme = LoweredAscii(url.substr(0, colon));
+  return scheme == "http" || scheme == "https";
+}
 
 // The answer of the file system for one target path, kept for the run.
 struct TargetAnswer {
@@ -381,12 +394,19 @@ class WebRun {
     std::string_view value = page.Value(link);
     if (link.tooLong) {
       // No browser follows it: '!', shown by its start and why. The dump
-      // shows where the start alone would lead.
+      // shows where the start alone would lead. A URL that is never asked
+      // of a server (an inline image as data:, javascript:) stays ':' as a
+      // shorter one does: a page may well embed a picture of some megabytes.
       shownStart_.assign(value);
       shownStart_ += "... (over 2 MiB, not checked)";
-      if (!options_.dump)
+      if (!options_.dump) {
+        base.Resolve(value, root_, target_);
+        if (target_.kind == LinkKind::kExternal && !IsHttpUrl(target_.text))
+          return Report(VerdictMarker::kUnchecked, document, link, shownStart_, {},
+                        Reason::kExternal);
         return Report(VerdictMarker::kBroken, document, link, shownStart_, {},
                       Reason::kLinkTooLong);
+      }
       value = shownStart_;
     }
     std::string_view rewritten = value;
