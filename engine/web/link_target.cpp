@@ -438,7 +438,11 @@ LinkBase LinkBase::WithBaseHref(std::string_view href, const SiteRoot& root) con
 bool SiteRoot::SetSiteUrl(std::string_view url, std::string& error) {
   std::optional<HttpUrl> parsed = ParseHttpUrl(url);
   if (!parsed) {
-    error.assign("'").append(url).append("' is no http or https URL");
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) wrongly about
+    // assigning a short literal at -O3.
+    error.clear();
+    error += '\'';
+    error.append(url).append("' is no http or https URL");
     return false;
   }
   hasSiteUrl_ = true;
@@ -482,7 +486,8 @@ void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& 
     path.assign(root.prefix());
     walk = Walk{&path, root.prefix().size(), false};
   } else {
-    path.assign("/");
+    path.clear();
+    path += '/';
   }
   if (!walk.Segments(below, true)) {
     target.kind = LinkKind::kDecodedSeparator;
