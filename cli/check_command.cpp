@@ -22,6 +22,7 @@
 #include "engine/check_host.h"
 #include "engine/check_run.h"
 #include "engine/document_list.h"
+#include "engine/web/site_pages.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -191,6 +192,8 @@ bool KeepPageFiles(CommandLine& commandLine, std::ostream& out, std::ostream& er
   std::erase_if(commandLine.files, [&](const std::string& file) {
     if (!NamesNoPage(file) || files.IsDirectory(file))
       return false;
+    if (commandLine.web && web::HasMarkdownExtension(file))
+      return false;  // web mode reads Markdown
     PrintMessage(out, err, TranslatedText("%s is not an HTML page: not checked", {file}));
     return true;
   });

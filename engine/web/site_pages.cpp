@@ -38,9 +38,17 @@ void Walk(FileSystem& files, const std::string& directory, std::vector<std::stri
 
 }  // namespace
 
-bool HasPageExtension(std::string_view path) {
+bool HasHtmlExtension(std::string_view path) {
   return EndsWithCaseless(path, ".html") || EndsWithCaseless(path, ".htm") ||
          EndsWithCaseless(path, ".xhtml");
+}
+
+bool HasMarkdownExtension(std::string_view path) {
+  return EndsWithCaseless(path, ".md") || EndsWithCaseless(path, ".markdown");
+}
+
+bool HasPageExtension(std::string_view path) {
+  return HasHtmlExtension(path) || HasMarkdownExtension(path);
 }
 
 std::string JoinPath(std::string_view directory, std::string_view name) {

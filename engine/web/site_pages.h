@@ -11,8 +11,14 @@
 namespace zarvinek::web {
 
 /// True when `path` ends in ".html", ".htm" or ".xhtml" (ASCII letters in
-/// any case): a page that a browser would show as HTML, whose links a run
-/// reads.
+/// any case): a page that a browser would show as HTML.
+bool HasHtmlExtension(std::string_view path);
+
+/// True when `path` ends in ".md" or ".markdown" (ASCII letters in any
+/// case): a page in Markdown, which a code host shows as HTML.
+bool HasMarkdownExtension(std::string_view path);
+
+/// A page whose links a run reads: HTML or Markdown.
 bool HasPageExtension(std::string_view path);
 
 /// Appends to `pages` every page (HasPageExtension) below `directory` that

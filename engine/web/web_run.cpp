@@ -7,6 +7,7 @@
 
 #include "engine/text_format.h"
 #include "engine/web/anchor_cache.h"
+#include "engine/web/markdown_page.h"
 #include "engine/web/page_buffer.h"
 #include "engine/web/page_encoding.h"
 #include "engine/web/page_links.h"
@@ -343,7 +344,7 @@ class WebRun {
       collector_.Clear();
       if (ChecksFragments() && document.identity)
         collector_.CollectAnchors(anchors_.Remember(*document.identity));
-      TokenizeHtml(PageText(pageBytes_.bytes(), decoded_), collector_);
+      ReadPage(document.path, PageText(pageBytes_.bytes(), decoded_), collector_);
       collector_.CollectAnchors(nullptr);
     }
     const PageLinks& page = readAhead != nullptr ? readAhead->links : collector_;
@@ -419,7 +420,7 @@ class WebRun {
       // A link left unchecked leads the run nowhere, in a dump too.
       if (target_.kind == LinkKind::kLocal && link.followed && !link.ignored &&
           !ExcludingPattern(value))
-        Follow(document, Answer(target_.text));
+        Follow(document, Answer(target_.text, document));
       return;
     }
     if (link.ignored)
@@ -447,7 +448,7 @@ class WebRun {
       case LinkKind::kLocal:
         break;
     }
-    TargetAnswer& answer = Answer(target_.text);
+    TargetAnswer& answer = Answer(target_.text, document);
     Depth depth = document.depth + 1;
     if (WithinDepthLimit(depth, options_.depthLimit) && result_.tally.deepestDepth < depth)
       result_.tally.deepestDepth = depth;
@@ -551,7 +552,7 @@ class WebRun {
       }
       PageAnchors* collected = anchors_.Remember(identity);
       page->links.CollectAnchors(collected);
-      TokenizeHtml(PageText(pageBytes_.bytes(), decoded_), page->links);
+      ReadPage(path, PageText(pageBytes_.bytes(), decoded_), page->links);
       page->links.CollectAnchors(nullptr);
       page->links.ShrinkToFit();
       anchors = collected;
@@ -586,9 +587,12 @@ class WebRun {
     }
   }
 
-  // The test of a target path, made once per run.
-  TargetAnswer& Answer(const std::string& path) {
-    auto [it, added] = answers_.try_emplace(path);
+  // The test of a target path, made once per run (once for links from
+  // Markdown pages and once for the others, which find a directory's page
+  // under other names).
+  TargetAnswer& Answer(const std::string& path, const PendingDocument& document) {
+    const bool fromMarkdown = HasMarkdownExtension(document.path);
+    auto [it, added] = (fromMarkdown ? markdownAnswers_ : answers_).try_emplace(path);
     TargetAnswer& answer = it->second;
     if (!added)
       return answer;
@@ -606,13 +610,17 @@ class WebRun {
     const std::string& asked = path.empty() ? kWorkingDirectory : path;
     FileKind kind = files_.KindOf(asked);
     if (kind == FileKind::kDirectory) {
-      for (const std::string& name : options_.indexFiles) {
-        std::string index = JoinPath(path, name);
-        if (files_.CanOpenForReading(index)) {
-          answer.ok = true;
-          answer.file = std::move(index);
-          return answer;
+      // A code host shows a directory by its README.md, then its index.md,
+      // and a Markdown page links to directories for that.
+      if (fromMarkdown) {
+        for (std::string_view name : {"README.md", "index.md"}) {
+          if (FindIndex(path, name, answer))
+            return answer;
         }
+      }
+      for (const std::string& name : options_.indexFiles) {
+        if (FindIndex(path, name, answer))
+          return answer;
       }
       // The working directory has a name to show too.
       answer.file = path.empty() ? "./" : path;
@@ -647,6 +655,17 @@ class WebRun {
     return false;
   }
 
+  // Whether the directory `path` has a file `name` that opens; it is then
+  // the file of `answer`.
+  bool FindIndex(const std::string& path, std::string_view name, TargetAnswer& answer) {
+    std::string index = JoinPath(path, name);
+    if (!files_.CanOpenForReading(index))
+      return false;
+    answer.ok = true;
+    answer.file = std::move(index);
+    return true;
+  }
+
   // The id or name of `anchors` nearest to the fragment of `target_`,
   // which it does not hold; empty when none is near.
   std::string_view NearestAnchor(const PageAnchors* anchors) {
@@ -679,6 +698,7 @@ class WebRun {
   std::unordered_set<FileIdentity, IdentityHash> knownFiles_;
   std::unordered_set<std::string> unknownPaths_;
   std::unordered_map<std::string, TargetAnswer> answers_;
+  std::unordered_map<std::string, TargetAnswer> markdownAnswers_;
   PageLinks collector_;
   AnchorCache anchors_;
   // Pages read ahead of their turn, by identity, and the memory they take.
