@@ -132,12 +132,12 @@ class WebRun {
     lookAhead_ = nullptr;
     lookAheadStore_.reset();
     if (result_.rootRelativeLinks > 0) {
-      std::string text = std::to_string(result_.rootRelativeLinks);
-      text += result_.rootRelativeLinks == 1 ? " link begins" : " links begin";
-      text += " with '/' and ";
-      text += result_.rootRelativeLinks == 1 ? "was" : "were";
-      text += " not checked: --root-dir DIR checks them against the site's root directory";
-      host_.OnNote(text);
+      host_.OnNote(EnglishPluralMessage(
+          "%d link begins with '/' and was not checked: --root-dir DIR checks them against the "
+          "site's root directory",
+          "%d links begin with '/' and were not checked: --root-dir DIR checks them against the "
+          "site's root directory",
+          result_.rootRelativeLinks, {std::to_string(result_.rootRelativeLinks)}));
     }
     return result_;
   }
@@ -145,7 +145,7 @@ class WebRun {
  private:
   std::vector<std::string> StartingDocuments() {
     std::vector<std::string> documents;
-    std::vector<std::string> errors;
+    std::vector<MessageText> errors;
     for (const std::string& file : options_.files) {
       if (files_.KindOf(file) == FileKind::kDirectory) {
         if (!firstDirectory_)
@@ -155,7 +155,7 @@ class WebRun {
         documents.push_back(file);
       }
     }
-    for (const std::string& error : errors)
+    for (const MessageText& error : errors)
       host_.OnMessage(error);
     return documents;
   }
@@ -360,34 +360,27 @@ class WebRun {
       KeepSpare(std::move(readAhead));
   }
 
-  std::string NotOpenedText(const std::string& path) {
-    std::string text = "cannot read '";
-    text += path;
+  MessageText NotOpenedText(const std::string& path) {
     switch (files_.KindOf(path)) {
       case FileKind::kMissing:
-        text += "': it does not exist";
-        break;
+        return EnglishMessage("cannot read '%s': it does not exist", {path});
       case FileKind::kDirectory:
-        text += "': it is a directory";
-        break;
+        return EnglishMessage("cannot read '%s': it is a directory", {path});
       case FileKind::kRegular:
         // Such a file opens, but reading it may take what it holds away
         // (/proc/kmsg drains the kernel log), so it is never read.
         if (files_.IsOnPseudoFileSystem(path)) {
-          text +=
-              "': it lies on a file system that the kernel makes up as it is read (such as "
-              "/proc or /sys), so it is not read as a page";
-        } else if (pageBytes_.tooLarge()) {
-          text += "': it is too large to hold in memory";
-        } else {
-          text += "': it is not readable";
+          return EnglishMessage(
+              "cannot read '%s': it lies on a file system that the kernel makes up as it is read "
+              "(such as /proc or /sys), so it is not read as a page",
+              {path});
         }
-        break;
+        if (pageBytes_.tooLarge())
+          return EnglishMessage("cannot read '%s': it is too large to hold in memory", {path});
+        return EnglishMessage("cannot read '%s': it is not readable", {path});
       default:
-        text += "': it is not a regular file";
-        break;
+        return EnglishMessage("cannot read '%s': it is not a regular file", {path});
     }
-    return text;
   }
 
   void CheckLink(const PendingDocument& document, const LinkBase& base, const PageLinks& page,
