@@ -54,6 +54,7 @@ enum class Action {
   kSummary,
   kGroupBy,
   kColour,
+  kFilesFrom,
 };
 
 /// One option of zarvinek-check. The options that stand for a box of the
@@ -109,6 +110,9 @@ constexpr CommandLineOption kOptions[] = {
      "an object per listed verdict, then one with the statistics) or 'sarif' (a SARIF "
      "2.1.0 log of the broken links and orphan files); zarvinek-check(1) describes their "
      "fields"},
+    {"files-from", 0, Action::kFilesFrom, {}, "FILE",
+     "also check the FILEs that FILE names, one a line ('-': standard input); a FILE '-' "
+     "reads them from standard input"},
     {"orphans", 0, Action::kOrphans, {}, "DIR",
      "after the run, list every regular file below DIR that the run never met (neither "
      "a document checked nor a link target); the exit status does not change"},
@@ -417,6 +421,9 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kConfig:
       commandLine.configPath = argument;
       break;
+    case Action::kFilesFrom:
+      commandLine.fileLists.push_back(argument);
+      break;
     case Action::kNoConfig:
       commandLine.noConfig = true;
       break;
@@ -686,6 +693,7 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
       return true;
     case Action::kHelp:
     case Action::kVersion:
+    case Action::kFilesFrom:  // what to check is the command line's
     case Action::kConfig:
     case Action::kNoConfig:
     case Action::kPrintConfig:
