@@ -30,10 +30,10 @@ class VerdictHost final : public WebRunHost {
       text.append(" (").append(ReasonWord(v.reason)).append(")");
     verdicts.push_back(text);
   }
-  void OnDocumentNotOpened(std::string_view path, std::string_view) override {
+  void OnDocumentNotOpened(std::string_view path, const MessageText&) override {
     notOpened.emplace_back(path);
   }
-  void OnMessage(std::string_view text) override { messages.emplace_back(text); }
+  void OnMessage(const MessageText& message) override { messages.push_back(message.English()); }
 
   Lines lines, started, verdicts, notOpened, messages;
 };

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/message_text.h"
 #include "platform/file_system.h"
 
 namespace zarvinek::web {
@@ -28,7 +29,7 @@ bool HasPageExtension(std::string_view path);
 /// names below it with '/' ("." gives the names alone). A directory that
 /// cannot be read is reported in `errors`, and the walk goes on.
 void ListSitePages(FileSystem& files, std::string_view directory, std::vector<std::string>& pages,
-                   std::vector<std::string>& errors);
+                   std::vector<MessageText>& errors);
 
 /// `directory` and `name` joined with one '/': "." and "" give `name`
 /// alone, and a `directory` that ends with '/' gets no second one.

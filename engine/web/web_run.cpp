@@ -132,12 +132,12 @@ class WebRun {
     lookAhead_ = nullptr;
     lookAheadStore_.reset();
     if (result_.rootRelativeLinks > 0) {
-      std::string text = std::to_string(result_.rootRelativeLinks);
-      text += result_.rootRelativeLinks == 1 ? " link begins" : " links begin";
-      text += " with '/' and ";
-      text += result_.rootRelativeLinks == 1 ? "was" : "were";
-      text += " not checked: --root-dir DIR checks them against the site's root directory";
-      host_.OnNote(text);
+      host_.OnNote(EnglishPluralMessage(
+          "%d link begins with '/' and was not checked: --root-dir DIR checks them against the "
+          "site's root directory",
+          "%d links begin with '/' and were not checked: --root-dir DIR checks them against the "
+          "site's root directory",
+          result_.rootRelativeLinks, {std::to_string(result_.rootRelativeLinks)}));
     }
     return result_;
   }
@@ -145,7 +145,7 @@ class WebRun {
  private:
   std::vector<std::string> StartingDocuments() {
     std::vector<std::string> documents;
-    std::vector<std::string> errors;
+    std::vector<MessageText> errors;
     for (const std::string& file : options_.files) {
       if (files_.KindOf(file) == FileKind::kDirectory) {
         if (!firstDirectory_)
@@ -155,7 +155,7 @@ class WebRun {
         documents.push_back(file);
       }
     }
-    for (const std::string& error : errors)
+    for (const MessageText& error : errors)
       host_.OnMessage(error);
     return documents;
   }
@@ -167,6 +167,10 @@ class WebRun {
     SiteRoot root = directory ? SiteRoot(*directory) : SiteRoot();
     if (working)
       root.SetWorkingDirectory(*working);
+    if (options_.siteUrl) {
+      std::string error;  // the caller gave a URL that parses
+      root.SetSiteUrl(*options_.siteUrl, error);
+    }
     if (!directory)
       return root;
     // Pages named the other way than the root (absolute or relative) are
@@ -356,34 +360,27 @@ class WebRun {
       KeepSpare(std::move(readAhead));
   }
 
-  std::string NotOpenedText(const std::string& path) {
-    std::string text = "cannot read '";
-    text += path;
+  MessageText NotOpenedText(const std::string& path) {
     switch (files_.KindOf(path)) {
       case FileKind::kMissing:
-        text += "': it does not exist";
-        break;
+        return EnglishMessage("cannot read '%s': it does not exist", {path});
       case FileKind::kDirectory:
-        text += "': it is a directory";
-        break;
+        return EnglishMessage("cannot read '%s': it is a directory", {path});
       case FileKind::kRegular:
         // Such a file opens, but reading it may take what it holds away
         // (/proc/kmsg drains the kernel log), so it is never read.
         if (files_.IsOnPseudoFileSystem(path)) {
-          text +=
-              "': it lies on a file system that the kernel makes up as it is read (such as "
-              "/proc or /sys), so it is not read as a page";
-        } else if (pageBytes_.tooLarge()) {
-          text += "': it is too large to hold in memory";
-        } else {
-          text += "': it is not readable";
+          return EnglishMessage(
+              "cannot read '%s': it lies on a file system that the kernel makes up as it is read "
+              "(such as /proc or /sys), so it is not read as a page",
+              {path});
         }
-        break;
+        if (pageBytes_.tooLarge())
+          return EnglishMessage("cannot read '%s': it is too large to hold in memory", {path});
+        return EnglishMessage("cannot read '%s': it is not readable", {path});
       default:
-        text += "': it is not a regular file";
-        break;
+        return EnglishMessage("cannot read '%s': it is not a regular file", {path});
     }
-    return text;
   }
 
   void CheckLink(const PendingDocument& document, const LinkBase& base, const PageLinks& page,
@@ -406,15 +403,21 @@ class WebRun {
       }
       value = shownStart_;
     }
-    base.Resolve(value, root_, target_);
+    std::string_view rewritten = value;
+    if (!options_.remaps.empty() && options_.remaps.Apply(value, remapped_))
+      rewritten = remapped_;
+    base.Resolve(rewritten, root_, target_);
     if (options_.dump) {
       host_.OnLinkFound({document.path, link.line, page.Element(link), page.Attribute(link), value,
                          target_.kind, target_.text});
       // A link left unchecked leads the run nowhere, in a dump too.
-      if (target_.kind == LinkKind::kLocal && link.followed && !ExcludingPattern(value))
+      if (target_.kind == LinkKind::kLocal && link.followed && !link.ignored &&
+          !ExcludingPattern(value))
         Follow(document, Answer(target_.text, document));
       return;
     }
+    if (link.ignored)
+      return Report(VerdictMarker::kUnchecked, document, link, value, {}, Reason::kIgnoredByPage);
     if (const std::string* pattern = ExcludingPattern(value))
       return Report(VerdictMarker::kUnchecked, document, link, value, {}, Reason::kExcluded,
                     *pattern);
@@ -622,10 +625,27 @@ class WebRun {
       answer.ok = files_.CanOpenForReading(asked);
       if (!answer.ok)
         answer.reason = Reason::kNotReadable;
+    } else if (kind == FileKind::kMissing && FindWithFallbackExtension(path, answer.file)) {
+      answer.ok = true;
     } else {
       answer.reason = kind == FileKind::kMissing ? Reason::kMissing : Reason::kNotRegular;
     }
     return answer;
+  }
+
+  // The first file of `path` and a fallback extension that opens, into
+  // `file`; a directory by its form ("about/") has none.
+  bool FindWithFallbackExtension(const std::string& path, std::string& file) {
+    if (path.empty() || path.back() == '/')
+      return false;
+    for (const std::string& extension : options_.fallbackExtensions) {
+      fallback_.assign(path).append(".").append(extension);
+      if (files_.KindOf(fallback_) == FileKind::kRegular && files_.CanOpenForReading(fallback_)) {
+        file = fallback_;
+        return true;
+      }
+    }
+    return false;
   }
 
   // Whether the directory `path` has a file `name` that opens; it is then
@@ -691,6 +711,8 @@ class WebRun {
   LinkTarget target_;
   PageBuffer pageBytes_;
   std::string shownStart_;  // the start of a link too long to check
+  std::string fallback_;    // a path with a fallback extension, being tried
+  std::string remapped_;    // a link as --remap rewrote it
   std::string decoded_;     // the text of a page in UTF-16
   std::string line_;
 };
