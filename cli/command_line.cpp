@@ -941,7 +941,8 @@ struct HelpGroup {
 
 const std::vector<HelpGroup> kHelpGroups = {
     {MessageToTranslate("What to check"),
-     {"follow", "depth", "directory-file", "root-links", "case-sensitive", "yes", "jobs"}},
+     {"files-from", "follow", "depth", "directory-file", "root-links", "case-sensitive", "yes",
+      "jobs"}},
     {MessageToTranslate("What to list"),
      {"stats", "list-files", "show-depth", "show-unchecked", "show-ok", "show-already", "show-same",
       "show-all", "quiet"}},
