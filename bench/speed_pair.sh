@@ -1,14 +1,13 @@
 #!/bin/sh
 # Two builds of zarvinek-check side by side on the sites of bench/speed.sh:
-# for each site, mode and job count, one hyperfine run that times both
-# programs (alternating their batches), and the ratio of the new median
-# to the old. For a change that must keep the speed it had.
+# for each site, mode and job count, both programs timed warm, run after
+# run in turn, and the ratio of the new median to the old. For a change
+# that must keep the speed it had.
 #
 #   bench/speed_pair.sh OLD_ZARVINEK_CHECK NEW_ZARVINEK_CHECK
 #
 # Environment: BUILD (build: where bench/growth.sh keeps the generated site
-# of 100,000 pages), RUNS (10), LARGE_RUNS (5, for the generated site),
-# ROUNDS (2: each pair is timed this many times, old and new alternating),
+# of 100,000 pages), RUNS (20), LARGE_RUNS (8, for the generated site),
 # CORES (10-13: the first for --jobs 1, all of them for --jobs 4).
 set -eu
 
@@ -16,38 +15,35 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 old=$(realpath "${1:?usage: speed_pair.sh OLD NEW}")
 new=$(realpath "${2:?usage: speed_pair.sh OLD NEW}")
 build=$(cd "$here/${BUILD:-build}" && pwd)
-runs=${RUNS:-10}
-large_runs=${LARGE_RUNS:-5}
-rounds=${ROUNDS:-2}
+runs=${RUNS:-20}
+large_runs=${LARGE_RUNS:-8}
 cores=${CORES:-10-13}
 one_core=${cores%%[-,]*}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 python=/usr/bin/python3
 
 set -- "python3.11-doc=/usr/share/doc/python3.11/html/index.html" \
   "libstdc++-12-doc=/usr/share/doc/libstdc++-12-doc/libstdc++/index.html" \
   "100,000 pages=$build/growth/site-100000/index.html"
 
-# The medians of the old and the new command, timed in alternating rounds.
+# The medians of the old and the new command, each run once warm and then
+# $1 times, the two alternating run by run, so that whatever else the
+# machine does falls on both alike.
 medians() {
-  count=$1 old_command=$2 new_command=$3
-  : >"$work/old.txt"
-  : >"$work/new.txt"
-  round=0
-  while [ "$round" -lt "$rounds" ]; do
-    hyperfine --style none --warmup 1 --runs "$count" -i --export-json "$work/run.json" \
-      "$old_command" "$new_command" >/dev/null 2>&1
-    "$python" -c 'import json, sys
-results = json.load(open(sys.argv[1]))["results"]
-open(sys.argv[2], "a").write("\n".join("%.6f" % t for t in results[0]["times"]) + "\n")
-open(sys.argv[3], "a").write("\n".join("%.6f" % t for t in results[1]["times"]) + "\n")' \
-      "$work/run.json" "$work/old.txt" "$work/new.txt"
-    round=$((round + 1))
-  done
-  for side in old new; do
-    sort -g "$work/$side.txt" | awk '{ t[NR] = $1 } END { printf "%.3f ", (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2 }'
-  done
+  "$python" - "$1" "$2" "$3" <<'PYTHON'
+import statistics, subprocess, sys, time
+count, commands = int(sys.argv[1]), sys.argv[2:]
+def run(command):
+    start = time.perf_counter()
+    subprocess.run(command, shell=True, check=False)
+    return time.perf_counter() - start
+for command in commands:
+    run(command)
+times = [[], []]
+for _ in range(count):
+    for side, command in enumerate(commands):
+        times[side].append(run(command))
+print(" ".join("%.3f" % statistics.median(t) for t in times))
+PYTHON
 }
 
 echo "| site | mode | jobs | old (s) | new (s) | new / old |"

@@ -80,9 +80,12 @@ class LookAhead final : public DocumentReadAhead {
   // besides: so memory stays bounded, whatever the size of the site.
   // Default mode's documents ahead are compact (links and targets only):
   // those found below the walk's document are always read, since the walk
-  // takes them next, and workers held back by the budget go on once half
-  // of it is free, not at every document taken.
-  static constexpr ReadAheadBudget kBudget = {32u << 20, 64u << 20, false, 2};
+  // takes them next. Workers are woken as soon as there is room, but those
+  // held back by the budget go on after a document taken only once half
+  // of it is free, not at every document taken: a generated site of
+  // 100,000 pages took 3 % longer with four jobs when they were woken
+  // below the budget (and 7 % when only below half of it).
+  static constexpr ReadAheadBudget kBudget = {32u << 20, 64u << 20, false, 4, 2};
   using Queue = ReadAheadQueue<PreparedDocument, kBudget>;
 
   class Worker;

@@ -48,10 +48,13 @@ struct ReadAheadBudget {
   /// Whether the documents found below the one the walk is at (read next)
   /// stop at the budget too, or are always read.
   bool urgentWithinBudget;
-  /// Sleeping workers are woken for a queue once the held bytes are below
-  /// this many quarters of its budget (4: at once), so that a walk that
-  /// frees a little at a time does not wake them for every document.
+  /// Sleeping workers are woken for a queue while the held bytes are below
+  /// this many quarters of its budget (4: the budget itself)...
   std::size_t wakeBelowQuarters;
+  /// ...and, once the walk has taken a document and freed what it held,
+  /// below this many: so that a walk that frees a little at a time does
+  /// not wake them for every document.
+  std::size_t wakeAfterTakeBelowQuarters;
 };
 
 /// The records, queues and workers of one read-ahead. A record goes from
@@ -153,13 +156,13 @@ class ReadAheadQueue final {
       walkWaiting_ = false;
     }
     std::unique_ptr<Prepared> prepared;
-    const bool ready = record.state == State::kReady;
-    if (ready)
+    if (record.state == State::kReady) {
+      MakeSubtreeUrgent(record);
       prepared = Drop(record);
+      WakeWorkers(kBudget.wakeAfterTakeBelowQuarters);
+    }
     record.state = State::kTaken;
     std::string().swap(record.path);
-    if (ready)
-      MakeSubtreeUrgent(record);
     return prepared;
   }
 
@@ -210,8 +213,13 @@ class ReadAheadQueue final {
   }
 
   /// Offers the crew the tasks that a worker may start now.
-  void WakeWorkers() {
-    auto below = [](std::size_t budget) { return budget / 4 * kBudget.wakeBelowQuarters; };
+  void WakeWorkers() { WakeWorkers(kBudget.wakeBelowQuarters); }
+
+ private:
+  using RecordMap = std::unordered_map<std::uint64_t, Record, std::hash<std::uint64_t>>;
+
+  void WakeWorkers(std::size_t quarters) {
+    auto below = [quarters](std::size_t budget) { return budget / 4 * quarters; };
     std::size_t runnable = 0;
     const bool requestedRoom = heldBytes_ < below(kBudget.held + kBudget.requested);
     if (!kBudget.urgentWithinBudget || requestedRoom)
@@ -222,9 +230,6 @@ class ReadAheadQueue final {
       runnable += found_.size();
     crew_.Offer(runnable);
   }
-
- private:
-  using RecordMap = std::unordered_map<std::uint64_t, Record, std::hash<std::uint64_t>>;
 
   std::unique_ptr<Prepared> Drop(Record& record) {
     heldBytes_ -= record.heldBytes;

@@ -119,7 +119,7 @@ class PageLookAhead final {
   // woken once the pages held have come down to three quarters of it, a
   // batch at a time: woken for every page the walk takes, they spent more
   // time being woken than reading.
-  static constexpr ReadAheadBudget kBudget = {16u << 20, 16u << 20, true, 3};
+  static constexpr ReadAheadBudget kBudget = {16u << 20, 16u << 20, true, 3, 3};
   using Queue = ReadAheadQueue<PreparedPage, kBudget>;
 
   class Worker;
