@@ -7,6 +7,8 @@
 # links with libcurl; python3-html5lib is the tests' reference tokenizer,
 # openssl makes the certificates of the tests' HTTPS servers, nghttp2-server
 # (nghttpd) is their HTTP/2 server, and lintian checks the packages.
+# gettext makes the catalogues of zarvinek-check's messages and checks that
+# each is translated; locales gives the tests a Czech locale (localedef).
 # dpkg-dev (dpkg-shlibdeps) makes `make package` find the package's
 # dependencies; desktop-file-utils, man-db and groff-base check its desktop
 # entry and manual pages.
@@ -16,7 +18,13 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             xvfb xauth fonts-dejavu-core qt6-translations-l10n \
             python3 nodejs npm \
             libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl \
-            nghttp2-server lintian
+            nghttp2-server lintian gettext locales
+
+# make run needs only what the window and zarvinek-check are built from,
+# and what the window shows its texts with.
+RUN_PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1-dev \
+                libre2-dev libtomlplusplus-dev libcurl4-openssl-dev gettext \
+                fonts-dejavu-core qt6-translations-l10n
 
 # The benchmarks read the HTML of these documentation packages, and time
 # with these tools.
@@ -33,16 +41,20 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 # The programs and packages as they ship: Release, without the tests.
 RELEASE_BUILD ?= build-release
+# make run: the two programs alone, without the tests and the benchmarks.
+RUN_BUILD ?= build-run
 FUZZ_BUILD ?= build-fuzz
 # How long make fuzz runs each target, in seconds.
 FUZZ_SECONDS ?= 60
+# make bench-speed BEFORE=DIR: the build directory of another commit, measured beside BUILD.
+BEFORE ?=
 FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target page_encoding \
-                config_file
+                config_file http_url
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge tsan run screenshot bench bench-build \
         bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes \
-        bench-growth bench-speed bench-start bench-window bench-peers bench-external fuzz package clean
+        bench-growth bench-speed bench-jobs bench-start bench-window bench-peers bench-external fuzz package clean
 
 all: build
 
@@ -97,17 +109,23 @@ test: build build-asan build-release
 tsan: deps $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target cli_tests reliability_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/cli_tests \
-	  --gtest_filter='LookAheadTest.*:CheckCommandTest.*:PageLookAhead*:WebCheckCommandTest.*:WebFragmentsCommandTest.*'
+	  --gtest_filter='LookAheadTest.*:*LookAheadAwkwardSiteTest.*:CheckCommandTest.*:PageLookAhead*:WebCheckCommandTest.*:WebFragmentsCommandTest.*'
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/reliability_tests \
-	  --gtest_filter='LargeSiteTest.*:HostileSiteTest.*'
+	  --gtest_filter='LargeSiteTest.*:HostileSiteTest.*:OpenFileLimitTest.*'
 
 # The tests of huge inputs that need minutes and gigabytes of disk (a 2 GB
 # document); make test leaves them out.
 test-huge: build
 	ZARVINEK_HUGE_TESTS=1 ctest --test-dir $(BUILD) -L huge --output-on-failure
 
-run: build
-	$(BUILD)/ui/zarvinek
+# The window, built with zarvinek-check and its catalogues and nothing else:
+# no test, no benchmark, none of the tests' packages.
+run:
+	@tools/install-deps $(RUN_PACKAGES)
+	@[ -f $(RUN_BUILD)/build.ninja ] || cmake -S . -B $(RUN_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZARVINEK_TESTS=OFF
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target zarvinek zarvinek-check message_catalogues
+	$(RUN_BUILD)/ui/zarvinek
 
 # The picture of the window in the README: the window as it starts, under
 # Xvfb and openbox.
@@ -154,9 +172,17 @@ bench-sizes: bench-build
 bench-growth: bench-build
 	BUILD=$(BUILD) bench/growth.sh
 
-# The table of the README's speed section: each site against the floor.
+# The tables of the README's speed section: each site against the floor,
+# then the default jobs against --jobs 1 on 1, 2, 4, 8 and all cores. With
+# BEFORE=DIR (a build directory of another commit) each figure is given for
+# that build as well, side by side.
 bench-speed: bench-build
-	BUILD=$(BUILD) bench/speed.sh
+	BUILD=$(BUILD) BEFORE=$(BEFORE) bench/speed.sh
+	BUILD=$(BUILD) BEFORE=$(BEFORE) bench/jobs.sh
+
+# The default jobs against --jobs 1 on 1, 2, 4, 8 and all cores.
+bench-jobs: bench-build
+	BUILD=$(BUILD) BEFORE=$(BEFORE) bench/jobs.sh
 
 # The start of zarvinek-check and a one-page site beside /bin/true.
 bench-start: bench-build
@@ -208,4 +234,4 @@ package: build-release
 	cmake --build $(RELEASE_BUILD) --target package
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(RELEASE_BUILD) $(FUZZ_BUILD) $(RUN_BUILD)

@@ -13,13 +13,19 @@
 #
 #   bench/speed.sh
 #
-# Environment: BUILD (build), RUNS (10), LARGE_RUNS (3, for the generated
-# sites), CORES (2-5: the cores the runs are pinned to, the first for
-# --jobs 1 and the floor, all of them for --jobs 4), MILLION (0).
+# With BEFORE (another build directory), each row is given for that build
+# too, right above the row of BUILD, against the same floor.
+#
+# Environment: BUILD (build), BEFORE (none), RUNS (10), LARGE_RUNS (3, for
+# the generated sites), CORES (2-5: the cores the runs are pinned to, the
+# first for --jobs 1 and the floor, all of them for --jobs 4), MILLION (0).
 set -eu
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "$here/${BUILD:-build}" && pwd)
+absolute() { case $1 in /*) (cd "$1" && pwd) ;; *) (cd "$here/$1" && pwd) ;; esac; }
+build=$(absolute "${BUILD:-build}")
+before=
+[ -n "${BEFORE:-}" ] && before=$(absolute "$BEFORE")
 runs=${RUNS:-10}
 large_runs=${LARGE_RUNS:-3}
 cores=${CORES:-2-5}
@@ -38,8 +44,10 @@ for program in "$zarvinek" "$generator" "$floor"; do
     exit 1
   fi
 done
-has_jobs=no
-"$zarvinek" --help 2>&1 | grep -q -- '--jobs' && has_jobs=yes
+if [ -n "$before" ] && [ ! -x "$before/cli/zarvinek-check" ]; then
+  echo "speed.sh: $before/cli/zarvinek-check is not built" >&2
+  exit 1
+fi
 
 set -- "python3.11-doc=/usr/share/doc/python3.11/html/index.html" \
   "libstdc++-12-doc=/usr/share/doc/libstdc++-12-doc/libstdc++/index.html" \
@@ -64,8 +72,8 @@ median_rss() {
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
-echo "| site | mode | documents | links | floor | --jobs 1 | x floor | --jobs 4 | x floor | memory (--jobs 1) | memory (--jobs 4) |"
-echo "|---|---|---|---|---|---|---|---|---|---|---|"
+echo "| site | mode | build | documents | links | floor | --jobs 1 | x floor | --jobs 4 | x floor | memory (--jobs 1) | memory (--jobs 4) |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|---|"
 : >"$work/growth.txt"
 for entry in "$@"; do
   name=${entry%%=*}
@@ -105,24 +113,30 @@ for line in sys.stdin.buffer:
   for mode in $modes; do
     flags="--follow --show-all --stats"
     [ "$mode" = --web ] && flags="--web $flags"
-    "$zarvinek" $flags "$index" >"$lists/out.txt" 2>&1 || true
-    documents=$(grep -a 'prozkoumaných souborů' "$lists/out.txt" | grep -o '[0-9]*')
-    links=$(grep -a 'nalezených odkazů' "$lists/out.txt" | grep -o '[0-9]*')
-    one_jobs=
-    [ "$has_jobs" = yes ] && one_jobs="--jobs 1"
-    check="$zarvinek $one_jobs $flags $index"
-    one_wall=$(median_wall "taskset -c $one_core $check" "$count")
-    rss=$(median_rss "$check")
-    if [ "$has_jobs" = yes ]; then
-      four_check="$zarvinek --jobs 4 $flags $index"
-      four_wall=$(median_wall "taskset -c $cores $four_check" "$count")
-      four="$four_wall s | $(ratio "$four_wall" "$floor_wall")"
-      four_rss="$(median_rss "$four_check") MiB"
-    else
-      four="- | -"
-      four_rss=-
-    fi
-    echo "| $name | $mode | $documents | $links | $floor_wall s | $one_wall s | $(ratio "$one_wall" "$floor_wall") | $four | $rss MiB | $four_rss |"
+    for checker in ${before:+"$before/cli/zarvinek-check"} "$zarvinek"; do
+      label=this
+      [ "$checker" = "$zarvinek" ] || label=before
+      has_jobs=no
+      "$checker" --help 2>&1 | grep -q -- '--jobs' && has_jobs=yes
+      "$checker" $flags "$index" >"$lists/out.txt" 2>&1 || true
+      documents=$(grep -a 'prozkoumaných souborů' "$lists/out.txt" | grep -o '[0-9]*')
+      links=$(grep -a 'nalezených odkazů' "$lists/out.txt" | grep -o '[0-9]*')
+      one_jobs=
+      [ "$has_jobs" = yes ] && one_jobs="--jobs 1"
+      check="$checker $one_jobs $flags $index"
+      one_wall=$(median_wall "taskset -c $one_core $check" "$count")
+      rss=$(median_rss "$check")
+      if [ "$has_jobs" = yes ]; then
+        four_check="$checker --jobs 4 $flags $index"
+        four_wall=$(median_wall "taskset -c $cores $four_check" "$count")
+        four="$four_wall s | $(ratio "$four_wall" "$floor_wall")"
+        four_rss="$(median_rss "$four_check") MiB"
+      else
+        four="- | -"
+        four_rss=-
+      fi
+      echo "| $name | $mode | $label | $documents | $links | $floor_wall s | $one_wall s | $(ratio "$one_wall" "$floor_wall") | $four | $rss MiB | $four_rss |"
+    done
     case "$name" in
       *pages) [ "$mode" = default ] && echo "$pages $one_wall" >>"$work/growth.txt" ;;
     esac

@@ -9,9 +9,11 @@
 #include "cli/case_hint.h"
 #include "cli/command_line.h"
 #include "cli/config_file.h"
+#include "cli/language.h"
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
 #include "cli/output_files.h"
+#include "cli/page_names.h"
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
 #include "cli/terminal_text.h"
@@ -23,6 +25,7 @@
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
+#include "platform/open_file_limit.h"
 #include "platform/posix_file_system.h"
 #include "platform/system_resources.h"
 
@@ -30,6 +33,9 @@ namespace zarvinek {
 namespace {
 
 constexpr std::string_view kProgram = "zarvinek-check: ";
+// A document that cannot be opened; the window says "Nelze otevřít vstupní
+// HTML soubor '%s'.", as the Czech catalogue does.
+constexpr const char* kCannotOpen = MessageToTranslate("cannot open the HTML document '%s'");
 // The depth field of the window holds at most this many bytes.
 constexpr std::size_t kDepthTextLimit = 1022;
 
@@ -48,22 +54,21 @@ std::string DirectoryGivenAsDocument(FileSystem& files, std::string_view path,
     directory += '/';
   // Appended piece by piece: GCC 12 warns of a restrict overlap, wrongly,
   // where a literal is added in front of a temporary string.
-  std::string text;
-  text.append("'").append(path).append("' is a directory, not a document: ");
   for (std::string_view name :
        {directoryFileName, std::string_view("index.html"), std::string_view("index.htm")}) {
     std::string index = directory;
     index.append(name);
     if (!name.empty() && files.CanOpenForReading(index)) {
-      text.append("give its index file '").append(index);
-      text.append("' as FILE, or check every page below it with --web");
-      return text;
+      return TranslatedText(
+          "'%s' is a directory, not a document: give its index file '%s' as FILE, or check "
+          "every page below it with --web",
+          {path, index});
     }
   }
-  text.append(
-      "it holds no index file; give one of its pages as FILE, or check every page below "
-      "it with --web");
-  return text;
+  return TranslatedText(
+      "'%s' is a directory, not a document: it holds no index file; give one of its pages as "
+      "FILE, or check every page below it with --web",
+      {path});
 }
 
 // The window's boxes and message boxes, on the terminal: result lines (or
@@ -87,28 +92,40 @@ class TerminalHost final : public CheckHost {
 
   void AddResultLine(std::string_view line) override { output_.AddResultLine(line); }
 
-  void ShowInformation(std::string_view text) override { output_.Message(text); }
-  bool AskYesNo(std::string_view text) override {
-    output_.Message(text);
+  // The run's only information box: there is nothing to check. The
+  // window's text sends its user to a button; this one says what to type.
+  void ShowInformation(std::string_view) override {
+    output_.Message(Translated("You have given no files to check: name them after the options."));
+  }
+  // The run's only question: whether to check the directory file, since no
+  // FILE was given. --yes answers it.
+  bool AskYesNo(std::string_view) override {
+    output_.Message(TranslatedText(
+        "You have given no files to check, but you have given a file for links to directories. "
+        "Do you want to check the file '%s'?",
+        {commandLine_.directoryFilePath}));
     return commandLine_.yes;
   }
   // The only Retry/Cancel box of a run: the document being scanned cannot
   // be opened.
-  bool AskRetryCancel(std::string_view text) override {
+  bool AskRetryCancel(std::string_view) override {
     std::string_view path = list_.current != nullptr ? list_.current->path : std::string_view();
-    std::string directoryMessage;
+    // The reports say it in English, the terminal in the user's language.
+    std::string english, shown;
     if (files_.IsDirectory(path)) {
-      directoryMessage =
-          DirectoryGivenAsDocument(files_, path, LastComponent(commandLine_.directoryFilePath));
-      text = directoryMessage;
+      shown = DirectoryGivenAsDocument(files_, path, LastComponent(commandLine_.directoryFilePath));
+      english = shown;
+    } else {
+      FormatText(english, kCannotOpen, {path});
+      shown = TranslatedText(kCannotOpen, {path});
     }
     if (output_.report() != nullptr)
-      output_.report()->AddUnopenedDocument(path, text);
-    output_.Message(text);
+      output_.report()->AddUnopenedDocument(path, english);
+    output_.Message(english, false, shown);
     ++documentsNotOpened_;
     return false;
   }
-  void ShowStatistics(std::string_view text) override { statistics_ = DisplayToUtf8(text); }
+  void ShowStatistics(std::string_view) override { statisticsAsked_ = true; }
 
   void OnDocumentStarted(std::string_view path, const CheckTally& tally) override {
     output_.DocumentStarted(path, tally);
@@ -133,10 +150,11 @@ class TerminalHost final : public CheckHost {
 
   RunOutput& output() { return output_; }
   int documentsNotOpened() const { return documentsNotOpened_; }
-  const std::string& statistics() const { return statistics_; }
+  bool statisticsAsked() const { return statisticsAsked_; }
 
  private:
   void UpdateProgress(const CheckTally& tally) {
+    output_.NoteTally(tally);
     if (ProgressLine* progress = output_.DueProgress()) {
       progress->Draw({tally.documentsProcessed, Count(list_.toBeScannedCount()), tally.LinksFound(),
                       tally.brokenCount});
@@ -149,7 +167,7 @@ class TerminalHost final : public CheckHost {
   RunOutput output_;
   CaseHintFinder caseHints_;
   int documentsNotOpened_ = 0;
-  std::string statistics_;
+  bool statisticsAsked_ = false;
 };
 
 // The files below --orphans DIR that the run never met: its documents and
@@ -161,6 +179,22 @@ std::vector<std::string> CollectOrphans(const CommandLine& commandLine, const Do
   for (const DocumentEntry* entry = list.head; entry != nullptr; entry = entry->next)
     met.Add(entry->path);
   return host.output().Orphans(met);
+}
+
+// Takes the FILEs that name no HTML page (README.md, a picture) out of
+// the run, each named in a message. False when no FILE is left: there is
+// then nothing to check.
+bool KeepPageFiles(CommandLine& commandLine, std::ostream& out, std::ostream& err,
+                   FileSystem& files) {
+  if (commandLine.files.empty())
+    return true;
+  std::erase_if(commandLine.files, [&](const std::string& file) {
+    if (!NamesNoPage(file) || files.IsDirectory(file))
+      return false;
+    PrintMessage(out, err, TranslatedText("%s is not an HTML page: not checked", {file}));
+    return true;
+  });
+  return !commandLine.files.empty();
 }
 
 // After memory ran out: the result file of -o, if asked for, is not
@@ -185,10 +219,13 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
                     outputs);
   CheckTally tally;
   try {
-    tally = RunCheck(list, host, files, directoryFilePath, LastComponent(directoryFilePath),
-                     commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs());
+    tally = RunCheck(
+        list, host, files, directoryFilePath, LastComponent(directoryFilePath),
+        commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
   } catch (const DocumentIsAnOutput& refused) {
     return host.output().StopAtOutput(refused);
+  } catch (const TooManyOpenFiles& lack) {
+    return host.output().StopForTooManyOpenFiles(lack);
   } catch (const std::bad_alloc&) {
     host.output().EndProgress();
     throw;
@@ -197,19 +234,22 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
 
   int status = tally.brokenCount > 0 || host.documentsNotOpened() > 0 ? kExitProblems : kExitClean;
   if (tally.documentsProcessed == 0) {
-    host.output().Message("nothing was checked: the depth limit refuses even the directory file");
+    host.output().Message(
+        Translated("nothing was checked: the depth limit refuses even the directory file"));
     status = kExitTrouble;
   }
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
     orphans = CollectOrphans(commandLine, list, host, files);
-  host.output().Finish(tally, orphans ? &*orphans : nullptr, host.statistics());
+  host.output().Finish(tally, orphans ? &*orphans : nullptr,
+                       host.statisticsAsked() ? StatisticsText(tally, false) : std::string());
   if (resultFile != nullptr && !resultFile->Close()) {
     PrintMessage(out, err, resultFile->error());
     status = kExitTrouble;
   }
   if (!out.flush()) {
-    err << kProgram << "the result lines could not be written to standard output\n";
+    err << kProgram << Translated("the result lines could not be written to standard output")
+        << '\n';
     status = kExitTrouble;
   }
   return status;
@@ -230,8 +270,7 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   auto usageError = [&] {
     err << kProgram;
     WriteEscaped(err, error);
-    err << "\n"
-        << "Try 'zarvinek-check --help' for more information.\n";
+    err << "\n" << Translated("Try 'zarvinek-check --help' for more information.") << '\n';
     return kExitTrouble;
   };
   if (!ParseArguments(args, commandLine, error))
@@ -267,6 +306,8 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     out << ConfigText(commandLine, configRead);
     return out.flush() ? kExitClean : kExitTrouble;
   }
+  if (!KeepPageFiles(commandLine, out, err, files))
+    return kExitTrouble;
   if (commandLine.web) {
     try {
       return RunWebCheckCommand(commandLine, out, err, terminal, files);
@@ -298,7 +339,8 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     TerminalHost host(commandLine, out, err, noProgress, list, nullptr, nullptr, files, noOutputs);
     RunCheck(list, host, files, directoryFilePath, directoryFileName);
     if (!directoryFilePath.empty()) {
-      err << kProgram << "no FILE given; add --yes to check the directory file itself\n";
+      err << kProgram << Translated("no FILE given; add --yes to check the directory file itself")
+          << '\n';
     }
     return kExitTrouble;
   }

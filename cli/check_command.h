@@ -32,6 +32,10 @@ struct TerminalInfo {
   /// The regular file that standard output is written to (`> report.sarif`),
   /// by device and inode; it is the program's own, no orphan file.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> outFile;
+  /// NO_COLOR is set (and not empty), and the value of TERM: what --color
+  /// auto and the progress line go by.
+  bool noColor = false;
+  std::string term;
 };
 
 /// The regular file that standard output goes to, by its identity.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "cli/duration_text.h"
+#include "cli/language.h"
 #include "cli/version.h"
 #include "engine/option_boxes.h"
 #include "engine/web/external_checker.h"
@@ -34,6 +35,7 @@ enum class Action {
   kMaxRetryWait,
   kUserAgent,
   kHeader,
+  kHeaderHost,
   kIncludeExternal,
   kCache,
   kCacheMaxAge,
@@ -47,6 +49,9 @@ enum class Action {
   kConfig,
   kNoConfig,
   kPrintConfig,
+  kSummary,
+  kGroupBy,
+  kColour,
 };
 
 /// One option of zarvinek-check. The options that stand for a box of the
@@ -106,7 +111,8 @@ constexpr CommandLineOption kOptions[] = {
      "after the run, list every regular file below DIR that the run never met (neither "
      "a document checked nor a link target); the exit status does not change"},
     {"jobs", 'j', Action::kJobs, {}, "N",
-     "read and scan documents on N threads at once (default: the number of cores); "
+     "read and scan documents on N threads at once (default: up to one per core, "
+     "started once the cores show room for them); "
      "the output is the same for every N"},
     {"quiet", 'q', Action::kQuiet, {}, "",
      "no progress line on standard error (it is only ever shown on a terminal)"},
@@ -134,6 +140,17 @@ constexpr CommandLineOption kOptions[] = {
     {"exclude-path", 0, Action::kExcludePath, {}, "REGEX",
      "with --web: documents whose path matches REGEX are neither read nor listed as "
      "orphans; links to them are still tested; repeatable"},
+    {"summary", 0, Action::kSummary, {}, "WHEN",
+     "with --web: after the result lines, list each broken target (the most linked first) "
+     "with its reason, how many links on how many pages lead to it and where, then the "
+     "totals: 'auto' (when a link is broken; the default), 'always' or 'never'"},
+    {"group-by", 0, Action::kGroupBy, {}, "WHAT",
+     "with --web: list the result lines by 'target' (a block for each broken target with "
+     "the places of its links), by 'page' (a block for each page), or as they come "
+     "('none', the default); the -o file keeps them as they come"},
+    {"color", 0, Action::kColour, {}, "WHEN",
+     "colour web mode's lines: 'auto' (when standard output is a terminal, NO_COLOR is "
+     "unset and TERM is not 'dumb'; the default), 'always' or 'never'"},
     {"external", 0, Action::kExternal, {}, "",
      "with --web: check the http and https links over the network too, each URL once, "
      "after the local links (HEAD, or GET where needed; redirects followed)"},
@@ -149,8 +166,12 @@ constexpr CommandLineOption kOptions[] = {
     {"user-agent", 0, Action::kUserAgent, {}, "TEXT",
      "with --external: the User-Agent of the requests (default zarvinek-check/VERSION)"},
     {"header", 0, Action::kHeader, {}, "'NAME: VALUE'",
-     "with --external: send this header with every request, e.g. a token; repeatable; "
-     "never written to any report"},
+     "with --external: send this header, e.g. a token, to the hosts of --header-host; "
+     "repeatable; never written to any report"},
+    {"header-host", 0, Action::kHeaderHost, {}, "REGEX",
+     "with --header: the hosts that the headers go to, those whose name the RE2 pattern "
+     "REGEX matches whole (e.g. 'api\\.example\\.org'); none after a redirect to a host "
+     "that it does not match or from https to http"},
     {"include-external", 0, Action::kIncludeExternal, {}, "REGEX",
      "with --external: check only the URLs in which the RE2 pattern REGEX matches"},
     {"cache", 0, Action::kCache, {}, "FILE",
@@ -160,7 +181,9 @@ constexpr CommandLineOption kOptions[] = {
      "with --cache: how old a kept answer may be, e.g. 30s, 10m, 2h, 1d (default 1d)"},
     {"config", 0, Action::kConfig, {}, "FILE",
      "read the options from FILE instead of ./zarvinek.toml (each long option a key: "
-     "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win"},
+     "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win; "
+     "output, cache and the headers are taken only from a FILE named here, never from a "
+     "./zarvinek.toml that the run finds by itself"},
     {"no-config", 0, Action::kNoConfig, {}, "", "read no configuration file"},
     {"print-config", 0, Action::kPrintConfig, {}, "",
      "print the settings of the run as a configuration file, each with where it came "
@@ -189,8 +212,8 @@ const CommandLineOption* FindLong(std::string_view name, std::string& error) {
   if (beginnings == 1)
     return found;
   error = beginnings == 0
-              ? "unknown option '--" + std::string(name) + "'"
-              : "option '--" + std::string(name) + "' is ambiguous; it may be:" + candidates;
+              ? TranslatedText("unknown option '--%s'", {name})
+              : TranslatedText("option '--%s' is ambiguous; it may be:%s", {name, candidates});
   return nullptr;
 }
 
@@ -223,9 +246,8 @@ bool ParseCount(std::string_view name, const std::string& argument, int& count, 
     digits = digits && c >= '0' && c <= '9';
   int value = digits ? std::stoi(argument) : 0;
   if (value < 1 || value > largest) {
-    error.assign("--").append(name).append(" takes a whole number from 1 to ");
-    error.append(std::to_string(largest)).append(", not '");
-    error.append(argument).append("'");
+    error = TranslatedText("--%s takes a whole number from 1 to %d, not '%s'",
+                           {name, std::int64_t{largest}, argument});
     return false;
   }
   count = value;
@@ -276,6 +298,9 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
     case Action::kIncludeExternal:
       external.includePattern = argument;
       return ExternalLinks::Make(external, error) != nullptr;
+    case Action::kHeaderHost:
+      external.headerHostPattern = argument;
+      return ExternalLinks::Make(external, error) != nullptr;
     case Action::kCache:
       external.cachePath = argument;
       return true;
@@ -287,6 +312,38 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
     default:
       return true;
   }
+}
+
+// --summary, --group-by and --color: one word of a few.
+bool ApplyPresentation(const CommandLineOption& option, const std::string& argument,
+                       CommandLine& commandLine, std::string& error) {
+  auto refuse = [&](std::string_view words) {
+    error = TranslatedText("--%s takes %s, not '%s'", {option.longName, words, argument});
+    return false;
+  };
+  if (option.action == Action::kGroupBy) {
+    if (argument == "target")
+      commandLine.groupBy = GroupBy::kTarget;
+    else if (argument == "page")
+      commandLine.groupBy = GroupBy::kPage;
+    else if (argument == "none")
+      commandLine.groupBy = GroupBy::kNone;
+    else
+      return refuse("target, page or none");
+    return true;
+  }
+  int when = argument == "never" ? 0 : argument == "auto" ? 1 : argument == "always" ? 2 : -1;
+  if (when < 0)
+    return refuse("auto, always or never");
+  if (option.action == Action::kSummary) {
+    constexpr SummaryWhen kWhens[] = {SummaryWhen::kNever, SummaryWhen::kAuto,
+                                      SummaryWhen::kAlways};
+    commandLine.summary = kWhens[when];
+  } else {
+    constexpr ColourMode kModes[] = {ColourMode::kNever, ColourMode::kAuto, ColourMode::kAlways};
+    commandLine.colour = kModes[when];
+  }
+  return true;
 }
 
 // Returns false with `error` set when the argument is not one the option takes.
@@ -316,7 +373,7 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
       break;
     case Action::kFormat:
       if (!ParseFormat(argument, commandLine.format)) {
-        error = "unknown format '" + argument + "': use text, json or sarif";
+        error = TranslatedText("unknown format '%s': use text, json or sarif", {argument});
         return false;
       }
       break;
@@ -349,6 +406,10 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kPrintConfig:
       commandLine.printConfig = true;
       break;
+    case Action::kSummary:
+    case Action::kGroupBy:
+    case Action::kColour:
+      return ApplyPresentation(option, argument, commandLine, error);
     case Action::kWeb:
       commandLine.web = true;
       break;
@@ -357,8 +418,7 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
       break;
     case Action::kIndexFile:
       if (argument.empty() || argument.find('/') != std::string::npos) {
-        error.assign("--index-file takes a file name without '/': '").append(argument);
-        error.append("'");
+        error = TranslatedText("--index-file takes a file name without '/': '%s'", {argument});
         return false;
       }
       commandLine.indexFiles.push_back(argument);
@@ -379,9 +439,8 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
           option.action == Action::kExclude ? commandLine.excludeLinks : commandLine.excludePaths;
       std::string refused;
       if (!patterns.Add(argument, refused)) {
-        error.assign("invalid pattern '").append(web::ShortenedPattern(argument));
-        error.append("' for --");
-        error.append(option.longName).append(": ").append(refused);
+        error = TranslatedText("invalid pattern '%s' for --%s: %s",
+                               {web::ShortenedPattern(argument), option.longName, refused});
         return false;
       }
       break;
@@ -393,6 +452,7 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kMaxRetryWait:
     case Action::kUserAgent:
     case Action::kHeader:
+    case Action::kHeaderHost:
     case Action::kIncludeExternal:
     case Action::kCache:
     case Action::kCacheMaxAge:
@@ -449,19 +509,20 @@ bool IsDepthInRange(std::int64_t depth) {
 bool CheckDepth(const CommandLine& commandLine, std::string& error) {
   DepthNumber number = ReadDepthNumber(commandLine.depthText);
   if (commandLine.web && !number.alone) {
-    error.assign(
+    error = TranslatedText(
         "--depth with --web takes a whole number (0 checks the FILEs alone, -1 sets no limit), "
-        "not '");
+        "not '%s'",
+        {commandLine.depthText});
   } else if (!number.any || !IsDepthInRange(number.value)) {
     // The window reads a field without digits as 0; on a command line a
     // text without a number is a slip (`--depth abc`, or an empty
     // variable), and taking it for 0 would check the FILEs alone without a
     // word.
-    error.assign("--depth takes a number from 0 to 32767, or -1 for no limit, not '");
+    error = TranslatedText("--depth takes a number from 0 to 32767, or -1 for no limit, not '%s'",
+                           {commandLine.depthText});
   } else {
     return true;
   }
-  error.append(commandLine.depthText).append("'");
   return false;
 }
 
@@ -488,24 +549,37 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   if (!commandLine.external.enabled) {
     for (std::string_view name :
          {"max-connections", "max-per-host", "timeout", "max-retry-wait", "user-agent", "header",
-          "include-external", "cache", "cache-max-age"}) {
+          "header-host", "include-external", "cache", "cache-max-age"}) {
       if (givenOnCommandLine(name)) {
-        error.assign("--").append(name).append(" belongs to --external: add --external");
+        error = TranslatedText("--%s belongs to --external: add --external", {name});
         return false;
       }
     }
   }
   if (givenOnCommandLine("cache-max-age") && !given("cache")) {
-    error = "--cache-max-age belongs to --cache: add --cache FILE";
+    error = Translated("--cache-max-age belongs to --cache: add --cache FILE");
+    return false;
+  }
+  // A header often carries a token: it goes to no host that the user has
+  // not named.
+  if (commandLine.external.enabled && given("header") && !given("header-host")) {
+    error =
+        "--header needs --header-host REGEX, the hosts that may receive the headers "
+        "(e.g. --header-host 'api\\.example\\.org')";
+    return false;
+  }
+  if (givenOnCommandLine("header-host") && !given("header")) {
+    error = Translated("--header-host belongs to --header: add --header 'NAME: VALUE'");
     return false;
   }
   if (given("depth") && !CheckDepth(commandLine, error))
     return false;
   if (!commandLine.web) {
-    for (std::string_view name : {"root-dir", "index-file", "dump", "no-fragments",
-                                  "fragments-are-errors", "exclude", "exclude-path", "external"}) {
+    for (std::string_view name :
+         {"root-dir", "index-file", "dump", "no-fragments", "fragments-are-errors", "exclude",
+          "exclude-path", "external", "summary", "group-by"}) {
       if (given(name)) {
-        error.assign("--").append(name).append(" belongs to web mode: add --web");
+        error = TranslatedText("--%s belongs to web mode: add --web", {name});
         return false;
       }
     }
@@ -513,23 +587,26 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   }
   struct Refused {
     std::string_view name;
-    std::string_view why;
+    const char* why;
   };
   const Refused refused[] = {
-      {"show-already", "in web mode every link gets its own verdict, and none is '@'"},
-      {"directory-file", "in web mode --index-file NAME names a directory's page"},
-      {"root-links", "in web mode links from '/' are checked against --root-dir DIR"},
-      {"yes", "in web mode there is no directory file to check"},
+      {"show-already",
+       MessageToTranslate("in web mode every link gets its own verdict, and none is '@'")},
+      {"directory-file",
+       MessageToTranslate("in web mode --index-file NAME names a directory's page")},
+      {"root-links",
+       MessageToTranslate("in web mode links from '/' are checked against --root-dir DIR")},
+      {"yes", MessageToTranslate("in web mode there is no directory file to check")},
   };
   for (const Refused& option : refused) {
     if (given(option.name)) {
-      error.assign("--").append(option.name).append(" cannot be used with --web: ");
-      error.append(option.why);
+      error = TranslatedText("--%s cannot be used with --web: %s",
+                             {option.name, Translated(option.why)});
       return false;
     }
   }
   if (commandLine.dump && commandLine.external.enabled) {
-    error = "--external cannot be used with --dump: --dump checks nothing";
+    error = Translated("--external cannot be used with --dump: --dump checks nothing");
     return false;
   }
   return true;
@@ -566,6 +643,9 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
     case Action::kUserAgent:
     case Action::kIncludeExternal:
     case Action::kCacheMaxAge:
+    case Action::kSummary:
+    case Action::kGroupBy:
+    case Action::kColour:
       return true;
     case Action::kOutput:
     case Action::kCache:
@@ -574,6 +654,9 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
     case Action::kHeader:
       repeatable = true;
       notFromAFoundFile = "gives a header that the run sends to servers";
+      return true;
+    case Action::kHeaderHost:
+      notFromAFoundFile = "names the servers that the run's headers go to";
       return true;
     case Action::kExclude:
     case Action::kExcludePath:
@@ -610,21 +693,6 @@ const OptionKeys& Keys() {
     return made;
   }();
   return table;
-}
-
-std::string BoxNote(const CommandLineOption& option) {
-  std::size_t count = 0;
-  while (count < option.boxes.size() && option.boxes[count] != 0)
-    ++count;
-  if (count == 0)
-    return {};
-  if (count > 2) {
-    return "[boxes " + std::to_string(option.boxes[0]) + " to " +
-           std::to_string(option.boxes[count - 1]) + "]";
-  }
-  int box = option.boxes[count - 1];  // for --depth box 101, which needs 100
-  return "[box " + std::to_string(box) + ": \"" +
-         std::string(OptionBoxOf(static_cast<OptionBoxId>(box)).caption) + "\"]";
 }
 
 // Appends `text` from `column` on, wrapped at 79 columns, every further
@@ -678,8 +746,7 @@ bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
                             std::optional<std::string> attached) {
       if (!attached) {
         if (i + 1 == args.size()) {
-          error = "option '" + std::string(shown) +
-                  "' needs an argument: " + std::string(option.argument);
+          error = TranslatedText("option '%s' needs an argument: %s", {shown, option.argument});
           return false;
         }
         attached = args[++i];
@@ -698,7 +765,7 @@ bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
         attached = word.substr(equals + 1);
       if (option->argument.empty()) {
         if (attached) {
-          error = "option '" + shown + "' takes no argument";
+          error = TranslatedText("option '%s' takes no argument", {shown});
           return false;
         }
         Apply(*option, {}, commandLine, error);
@@ -713,7 +780,7 @@ bool ParseArguments(std::span<const std::string> args, CommandLine& commandLine,
       const CommandLineOption* option = FindShort(word[at]);
       std::string shown = std::string("-") + word[at];
       if (option == nullptr) {
-        error = "unknown option '" + shown + "'";
+        error = TranslatedText("unknown option '%s'", {shown});
         return false;
       }
       if (option->argument.empty()) {
@@ -751,7 +818,7 @@ bool ApplyOption(std::string_view name, const std::string& argument, std::string
     commandLine.settings.back().source = std::move(source);
     return true;
   }
-  error = "unknown option '--" + std::string(name) + "'";
+  error = TranslatedText("unknown option '--%s'", {name});
   return false;
 }
 
@@ -768,12 +835,34 @@ std::vector<int> BoxesOfOption(std::string_view name) {
   return boxes;
 }
 
+// The groups of --help, each option by its long name, in the order shown.
+struct HelpGroup {
+  std::string_view title;
+  std::vector<std::string_view> options;
+};
+
+const std::vector<HelpGroup> kHelpGroups = {
+    {"What to check",
+     {"follow", "depth", "directory-file", "root-links", "case-sensitive", "yes", "jobs"}},
+    {"What to list",
+     {"stats", "list-files", "show-depth", "show-unchecked", "show-ok", "show-already", "show-same",
+      "show-all", "quiet"}},
+    {"Web mode",
+     {"web", "root-dir", "index-file", "exclude", "exclude-path", "no-fragments",
+      "fragments-are-errors", "summary", "group-by", "color", "dump"}},
+    {"External links (with --web)",
+     {"external", "include-external", "max-connections", "max-per-host", "timeout",
+      "max-retry-wait", "user-agent", "header", "header-host", "cache", "cache-max-age"}},
+    {"Reports", {"output", "format", "orphans"}},
+    {"Configuration", {"config", "no-config", "print-config", "help", "version"}},
+};
+
 std::string UsageText() {
   std::string text =
       "Usage: zarvinek-check [OPTION]... FILE...\n"
       "Checks the links in local HTML files: every FILE, and with --follow the\n"
       "documents that their links lead to, depth first. Each FILE is checked as the\n"
-      "window's \"Přidat soubor…\" adds it; each option stands for a box of the window.\n"
+      "window's \"Přidat soubor…\" adds it.\n"
       "\n"
       "Every link gets one verdict, printed as a line\n"
       "  [DEPTH]MARKER DOCUMENT (LINE): LINK\n"
@@ -784,9 +873,11 @@ std::string UsageText() {
       "  :  the link holds a colon (a scheme such as mailto:) and is not tested\n"
       "  @  the target was already met in this run\n"
       "\n"
-      "Options:\n";
+      "Most options of the first two groups stand for a box of the window;\n"
+      "zarvinek-check(1) says which.\n";
   constexpr std::size_t kMeaningColumn = 26;
-  for (const CommandLineOption& option : kOptions) {
+  std::vector<bool> listed(kOptionCount, false);
+  auto append = [&](const CommandLineOption& option) {
     // Appended piece by piece: GCC 12 warns (-Wrestrict) wrongly about
     // `"literal" + std::string(...)` at -O2 and above.
     std::string names = "      ";
@@ -809,10 +900,27 @@ std::string UsageText() {
     }
     text.append(kMeaningColumn - column, ' ');
     AppendWrapped(text, option.meaning, kMeaningColumn, kMeaningColumn);
-    if (std::string note = BoxNote(option); !note.empty()) {
-      text.append(kMeaningColumn, ' ');
-      AppendWrapped(text, note, kMeaningColumn, kMeaningColumn);
+  };
+  for (const HelpGroup& group : kHelpGroups) {
+    text.append("\n").append(group.title).append(":\n");
+    for (std::string_view name : group.options) {
+      for (std::size_t i = 0; i < kOptionCount; ++i) {
+        if (kOptions[i].longName == name && !listed[i]) {
+          listed[i] = true;
+          append(kOptions[i]);
+        }
+      }
     }
+  }
+  // An option that no group names yet is still listed.
+  bool others = false;
+  for (std::size_t i = 0; i < kOptionCount; ++i) {
+    if (listed[i])
+      continue;
+    if (!others)
+      text.append("\nOther options:\n");
+    others = true;
+    append(kOptions[i]);
   }
   text +=
       "\n"

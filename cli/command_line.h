@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/broken_summary.h"
 #include "cli/external_links.h"
+#include "cli/terminal_colour.h"
 #include "engine/web/pattern_set.h"
 
 namespace zarvinek {
@@ -43,7 +45,7 @@ struct CommandLine {
   ReportFormat format = ReportFormat::kText;
   /// --quiet: no progress line on a terminal.
   bool quiet = false;
-  /// --jobs: the threads of the run; 0 for the default, every core.
+  /// --jobs: the threads of the run; 0 for the default (kJobsAsTheRunFinds).
   unsigned jobs = 0;
   /// --orphans: the directory whose files the run never met are listed.
   std::optional<std::string> orphansDirectory;
@@ -69,6 +71,10 @@ struct CommandLine {
   /// their patterns compiled as they are given.
   bool noFragments = false;
   bool fragmentsAreErrors = false;
+  /// --summary, --group-by and --color.
+  SummaryWhen summary = SummaryWhen::kAuto;
+  GroupBy groupBy = GroupBy::kNone;
+  ColourMode colour = ColourMode::kAuto;
   web::PatternSet excludeLinks;
   web::PatternSet excludePaths;
   /// The long name of every option given, for the checks of each mode.

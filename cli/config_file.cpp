@@ -6,7 +6,13 @@
 #include <set>
 #include <vector>
 
+#include <chrono>
+#include <string>
+#include <utility>
+
 #include <toml++/toml.h>
+
+#include "platform/system_resources.h"
 
 namespace zarvinek {
 namespace {
@@ -239,6 +245,62 @@ void AppendValue(std::string& out, std::string_view argument) {
     AppendQuoted(out, argument);
 }
 
+// A number of seconds as the options take it: "20", "0.5".
+std::string SecondsText(std::chrono::milliseconds duration) {
+  std::string text = std::to_string(duration.count() / 1000);
+  if (std::int64_t fraction = duration.count() % 1000; fraction != 0) {
+    std::string digits = std::to_string(1000 + fraction).substr(1);
+    while (digits.back() == '0')
+      digits.pop_back();
+    text.append(".").append(digits);
+  }
+  return text;
+}
+
+// A duration as --cache-max-age takes it, in its largest whole unit.
+std::string DurationText(std::chrono::seconds duration) {
+  std::int64_t seconds = duration.count();
+  for (const auto& [unit, length] :
+       {std::pair<char, std::int64_t>{'w', 7 * 86400}, {'d', 86400}, {'h', 3600}, {'m', 60}}) {
+    if (seconds > 0 && seconds % length == 0)
+      return std::to_string(seconds / length) + unit;
+  }
+  return std::to_string(seconds) + "s";
+}
+
+// What a run takes for the option `key` when nothing sets it, as a
+// configuration file writes it; empty for an option that is then not given
+// at all (a path, a pattern, the depth of a run that follows every link).
+std::string DefaultValue(const CommandLine& commandLine, std::string_view key) {
+  const web::ExternalCheckOptions& check = commandLine.external.check;
+  std::string text;
+  if (key == "format" || key == "summary" || key == "color" || key == "group-by" ||
+      key == "user-agent") {
+    std::string_view word = key == "format"       ? "text"
+                            : key == "group-by"   ? "none"
+                            : key == "user-agent" ? std::string_view(check.userAgent)
+                                                  : "auto";
+    AppendQuoted(text, word);
+  } else if (key == "jobs") {
+    text = std::to_string(DefaultJobs());
+  } else if (key == "timeout") {
+    text = SecondsText(check.timeout);
+  } else if (key == "max-retry-wait") {
+    text = SecondsText(check.maxRetryWait);
+  } else if (key == "max-connections") {
+    text = std::to_string(check.maxConnections);
+  } else if (key == "max-per-host") {
+    text = std::to_string(check.maxPerHost);
+  } else if (key == "cache-max-age") {
+    AppendQuoted(text, DurationText(check.cacheMaxAge));
+  } else if (key == "index-file") {
+    text = "[\"index.html\", \"index.htm\"]";
+  } else if (key == "exclude" || key == "exclude-path" || key == "header") {
+    text = "[]";
+  }
+  return text;
+}
+
 std::string SourceText(const std::string& source) {
   return source.empty() ? "command line" : source;
 }
@@ -373,10 +435,13 @@ std::string ConfigText(const CommandLine& commandLine, const std::string& read) 
       }
     }
     if (settings.empty()) {
-      if (key.argument.empty())
-        text.append(key.name).append(" = false  # default\n");
+      std::string value = key.argument.empty() ? "false" : DefaultValue(commandLine, key.name);
+      if (key.name == "depth")  // the depth of --follow: every link
+        text.append("# depth: none, no limit  # default\n");
+      else if (value.empty())
+        text.append("# ").append(key.name).append(": none  # default\n");
       else
-        text.append("# ").append(key.name).append(" is not set\n");
+        text.append(key.name).append(" = ").append(value).append("  # default\n");
       continue;
     }
     text.append(key.name).append(" = ");

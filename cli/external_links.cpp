@@ -2,6 +2,7 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "engine/web/page_encoding.h"
 #include "engine/web/pattern_set.h"
 #include "platform/ascii_case.h"
+#include "platform/open_file_limit.h"
 
 namespace zarvinek {
 namespace {
@@ -53,19 +55,41 @@ ExternalLinks::ExternalLinks(const ExternalSettings& settings, CurlLoader curl)
       pageOverNote_("fragment not checked: page over " + SizeText(settings.check.pageLimit)) {}
 ExternalLinks::~ExternalLinks() = default;
 
+namespace {
+
+// The pattern of `option`, or null with `error` set.
+std::unique_ptr<re2::RE2> Compiled(std::string_view option, const std::string& text,
+                                   std::string& error) {
+  RE2::Options options;
+  options.set_log_errors(false);
+  auto pattern = std::make_unique<re2::RE2>(text, options);
+  if (pattern->ok())
+    return pattern;
+  error.assign("--").append(option).append(": '").append(web::ShortenedPattern(text));
+  error.append("' is not a pattern: ").append(web::PatternError(*pattern));
+  return nullptr;
+}
+
+}  // namespace
+
 std::unique_ptr<ExternalLinks> ExternalLinks::Make(const ExternalSettings& settings,
                                                    std::string& error, CurlLoader curl) {
   std::unique_ptr<ExternalLinks> links(new ExternalLinks(settings, curl));
   if (!settings.includePattern.empty()) {
-    RE2::Options options;
-    options.set_log_errors(false);
-    auto pattern = std::make_unique<re2::RE2>(settings.includePattern, options);
-    if (!pattern->ok()) {
-      error.assign("--include-external: '").append(web::ShortenedPattern(settings.includePattern));
-      error.append("' is not a pattern: ").append(web::PatternError(*pattern));
+    links->include_ = Compiled("include-external", settings.includePattern, error);
+    if (links->include_ == nullptr)
       return nullptr;
-    }
-    links->include_ = std::move(pattern);
+  }
+  // Without a pattern no host gets the headers.
+  links->settings_.check.headerHosts = {};
+  if (!settings.headerHostPattern.empty()) {
+    links->headerHosts_ = Compiled("header-host", settings.headerHostPattern, error);
+    if (links->headerHosts_ == nullptr)
+      return nullptr;
+    const re2::RE2* hosts = links->headerHosts_.get();
+    links->settings_.check.headerHosts = [hosts](std::string_view host) {
+      return RE2::FullMatch(host, *hosts);
+    };
   }
   return links;
 }
@@ -148,6 +172,12 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
     SignalCatcher signals;
     web::ExternalCheckOptions check = settings_.check;
     check.stopFd = signals.fd();
+    // A small `ulimit -n` gives fewer connections at once, not sockets
+    // that fail to open.
+    if (!requests.empty()) {
+      check.maxConnections = ConnectionsWithinOpenFileLimit(check.maxConnections);
+      check.maxPerHost = std::min(check.maxPerHost, check.maxConnections);
+    }
     asked = web::CheckExternalUrls(curl, requests, check, withCache ? &cache : nullptr, progress,
                                    [&](std::size_t request, const web::ExternalResult& result) {
                                      if (IsHtml(result.contentType)) {
@@ -164,6 +194,7 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
   for (std::size_t u = 0; u < urls_.size(); ++u) {
     if (urls_[u].malformed) {
       results[u].finalUrl = urls_[u].text;
+      results[u].cause = Reason::kMalformedUrl;
       results[u].reason = kReasonMalformedUrl;
       results[u].checkedAt = UnixNow();
     }
@@ -184,7 +215,7 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
     const web::ExternalResult& result = results[u];
     for (std::size_t index : urls_[u].links) {
       const Link& link = links_[index];
-      ExternalLinkVerdict verdict{link.link, urls_[u].text, result.ok, false, &result};
+      ExternalLinkVerdict verdict{link.link, urls_[u].text, result.ok, false, &result, {}};
       if (result.ok && anchors[u] && link.hasFragment && NeedsThePage(link.fragment)) {
         // In a page cut short the place may lie beyond the cut: only a
         // whole page tells that a fragment is missing.

@@ -35,6 +35,10 @@ struct ExternalSettings {
   /// --include-external REGEX: only URLs in which the pattern matches
   /// (anywhere, as RE2 searches) are checked; empty: every one.
   std::string includePattern;
+  /// --header-host REGEX: the hosts that the headers of --header go to,
+  /// those whose name the pattern matches whole; needed with --header.
+  /// ExternalLinks::Make sets `check.headerHosts` from it.
+  std::string headerHostPattern;
   /// A link's fragment is looked up in the page it leads to.
   bool checkFragments = true;
 };
@@ -65,7 +69,8 @@ using CurlLoader = const web::CurlLibrary* (*)(std::string& error);
 class ExternalLinks final {
  public:
   /// Null with `error` set (naming the option and quoting RE2's message)
-  /// when the include pattern is not a valid RE2 pattern. `curl` is asked
+  /// when the include pattern or the pattern of the headers' hosts is not a
+  /// valid RE2 pattern. `curl` is asked
   /// for libcurl when the check starts; a test gives one that fails.
   static std::unique_ptr<ExternalLinks> Make(const ExternalSettings& settings, std::string& error,
                                              CurlLoader curl = web::TheCurlLibrary);
@@ -127,6 +132,7 @@ class ExternalLinks final {
   ExternalSettings settings_;
   CurlLoader curl_;
   std::unique_ptr<re2::RE2> include_;
+  std::unique_ptr<re2::RE2> headerHosts_;
   std::vector<Link> links_;
   std::vector<Url> urls_;
   std::unordered_map<std::string, std::size_t> urlIndex_;

@@ -1,5 +1,6 @@
 #include "cli/json_text.h"
 
+#include "cli/terminal_text.h"
 #include "engine/web/url_passwords.h"
 #include "platform/codepage.h"
 
@@ -32,7 +33,13 @@ void AppendJsonString(std::string& out, std::string_view bytes) {
     auto c = static_cast<unsigned char>(bytes[i]);
     if (c >= 0x80) {
       if (std::size_t length = Utf8SequenceLength(bytes, i); length != 0) {
-        out.append(bytes.substr(i, length));
+        // The characters that would drive or reorder a terminal showing
+        // the report are escaped, as the control bytes are.
+        if (const char32_t character = Utf8SequenceCharacter(bytes.substr(i, length));
+            IsEscapedCharacter(character))
+          AppendUnicodeEscape(out, character);
+        else
+          out.append(bytes.substr(i, length));
         i += length;
       } else {
         AppendUnicodeEscape(out, 0xDC00u + c);

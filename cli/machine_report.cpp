@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/json_text.h"
+#include "cli/verdict_reason.h"
 #include "cli/version.h"
 #include "platform/codepage.h"
 
@@ -39,8 +40,6 @@ constexpr std::string_view kOrphanFileRule = "orphan-file";
 constexpr std::string_view kUnopenedDocumentRule = "unopened-document";
 constexpr std::string_view kFoundLinkRule = "found-link";
 constexpr std::string_view kBrokenFragmentRule = "broken-fragment";
-// The reason of web mode's '!' whose target opens but has no such anchor.
-constexpr std::string_view kFragmentReason = "fragment";
 
 void WriteStatistics(JsonWriter& json, const CheckTally& tally,
                      const std::vector<std::string>* orphans, ReportMode mode) {
@@ -99,8 +98,8 @@ class JsonLinesReport final : public MachineReport {
                                                      verdict.marker != VerdictMarker::kUnchecked;
     if (hasTarget)
       json.Key("target").String(verdict.target);
-    if (!verdict.reason.empty())
-      json.Key("reason").String(verdict.reason);
+    if (verdict.reason != Reason::kNone)
+      json.Key("reason").String(ReportedReason(verdict));
     if (hint)
       json.Key("hint").String(*hint);
     if (verdict.external != nullptr)
@@ -479,16 +478,16 @@ class SarifReport final : public MachineReport {
     // The message is for people: bytes as the screen shows them.
     std::string text = "The link '" + DisplayToUtf8(link.link) + "' leads to '" +
                        DisplayToUtf8(link.target) + "', which cannot be opened.";
-    if (!link.reason.empty()) {
+    if (link.reason != Reason::kNone) {
       text.assign("The link '").append(DisplayToUtf8(link.link)).append("' is broken (");
-      text.append(link.reason).append(")");
+      text.append(ReportedReason(link)).append(")");
       if (!link.target.empty())
         text.append(": '").append(DisplayToUtf8(link.target)).append("'");
       text.append(".");
     }
     if (hint)
       text += " A file whose name differs only in case exists: '" + DisplayToUtf8(*hint) + "'.";
-    bool fragment = mode_ == ReportMode::kWeb && link.reason == kFragmentReason;
+    bool fragment = mode_ == ReportMode::kWeb && link.reason == Reason::kFragment;
     if (fragment) {
       text.assign("The link '").append(DisplayToUtf8(link.link)).append("' leads to '");
       text.append(DisplayToUtf8(link.target)).append("', which has no place of that fragment's ");
@@ -514,8 +513,8 @@ class SarifReport final : public MachineReport {
         .Number(link.depth);
     if (hint)
       json_.Key("hint").String(*hint);
-    if (!link.reason.empty())
-      json_.Key("reason").String(link.reason);
+    if (link.reason != Reason::kNone)
+      json_.Key("reason").String(ReportedReason(link));
     if (link.external != nullptr)
       WriteExternalAnswer(json_, *link.external);
     json_.EndObject().EndObject();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <memory>
@@ -14,7 +15,11 @@
 #include <vector>
 
 #include "cli/check_command.h"
+#include "cli/language.h"
 #include "cli/signal_catcher.h"
+#include "cli/terminal_text.h"
+#include "platform/codepage.h"
+#include "platform/file_system.h"
 #include "platform/posix_file_system.h"
 
 namespace {
@@ -48,6 +53,10 @@ zarvinek::TerminalInfo QueryTerminal() {
     terminal.columns = size.ws_col;
   if (auto out = zarvinek::PosixFileSystem::IdentityOfOpenRegularFile(STDOUT_FILENO))
     terminal.outFile = {out->device, out->inode};
+  const char* noColor = std::getenv("NO_COLOR");
+  terminal.noColor = noColor != nullptr && *noColor != '\0';
+  if (const char* term = std::getenv("TERM"))
+    terminal.term = term;
   return terminal;
 }
 
@@ -149,6 +158,7 @@ int main(int argc, char** argv) {
   // and ended like a full disk, instead of the end of the program.
   ::signal(SIGXFSZ, SIG_IGN);
   std::ios::sync_with_stdio(false);
+  zarvinek::UseUsersLanguage();
   try {
     // Inside: even its buffer is memory that may not be there.
     LargeOutputBuffer output;
@@ -162,6 +172,13 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     std::cout.flush();
     std::cerr << "zarvinek-check: out of memory\n";
+    return zarvinek::kExitTrouble;
+  } catch (const zarvinek::TooManyOpenFiles& lack) {
+    // Met before or after the run (reading the configuration, listing the
+    // orphans): the run's own stop says more.
+    std::cout.flush();
+    std::cerr << "zarvinek-check: " << zarvinek::Escaped(zarvinek::DisplayToUtf8(lack.what()))
+              << '\n';
     return zarvinek::kExitTrouble;
   }
 }

@@ -23,15 +23,29 @@ void ProgressLine::Draw(const ProgressStatus& status) {
   lastDrawn_ = now;
   if (flushFirst_ != nullptr)
     flushFirst_->flush();
-  err_ << kEraseLine << Compose(status, now - start_) << std::flush;
+  std::string line = Compose(status, now - start_);
+  ClearLine();
+  err_ << line << std::flush;
+  shownWidth_ = line.size();
   shown_ = true;
 }
 
 void ProgressLine::Erase() {
   if (!shown_)
     return;
-  err_ << kEraseLine << std::flush;
+  ClearLine();
+  err_ << std::flush;
   shown_ = false;
+}
+
+void ProgressLine::ClearLine() {
+  if (!plainErase_) {
+    err_ << kEraseLine;
+    return;
+  }
+  err_ << '\r';
+  if (shown_)
+    err_ << std::string(shownWidth_, ' ') << '\r';
 }
 
 std::string ProgressLine::Compose(const ProgressStatus& status,

@@ -62,7 +62,14 @@ class ProgressLine final {
   void Erase();
   bool shown() const { return shown_; }
 
+  /// For a terminal that takes no escape codes (TERM=dumb): the line is
+  /// erased by writing blanks over it instead.
+  void UsePlainErase() { plainErase_ = true; }
+
  private:
+  // Carriage return to the start of the line, and the line cleared.
+  void ClearLine();
+
   std::string Compose(const ProgressStatus& status,
                       std::chrono::steady_clock::duration elapsed) const;
 
@@ -75,6 +82,8 @@ class ProgressLine final {
   std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point lastDrawn_;
   bool shown_ = false;
+  bool plainErase_ = false;
+  std::size_t shownWidth_ = 0;  // of the line last drawn
 };
 
 }  // namespace zarvinek

@@ -41,18 +41,26 @@ RunOutput::RunOutput(const CommandLine& commandLine, std::ostream& out, std::ost
       report_(report),
       files_(files),
       outputs_(outputs) {
-  if (terminal.errIsTerminal && !commandLine.quiet)
+  if (terminal.errIsTerminal && !commandLine.quiet) {
     progress_.emplace(err, terminal.columns, terminal.outIsTerminal ? &out : nullptr);
+    if (terminal.term == "dumb")
+      progress_->UsePlainErase();
+  }
 }
 
-void RunOutput::AddResultLine(std::string_view line) {
+void RunOutput::AddResultLine(std::string_view line, std::string_view remark) {
   if (report_ == nullptr) {
     BeforeOutput();
     // One write for the line and its line feed: a run lists hundreds of
     // thousands of lines, and each call on the stream costs more than the
     // copy into the reused text.
     lineText_.clear();
-    AppendEscapedLine(lineText_, line);
+    if (remark.empty()) {
+      AppendEscapedLine(lineText_, line);
+    } else {
+      lineText_.append(Escaped(line));
+      AppendEscapedLine(lineText_, remark);
+    }
     out_.write(lineText_.data(), static_cast<std::streamsize>(lineText_.size()));
   }
   if (resultFile_ != nullptr) {
@@ -63,6 +71,27 @@ void RunOutput::AddResultLine(std::string_view line) {
     resultFile_->Write(line);
     resultFile_->Write("\n");
   }
+}
+
+void RunOutput::AddResultLineShown(std::string_view line, const std::string* shown) {
+  if (report_ == nullptr && shown != nullptr) {
+    BeforeOutput();
+    lineText_.assign(*shown).push_back('\n');
+    out_.write(lineText_.data(), static_cast<std::streamsize>(lineText_.size()));
+  }
+  if (resultFile_ != nullptr) {
+    if (web::MaskUrlPasswords(line, maskedLine_))
+      line = maskedLine_;
+    resultFile_->Write(line);
+    resultFile_->Write("\n");
+  }
+}
+
+void RunOutput::WriteText(std::string_view text) {
+  if (report_ != nullptr)
+    return;
+  BeforeOutput();
+  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 void RunOutput::DocumentStarted(std::string_view path, const CheckTally& tally) {
@@ -92,7 +121,7 @@ void RunOutput::TargetMet(std::string_view target, const CheckTally& tally) {
     throw DocumentIsAnOutput{OutputIsTarget(*output, target) + ": the run stopped there", tally};
 }
 
-void RunOutput::Message(std::string_view text, bool onlyANote) {
+void RunOutput::Message(std::string_view text, bool onlyANote, std::string_view shown) {
   if (progress_)
     progress_->Erase();
   if (report_ != nullptr) {
@@ -101,7 +130,7 @@ void RunOutput::Message(std::string_view text, bool onlyANote) {
     else
       report_->AddMessage(text);
   }
-  PrintMessage(out_, err_, text);
+  PrintMessage(out_, err_, shown.empty() ? text : shown);
 }
 
 // Standard output and the progress line share the terminal: the line goes
@@ -133,6 +162,20 @@ int RunOutput::StopAtOutput(const DocumentIsAnOutput& refused) {
   // one of its notifications.
   if (report_ != nullptr)
     report_->Finish(refused.tally, nullptr);
+  out_.flush();
+  return kExitTrouble;
+}
+
+int RunOutput::StopForTooManyOpenFiles(const TooManyOpenFiles& lack) {
+  EndProgress();
+  if (resultFile_ != nullptr)
+    resultFile_->Discard();
+  std::string message = lack.what();
+  if (resultFile_ != nullptr)
+    message += "; the result file was not changed";
+  Message(message);
+  if (report_ != nullptr)
+    report_->Finish(tallySoFar_, nullptr);
   out_.flush();
   return kExitTrouble;
 }

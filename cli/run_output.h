@@ -41,8 +41,19 @@ class RunOutput final {
             FileSystem& files, const OutputFiles& outputs);
 
   /// A result line: to standard output unless a report is written, and to
-  /// the result file, as its bytes (escaped on the terminal).
-  void AddResultLine(std::string_view line);
+  /// the result file, as its bytes (escaped on the terminal). `remark`
+  /// (UTF-8 and the line's bytes) follows it on standard output only: the
+  /// result file holds the lines alone.
+  void AddResultLine(std::string_view line, std::string_view remark = {});
+
+  /// A result line that standard output shows as `shown` (escaped, maybe
+  /// coloured, without its line feed), or not at all when `shown` is null
+  /// (it is listed later, in a group); the result file gets the line.
+  void AddResultLineShown(std::string_view line, const std::string* shown);
+
+  /// Text of the caller's own for standard output (escaped already), where
+  /// a report is not written: the grouped lines, the summary.
+  void WriteText(std::string_view text);
 
   /// A document is about to be read. Throws DocumentIsAnOutput when it is
   /// one of the run's outputs; lists it in the report when the box of the
@@ -60,8 +71,10 @@ class RunOutput final {
   void TargetMet(std::string_view target, const CheckTally& tally);
 
   /// A message to standard error (the progress line erased first); the
-  /// report keeps it as well, as an error unless it is `onlyANote`.
-  void Message(std::string_view text, bool onlyANote = false);
+  /// report keeps it as well, as an error unless it is `onlyANote`. When
+  /// `shown` is given, the terminal shows it instead (the message in the
+  /// user's language; the report's is English).
+  void Message(std::string_view text, bool onlyANote = false, std::string_view shown = {});
 
   /// Erases the progress line when standard output shares its terminal:
   /// called before anything is written there.
@@ -77,6 +90,15 @@ class RunOutput final {
   /// is left as it was, the report ends well-formed with the counters so
   /// far. Returns the exit status.
   int StopAtOutput(const DocumentIsAnOutput& refused);
+
+  /// Ends a run that found no descriptor left to open a file with: the
+  /// result file is left as it was, the message says why the run stopped,
+  /// and the report ends well-formed with the counters last noted.
+  /// Returns the exit status.
+  int StopForTooManyOpenFiles(const TooManyOpenFiles& lack);
+
+  /// The counters of the run as they stand, kept for a run that stops.
+  void NoteTally(const CheckTally& tally) { tallySoFar_ = tally; }
 
   /// The files below --orphans DIR that `met` (the run's documents) does
   /// not hold, nor the program's own outputs or a target tested; a
@@ -104,6 +126,7 @@ class RunOutput final {
   std::unordered_set<std::string> testedTargets_;
   std::unordered_set<std::string> targetsCompared_;  // with the result file
   std::string targetKey_;
+  CheckTally tallySoFar_;
   std::string lineText_;    // the escaped result line, reused from line to line
   std::string maskedLine_;  // a line for the result file with its passwords masked
 };

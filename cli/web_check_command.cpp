@@ -3,12 +3,16 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "cli/broken_summary.h"
 #include "cli/case_hint.h"
 #include "cli/external_links.h"
+#include "cli/language.h"
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
 #include "cli/output_files.h"
@@ -16,10 +20,12 @@
 #include "cli/run_output.h"
 #include "cli/signal_catcher.h"
 #include "cli/terminal_text.h"
+#include "cli/verdict_reason.h"
 #include "engine/option_boxes.h"
 #include "engine/web/web_run.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/open_file_limit.h"
 #include "platform/system_resources.h"
 
 namespace zarvinek {
@@ -87,9 +93,76 @@ class WebTerminalHost final : public web::WebRunHost {
       : commandLine_(commandLine),
         output_(commandLine, out, err, terminal, resultFile, report, files, outputs),
         caseHints_(files),
-        external_(external) {}
+        external_(external) {
+    colour_.on = ColourWanted(commandLine.colour, terminal.outIsTerminal,
+                              terminal.noColor ? "1" : nullptr, terminal.term.c_str());
+  }
 
   void AddResultLine(std::string_view line) override { output_.AddResultLine(line); }
+
+  // A verdict's line says on the terminal why, unless the link is ok; with
+  // --group-by it waits for its group, and a broken one is kept for the
+  // summary.
+  void AddVerdictLine(std::string_view line, const LinkVerdict& verdict) override {
+    if (output_.report() != nullptr)
+      return output_.AddResultLine(line);
+    std::string hint;
+    LinkVerdict shown = verdict;
+    if (verdict.reason == Reason::kMissing) {
+      if (std::optional<std::string> found = caseHints_.Find(verdict.target)) {
+        hint = std::move(*found);
+        shown.reason = Reason::kCaseDiffers;
+        shown.reasonDetail = hint;
+      }
+    }
+    std::string reason = shown.reason == Reason::kNone ? std::string() : ReasonText(shown);
+    bool broken = verdict.marker == VerdictMarker::kBroken;
+    if (broken &&
+        (commandLine_.summary != SummaryWhen::kNever || commandLine_.groupBy == GroupBy::kTarget))
+      summary_.Add(shown);
+    switch (commandLine_.groupBy) {
+      case GroupBy::kTarget:
+        if (broken)
+          return output_.AddResultLineShown(line, nullptr);
+        break;
+      case GroupBy::kPage:
+        PageBlock(verdict.document)
+            .append("  ")
+            .append(Marked(verdict.marker, std::string(1, static_cast<char>(verdict.marker))))
+            .append(" (")
+            .append(std::to_string(verdict.line))
+            .append("): ")
+            .append(Escaped(verdict.link))
+            .append(Remark(reason))
+            .push_back('\n');
+        return output_.AddResultLineShown(line, nullptr);
+      case GroupBy::kNone:
+        break;
+    }
+    // The marker stands after the depth, if any, which holds digits only.
+    std::size_t marker = line.find(static_cast<char>(verdict.marker));
+    shownLine_ = Escaped(line.substr(0, marker));
+    shownLine_.append(Marked(verdict.marker, line.substr(marker, 1)));
+    shownLine_.append(Escaped(line.substr(marker + 1))).append(Remark(reason));
+    output_.AddResultLineShown(line, &shownLine_);
+  }
+
+  /// The result lines that waited for their groups, and the summary, as
+  /// --group-by and --summary ask; nothing for a report.
+  void WriteGroupsAndSummary(const CheckTally& tally) {
+    if (output_.report() != nullptr || commandLine_.dump)
+      return;
+    std::ostringstream text;
+    if (commandLine_.groupBy == GroupBy::kTarget)
+      summary_.WriteByTarget(text, colour_);
+    for (const auto& [page, lines] : pages_)
+      text << colour_.Bold(Escaped(page)) << '\n' << lines;
+    bool wanted = commandLine_.summary == SummaryWhen::kAlways ||
+                  (commandLine_.summary == SummaryWhen::kAuto && !summary_.empty());
+    if (wanted)
+      summary_.Write(text, tally.documentsProcessed, colour_);
+    output_.WriteText(text.str());
+  }
 
   void OnDocumentStarted(std::string_view path, const CheckTally& tally,
                          Count documentsKnown) override {
@@ -107,10 +180,12 @@ class WebTerminalHost final : public web::WebRunHost {
     if (output_.report() != nullptr && verdict.listed) {
       std::optional<std::string> hint;
       LinkVerdict reported = verdict;
-      if (verdict.reason == web::kReasonMissing) {
+      if (verdict.reason == Reason::kMissing) {
         hint = caseHints_.Find(verdict.target);
-        if (hint)
-          reported.reason = "case hint";
+        if (hint) {
+          reported.reason = Reason::kCaseDiffers;
+          reported.reasonDetail = *hint;
+        }
       }
       output_.BeforeOutput();
       output_.report()->AddVerdict(reported, hint);
@@ -180,9 +255,15 @@ class WebTerminalHost final : public web::WebRunHost {
                               link.line,
                               link.value,
                               checked.url};
-          verdict.reason = checked.fragmentMissing ? std::string_view("fragment") : result.reason;
-          if (!checked.fragmentNote.empty())
-            verdict.reason = checked.fragmentNote;
+          if (checked.fragmentMissing) {
+            verdict.reason = Reason::kFragment;
+          } else if (!checked.fragmentNote.empty()) {
+            verdict.reason = Reason::kFragmentNotChecked;
+            verdict.reasonDetail = checked.fragmentNote;
+          } else {
+            verdict.reason = result.cause;
+            verdict.reasonDetail = result.reason;
+          }
           verdict.external = &answer;
           web::ReportWebVerdict(options, verdict, tally, *this, line);
           if (!checked.fragmentNote.empty()) {
@@ -208,7 +289,26 @@ class WebTerminalHost final : public web::WebRunHost {
   RunOutput& output() { return output_; }
 
  private:
+  std::string Marked(VerdictMarker marker, std::string_view text) const {
+    return marker == VerdictMarker::kBroken ? colour_.Red(text) : std::string(text);
+  }
+
+  std::string Remark(const std::string& reason) const {
+    if (reason.empty())
+      return {};
+    return colour_.Dim(std::string(kReasonSeparator) + Escaped(reason));
+  }
+
+  // The lines of `page` under --group-by page, in the order pages are met.
+  std::string& PageBlock(std::string_view page) {
+    auto [at, added] = pageIndex_.try_emplace(std::string(page), pages_.size());
+    if (added)
+      pages_.emplace_back(std::string(page), std::string());
+    return pages_[at->second].second;
+  }
+
   void UpdateProgress(const CheckTally& tally) {
+    output_.NoteTally(tally);
     if (ProgressLine* progress = output_.DueProgress()) {
       progress->Draw(
           {tally.documentsProcessed, documentsKnown_, tally.LinksFound(), tally.brokenCount});
@@ -218,6 +318,11 @@ class WebTerminalHost final : public web::WebRunHost {
   const CommandLine& commandLine_;
   RunOutput output_;
   CaseHintFinder caseHints_;
+  TerminalColour colour_;
+  BrokenSummary summary_;
+  std::vector<std::pair<std::string, std::string>> pages_;
+  std::unordered_map<std::string, std::size_t> pageIndex_;
+  std::string shownLine_;
   Count documentsKnown_ = 0;
   // The external links taken over from the run, by the number that
   // ExternalLinks reports them with.
@@ -253,15 +358,19 @@ std::vector<std::string> CollectOrphans(const CommandLine& commandLine, WebTermi
 int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::ostream& err,
                        const TerminalInfo& terminal, FileSystem& files) {
   if (commandLine.files.empty()) {
-    err << kProgram << "no FILE given: name the pages, or the directory of the site, to check\n";
+    err << kProgram
+        << Translated("no FILE given: name the pages, or the directory of the site, to check")
+        << '\n';
     return kExitTrouble;
   }
   if (commandLine.orphansDirectory && !files.IsDirectory(*commandLine.orphansDirectory)) {
-    PrintError(err, "--orphans: '" + *commandLine.orphansDirectory + "' is not a directory");
+    PrintError(
+        err, TranslatedText("--orphans: '%s' is not a directory", {*commandLine.orphansDirectory}));
     return kExitTrouble;
   }
   if (commandLine.rootDirectory && !files.IsDirectory(*commandLine.rootDirectory)) {
-    PrintError(err, "--root-dir: '" + *commandLine.rootDirectory + "' is not a directory");
+    PrintError(err,
+               TranslatedText("--root-dir: '%s' is not a directory", {*commandLine.rootDirectory}));
     return kExitTrouble;
   }
 
@@ -295,8 +404,9 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   const web::WebCheckOptions options = OptionsOf(commandLine);
   web::WebRunResult result;
   try {
-    result = web::RunWebCheck(options, files, host,
-                              commandLine.jobs != 0 ? commandLine.jobs : DefaultJobs());
+    result = web::RunWebCheck(
+        options, files, host,
+        commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
     // The local links are all reported; now those that wait on servers.
     if (int signal = host.CheckExternalLinks(options, result.tally)) {
       // What was learnt is kept; the result file and the old cache stay as
@@ -307,6 +417,8 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     }
   } catch (const DocumentIsAnOutput& refused) {
     return host.output().StopAtOutput(refused);
+  } catch (const TooManyOpenFiles& lack) {
+    return host.output().StopForTooManyOpenFiles(lack);
   } catch (const std::bad_alloc&) {
     // The result file goes with the unwinding (its temporary file is
     // removed); the caller says so.
@@ -318,16 +430,17 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   const CheckTally& tally = result.tally;
   int status = tally.brokenCount > 0 || result.documentsNotOpened > 0 ? kExitProblems : kExitClean;
   if (tally.documentsProcessed == 0) {
-    host.output().Message(
-        "nothing was checked: no page (.html, .htm, .xhtml) below the directories given");
+    host.output().Message(Translated(
+        "nothing was checked: no page (.html, .htm, .xhtml) below the directories given"));
     status = kExitTrouble;
   }
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
     orphans = CollectOrphans(commandLine, host, result.documents, files);
+  host.WriteGroupsAndSummary(tally);
   std::string statistics;
   if (Has(commandLine, kBoxStatistics) && !commandLine.dump)
-    statistics = DisplayToUtf8(web::WebStatisticsText(tally));
+    statistics = StatisticsText(tally, true);
   host.output().Finish(tally, orphans ? &*orphans : nullptr, statistics);
   if (commandLine.outputPath && !resultFile.Close()) {
     PrintError(err, resultFile.error());
@@ -337,7 +450,8 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   if (external != nullptr && external->CacheFailed())
     status = kExitTrouble;
   if (!out.flush()) {
-    err << kProgram << "the result lines could not be written to standard output\n";
+    err << kProgram << Translated("the result lines could not be written to standard output")
+        << '\n';
     status = kExitTrouble;
   }
   return status;

@@ -103,19 +103,20 @@ inline const std::uint8_t* FindFirstBelowSpaceOr(const std::uint8_t* from, const
   return to;
 }
 
-/// The first byte in [from, to) that is a control byte (below 32) or one
-/// of `kStops`, or `to` when there is none. The bytes from `readableFrom`
-/// (at most `from`) on may be read too, so that a short stretch at the end
-/// is searched in one block.
-template <std::uint8_t... kStops>
-inline const std::uint8_t* FindFirstControlOr(const std::uint8_t* from, const std::uint8_t* to,
-                                              const std::uint8_t* readableFrom) {
+/// The first byte in [from, to) that is not printable ASCII as it stands:
+/// a control byte (below 32), DEL, or a byte of 128 and above (where a
+/// character of UTF-8 or a lone high byte begins); `to` when there is none.
+/// The bytes from `readableFrom` (at most `from`) on may be read too, so
+/// that a short stretch at the end is searched in one block.
+inline const std::uint8_t* FindFirstNotPlainAscii(const std::uint8_t* from, const std::uint8_t* to,
+                                                  const std::uint8_t* readableFrom) {
 #if defined(__SSE2__)
-  const __m128i lastControl = _mm_set1_epi8(31);
-  auto found = [&](const std::uint8_t* at) {
+  auto found = [](const std::uint8_t* at) {
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    __m128i hits = _mm_cmpeq_epi8(_mm_min_epu8(block, lastControl), block);
-    ((hits = _mm_or_si128(hits, _mm_cmpeq_epi8(block, _mm_set1_epi8(char(kStops))))), ...);
+    // As signed bytes, 128 and above are negative: one comparison finds
+    // them and the control bytes alike.
+    const __m128i hits = _mm_or_si128(_mm_cmplt_epi8(block, _mm_set1_epi8(' ')),
+                                      _mm_cmpeq_epi8(block, _mm_set1_epi8(0x7F)));
     return unsigned(_mm_movemask_epi8(hits));
   };
   for (; to - from >= 16; from += 16) {
@@ -123,13 +124,12 @@ inline const std::uint8_t* FindFirstControlOr(const std::uint8_t* from, const st
       return from + std::countr_zero(stops);
   }
   if (from < to && to - readableFrom >= 16) {
-    // The last sixteen bytes, of which only those from `from` on count.
     const unsigned stops = found(to - 16) >> (16 - (to - from));
     return stops != 0 ? from + std::countr_zero(stops) : to;
   }
 #endif
   for (; from < to; ++from) {
-    if (*from < 32 || ((*from == kStops) || ...))
+    if (*from < 32 || *from >= 0x7F)
       return from;
   }
   return to;

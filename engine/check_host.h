@@ -10,6 +10,7 @@
 
 #include "engine/check_options.h"
 #include "engine/option_boxes.h"
+#include "engine/reason.h"
 
 namespace zarvinek {
 
@@ -46,9 +47,14 @@ struct LinkVerdict {
   std::string_view link;
   /// The resolved target path, for '@', '*' and '!'; empty for '#' and ':'.
   std::string_view target;
-  /// Web mode only: why a '!' is broken ("missing", ...) or what a ':' is
-  /// ("external", ...). Empty in the old run.
-  std::string_view reason = {};
+  /// Web mode only: why a '!' is broken or what a ':' is; kNone in the old
+  /// run.
+  Reason reason = Reason::kNone;
+  /// What the reason names besides: the pattern that excluded a link, the
+  /// id nearest to a fragment that names none (empty when none is near),
+  /// or for an external URL the text of its check ("HTTP 404 Not Found",
+  /// "connection refused"), which the reports give instead of the word.
+  std::string_view reasonDetail = {};
   /// Web mode with --external, for a link that was asked over the network;
   /// null for every other.
   const ExternalAnswer* external = nullptr;

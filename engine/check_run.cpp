@@ -1,5 +1,6 @@
 #include "engine/check_run.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/document_scan.h"
@@ -7,8 +8,11 @@
 #include "engine/look_ahead.h"
 #include "engine/look_ahead_file_system.h"
 #include "engine/text_format.h"
+#include "engine/worker_start.h"
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
+#include "platform/open_file_limit.h"
+#include "platform/system_resources.h"
 
 namespace zarvinek {
 namespace {
@@ -75,6 +79,13 @@ struct RunWorkers {
   std::optional<LookAhead> lookAhead;
   LookAheadFileSystem* files = nullptr;
 
+  std::optional<WorkerStart> start;  // with the default jobs
+
+  void Start(RunContext& run, FileSystem& disk, unsigned count) {
+    lookAhead.emplace(disk, run.options, count);
+    run.readAhead = &*lookAhead;
+    files->Use(&*lookAhead);
+  }
   void Stop(RunContext& run) {
     run.readAhead = &run.noReadAhead;
     files->Use(nullptr);
@@ -82,7 +93,30 @@ struct RunWorkers {
   }
 };
 
-void WalkList(RunContext& run, RunWorkers& workers) {
+// With the default jobs: starts the workers once the run shows room for
+// them, and stops them where they do not pay (WorkerStart). They start
+// between two documents, knowing nothing of those walked: what they learn
+// is a head start only, so the walk goes on as it would without them.
+void StartWorkersWhenWorthIt(RunContext& run, RunWorkers& workers, FileSystem& disk) {
+  const DocumentList& list = run.list;
+  if (!workers.start || list.current == nullptr)
+    return;
+  const auto walked = std::size_t(std::max<Count>(run.tally.documentsProcessed, 0));
+  if (workers.lookAhead) {
+    if (!workers.start->WorkersGoOn(walked))
+      workers.Stop(run);
+    return;
+  }
+  if (list.size() > mostEntriesWithWorkers) {
+    workers.start.reset();
+    return;
+  }
+  const std::size_t left = list.toBeScannedCount() - std::min(list.toBeScannedCount(), walked);
+  if (unsigned count = workers.start->WorkersToStart(walked, left))
+    workers.Start(run, disk, count);
+}
+
+void WalkList(RunContext& run, RunWorkers& workers, FileSystem& disk) {
   DocumentList& list = run.list;
   // Only `current` starts at the head: `insertionPoint` stays on the last
   // document added before the run, so the documents found in the first one
@@ -99,8 +133,10 @@ void WalkList(RunContext& run, RunWorkers& workers) {
     // Read now: the documents just found were linked in behind `current`.
     DocumentEntry* next = list.current->next;
     list.current = list.insertionPoint = next;
+    StartWorkersWhenWorthIt(run, workers, disk);
     if (workers.lookAhead && list.size() > mostEntriesWithWorkers) {
       workers.Stop(run);
+      workers.start.reset();
       // The workers' heaps hold what they kept; the walk's own
       // allocations would not reuse it.
       ReturnFreeMemoryToSystem();
@@ -119,13 +155,14 @@ CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
   RunContext run(list, options, tally, host, runFiles);
   if (!EnsureSomethingToCheck(run, directoryFilePath))
     return tally;
-  RunWorkers workers{{}, &runFiles};
-  if (jobs > 1 && files.AnswersFromAnyThread()) {
-    workers.lookAhead.emplace(files, options, jobs - 1);
-    run.readAhead = &*workers.lookAhead;
-    runFiles.Use(&*workers.lookAhead);
+  RunWorkers workers{{}, &runFiles, {}};
+  if (files.AnswersFromAnyThread()) {
+    if (jobs == kJobsAsTheRunFinds)
+      workers.start.emplace(JobsWithinOpenFileLimit(DefaultJobs()) - 1);
+    else if (jobs > 1)
+      workers.Start(run, files, jobs - 1);
   }
-  WalkList(run, workers);
+  WalkList(run, workers, files);
   workers.Stop(run);
   if (options.showStatistics) {
     FormatText(run.text, kStatistics.view(),

@@ -30,7 +30,8 @@ namespace zarvinek {
 /// it. Returns the run's counters (all 0 when nothing was checked). The
 /// statistics, when box 105 asks for them, go to `host.ShowStatistics`.
 ///
-/// With `jobs` above 1, and a file system that answers from any thread,
+/// With `jobs` above 1 (or kJobsAsTheRunFinds, once the run starts them),
+/// and a file system that answers from any thread,
 /// `jobs - 1` worker threads read and scan documents ahead of the walk
 /// (`LookAhead`); the walk, on the calling thread, still gives every
 /// verdict, result line, count and host call, in the same order and with

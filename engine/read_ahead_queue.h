@@ -22,6 +22,7 @@
 #include "engine/check_options.h"
 #include "engine/queued_below.h"
 #include "engine/worker_crew.h"
+#include "platform/file_system.h"
 #include "platform/system_resources.h"
 
 namespace zarvinek {
@@ -180,8 +181,8 @@ class ReadAheadQueue final {
   /// the lock (`worker.Prepare(path, task, found)`), handed over, and then
   /// `worker.AfterHandOver()` where the worker has one, also without the
   /// lock, until the run stops.
-  /// A shortage of memory leaves the document to the walk, which meets the
-  /// shortage there if it lasts.
+  /// A shortage of memory or of descriptors leaves the document to the
+  /// walk, which meets the shortage there if it lasts.
   template <typename Worker>
   void Serve(Worker& worker) {
     std::vector<Found> found;
@@ -197,6 +198,10 @@ class ReadAheadQueue final {
       } catch (const std::bad_alloc&) {
         prepared.reset();
         found.clear();
+      } catch (const TooManyOpenFiles&) {
+        // Likewise with descriptors: the walk stops if it meets the lack.
+        prepared.reset();
+        found.clear();
       }
       lock.lock();
       Finish(task, std::move(prepared), found);
@@ -206,6 +211,7 @@ class ReadAheadQueue final {
           worker.AfterHandOver();
         } catch (const std::bad_alloc&) {
           // Hints only: the walk asks for itself.
+        } catch (const TooManyOpenFiles&) {
         }
         lock.lock();
       }

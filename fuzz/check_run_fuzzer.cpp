@@ -653,7 +653,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   if (i + 1 < lines.size() && status != kExitTrouble) {
-    const std::string expected = "prozkoumaných souborů: " + std::to_string(processed);
+    const std::string expected = "documents processed: " + std::to_string(processed);
     FUZZ_CHECK(lines[i + 1] == expected, lines[i + 1] + " but " + expected);
   }
   if (withOutput && status != kExitTrouble) {

@@ -56,6 +56,15 @@ constexpr int UnicodeToCp1250(char32_t codePoint) {
 /// surrogate form, or a sequence cut short).
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t at);
 
+/// The character of `sequence`, a valid UTF-8 sequence of two to four bytes
+/// (one that `Utf8SequenceLength` measured).
+constexpr char32_t Utf8SequenceCharacter(std::string_view sequence) {
+  char32_t character = static_cast<unsigned char>(sequence[0]) & (0xFFu >> (sequence.size() + 1));
+  for (std::size_t k = 1; k < sequence.size(); ++k)
+    character = (character << 6) | (static_cast<unsigned char>(sequence[k]) & 0x3Fu);
+  return character;
+}
+
 /// Text for the screen: valid UTF-8 sequences kept, every other byte read as
 /// code page 1250, the result in UTF-8.
 std::string DisplayToUtf8(std::string_view bytes);

@@ -13,11 +13,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zarvinek {
@@ -63,6 +65,24 @@ struct DirectoryEntry {
   bool operator==(const DirectoryEntry&) const = default;
 };
 
+/// Thrown by a file system that has no descriptor left to open a file with
+/// (the process or the whole system has as many open as it may): the fault
+/// of the run, not of the file, which may well be there and readable. A
+/// run that meets it stops, so that no link gets a verdict from it.
+class TooManyOpenFiles final : public std::exception {
+ public:
+  /// `path` is the file that could not be opened; `message` names it and
+  /// the limit.
+  TooManyOpenFiles(std::string path, std::string message)
+      : path_(std::move(path)), message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string message_;
+};
+
 /// A file open for reading from its start, in raw bytes. Closed when the
 /// object goes.
 class ReadableFile {
@@ -94,12 +114,14 @@ class FileSystem {
   /// regular file opens, and opening never blocks: a directory, FIFO,
   /// socket or device gives nothing, and so does a file that the file
   /// system makes up as it is read (procfs, sysfs and their kind), whose
-  /// reading may take its contents away. Null when it cannot be opened.
+  /// reading may take its contents away. Null when it cannot be opened;
+  /// throws `TooManyOpenFiles` when no descriptor is left to try with.
   virtual std::unique_ptr<ReadableFile> OpenForReading(std::string_view path) = 0;
 
   /// The open test of a link target: true when `path` names a regular file
   /// (symbolic links followed) that can be opened for reading. Nothing is
-  /// read, and the test never blocks.
+  /// read, and the test never blocks. Throws `TooManyOpenFiles` when no
+  /// descriptor is left to try with.
   virtual bool CanOpenForReading(std::string_view path) = 0;
 
   /// `OpenForReading` and `CanOpenForReading` of a path that the caller
@@ -126,6 +148,7 @@ class FileSystem {
   /// followed to reach it), in no particular order, without "." and "..".
   /// Returns false, with the reason in `error`, when the directory cannot
   /// be read; `entries` then holds the names read before the failure.
+  /// Throws `TooManyOpenFiles` when no descriptor is left to open it with.
   virtual bool ListDirectory(std::string_view path, std::vector<DirectoryEntry>& entries,
                              std::string& error) = 0;
 

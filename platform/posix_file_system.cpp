@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace zarvinek {
 
@@ -52,6 +54,22 @@ bool IsPseudoFileSystemType(unsigned long type) {
   }
 }
 
+// After `open` or `opendir` of `path` failed: no descriptor was left, the
+// run's fault and not the file's, is thrown; every other failure is the
+// file's own, returned as it is.
+void ThrowIfOutOfDescriptors(const std::string& path) {
+  const int error = errno;
+  if (error != EMFILE && error != ENFILE)
+    return;
+  std::string message = "cannot open '" + path + "': too many open files";
+  struct rlimit limit;
+  if (error == ENFILE)
+    message += " in the whole system";
+  else if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+    message += " (at most " + std::to_string(limit.rlim_cur) + " for this process, ulimit -n)";
+  throw TooManyOpenFiles(path, message + "; the run stopped there");
+}
+
 FileKind KindOfMode(mode_t mode) {
   if (S_ISREG(mode))
     return FileKind::kRegular;
@@ -74,8 +92,10 @@ int OpenRegularFile(const std::string& path, bool refusePseudoFiles, bool kindKn
   if (!kindKnown && (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)))
     return -1;
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0)
+  if (fd < 0) {
+    ThrowIfOutOfDescriptors(path);
     return -1;
+  }
   struct statfs system;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
       (refusePseudoFiles && (::fstatfs(fd, &system) != 0 ||
@@ -167,6 +187,7 @@ bool PosixFileSystem::ListDirectory(std::string_view path, std::vector<Directory
   const std::string directory(path);
   DIR* stream = ::opendir(directory.c_str());
   if (stream == nullptr) {
+    ThrowIfOutOfDescriptors(directory);
     error = std::strerror(errno);
     return false;
   }

@@ -12,8 +12,15 @@ namespace zarvinek {
 /// least 1.
 unsigned ProcessorCores();
 
-/// The threads a run uses by default: one for each core it may run on.
+/// The most threads a run uses by default: one for each core it may run
+/// on. How many of them it starts, and when, it decides as it goes: see
+/// kJobsAsTheRunFinds.
 unsigned DefaultJobs();
+
+/// `jobs` of a run that no one gave a number of jobs: it starts workers
+/// (up to DefaultJobs() - 1) only once the run shows room for them
+/// (engine/worker_start.h).
+constexpr unsigned kJobsAsTheRunFinds = 0;
 
 /// What the process may still map below its limit on the address space
 /// (ulimit -v), or nothing without a limit.

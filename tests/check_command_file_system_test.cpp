@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/check_command.h"
+#include "platform/file_system.h"
 #include "platform/memory_file_system.h"
 
 namespace zarvinek {
@@ -52,6 +53,36 @@ TEST_F(CheckCommandFileSystemTest, TextRunWithOrphans) {
   EXPECT_EQ(err.str(), "");
   EXPECT_EQ(files.CountOf(Call::kListDirectory, kSite), 1u);
   EXPECT_EQ(files.CountOf(Call::kListDirectory, kSite + "elsewhere"), 0u);  // a link: not entered
+}
+
+// No descriptor left to open a file with stops the run in both modes:
+// status 2 and the message, the lines before it kept, no verdict from the
+// file that could not be opened, and a report that ends well-formed.
+TEST_F(CheckCommandFileSystemTest, NoDescriptorLeftStopsTheRun) {
+  const std::string a = kSite + "a.htm";
+  files.afterCall = [&](Call call, std::string_view path) {
+    if (call == Call::kOpenForReading && path == a)
+      throw TooManyOpenFiles(a,
+                             "cannot open '" + a + "': too many open files; the run stopped there");
+  };
+  const std::string stopped =
+      "zarvinek-check: cannot open '" + a + "': too many open files; the run stopped there\n";
+  for (const char* mode : {"--follow", "--web"}) {
+    out.str("");
+    err.str("");
+    EXPECT_EQ(Run({mode, "--follow", "--show-ok"}), 2) << mode;
+    EXPECT_NE(out.str().find("* " + kSite + "index.htm (1): a.htm\n"), std::string::npos) << mode;
+    EXPECT_EQ(out.str().find(a + " ("), std::string::npos) << mode;
+    EXPECT_EQ(err.str(), stopped) << mode;
+
+    out.str("");
+    err.str("");
+    EXPECT_EQ(Run({mode, "--follow", "--format", "json"}), 2) << mode;
+    // The last line is the statistics, as at the end of every run.
+    const std::string report = out.str();
+    const std::size_t lastLine = report.rfind('\n', report.size() - 2) + 1;
+    EXPECT_TRUE(report.substr(lastLine).starts_with("{\"statistics\":{")) << mode << report;
+  }
 }
 
 TEST_F(CheckCommandFileSystemTest, JsonRunGivesTheCaseHint) {

@@ -40,15 +40,15 @@ TEST_F(CheckCommandTest, FollowShowAllStats) {
             "@ page.html (1): index.html\n"
             "! page.html (1): missing.html\n"
             "\n"
-            "prozkoumaných souborů: 2\n"
-            "nalezených odkazů: 7\n"
-            "maximální dosažená hloubka: 2\n"  // missing.html, recorded at depth 2
+            "documents processed: 2\n"
+            "links found: 7\n"
+            "deepest depth reached: 2\n"  // missing.html, recorded at depth 2
             "\n"
-            "Odkazy v pořádku (*): 2\n"
-            "Vadné odkazy (!): 2\n"
-            "Odkazy do téhož dokumentu (#): 1\n"
-            "Nezkontrolované odkazy (:): 1\n"
-            "Dříve zkontrolované odkazy (@): 1\n");
+            "Links that are ok (*): 2\n"
+            "Broken links (!): 2\n"
+            "Links into the same document (#): 1\n"
+            "Links not checked (:): 1\n"
+            "Links checked before (@): 1\n");
   EXPECT_EQ(err.str(), "");
 }
 
@@ -90,7 +90,7 @@ TEST_F(CheckCommandTest, CleanSiteExitsZero) {
 TEST_F(CheckCommandTest, DocumentThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
   EXPECT_EQ(Run({"--list-files", "nosuch.html", "clean.html"}), kExitProblems);
   EXPECT_EQ(out.str(), "nosuch.html\nclean.html\n");
-  EXPECT_EQ(err.str(), "zarvinek-check: Nelze otevřít vstupní HTML soubor 'nosuch.html'.\n");
+  EXPECT_EQ(err.str(), "zarvinek-check: cannot open the HTML document 'nosuch.html'\n");
 }
 
 // A directory is no document in the old rules: the message says what to
@@ -122,7 +122,7 @@ TEST_F(CheckCommandTest, DirectoryGivenAsFileNamesItsIndexFile) {
 TEST_F(CheckCommandTest, UnopenedDocumentIsARecordOfTheReport) {
   EXPECT_EQ(Run({"--format", "json", "nosuch.html", "clean.html"}), kExitProblems);
   EXPECT_TRUE(out.str().starts_with(
-      R"({"error":"Nelze otevřít vstupní HTML soubor 'nosuch.html'.","document":"nosuch.html"})"
+      R"({"error":"cannot open the HTML document 'nosuch.html'","document":"nosuch.html"})"
       "\n{\"statistics\":"))
       << out.str();
   EXPECT_EQ(Run({"--format", "sarif", "nosuch.html", "clean.html"}), kExitProblems);
@@ -130,7 +130,7 @@ TEST_F(CheckCommandTest, UnopenedDocumentIsARecordOfTheReport) {
           "ruleIndex": 1,
           "level": "error",
           "message": {
-            "text": "Nelze otevřít vstupní HTML soubor 'nosuch.html'."
+            "text": "cannot open the HTML document 'nosuch.html'"
           },
           "locations": [
             {
@@ -152,14 +152,13 @@ TEST_F(CheckCommandTest, NoFileGiven) {
   EXPECT_EQ(Run({"--stats"}), kExitTrouble);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(),
-            "zarvinek-check: Nezadali jste žádné soubory ke zkontrolování. Můžete tak učinit "
-            "kliknutím na tlačítko 'Přidat soubor…'\n");
+            "zarvinek-check: You have given no files to check: name them after the options.\n");
 
   EXPECT_EQ(Run({"--directory-file", "sub/index.html", "-o", "out.txt"}), kExitTrouble);
   EXPECT_EQ(out.str(), "");
   EXPECT_TRUE(err.str().starts_with(
-      "zarvinek-check: Nezadali jste žádné soubory ke zkontrolování, zadali jste však soubor pro "
-      "odkaz na adresář. Přejete si zkontrolovat soubor 'sub/index.html'?\n"))
+      "zarvinek-check: You have given no files to check, but you have given a file for links to "
+      "directories. Do you want to check the file 'sub/index.html'?\n"))
       << err.str();
   EXPECT_NE(err.str().find("--yes"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(dir.Path("out.txt")));
@@ -202,13 +201,33 @@ TEST_F(CheckCommandTest, ControlBytesReachOnlyTheResultFile) {
                            "\n"
                            "Files below 'h' that the run never met: 1\n"
                            "h/left\\nover.png\n");
-  EXPECT_EQ(err.str(), "zarvinek-check: Nelze otevřít vstupní HTML soubor 'gone\\n.html'.\n");
+  EXPECT_EQ(err.str(), "zarvinek-check: cannot open the HTML document 'gone\\n.html'\n");
   EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")),
             name + "\r\n! " + name + " (1): x\x1b]0;title\x07.png\r\ngone\r\n.html\r\n");
 
   EXPECT_EQ(Run({"--bogus\x1b[2J"}), kExitTrouble);
   EXPECT_TRUE(err.str().starts_with("zarvinek-check: unknown option '--bogus\\x1b[2J'\n"))
       << err.str();
+}
+
+// C1 controls (as UTF-8, and a lone CSI byte) and bidirectional overrides
+// and isolates are escaped on the terminal as the control bytes are.
+TEST_F(CheckCommandTest, C1AndBidiControlsReachOnlyTheResultFile) {
+  const std::string name = "rtl\xe2\x80\xaelmth.html";
+  dir.Write(name,
+            "<IMG SRC=\"x\x9b"
+            "2J\xc2\x9b"
+            "31m\xe2\x81\xa6.png\">");
+  EXPECT_EQ(Run({"-o", "out.txt", "--list-files", name, "gone\xe2\x80\xad.html"}), kExitProblems);
+  const std::string shown = "rtl\\u202elmth.html";
+  EXPECT_EQ(out.str(), shown + "\n! " + shown + " (1): x\\x9b2J\\u009b31m\\u2066.png\n" +
+                           "gone\\u202d.html\n");
+  EXPECT_EQ(err.str(), "zarvinek-check: cannot open the HTML document 'gone\\u202d.html'\n");
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")), name + "\r\n! " + name +
+                                                             " (1): x\x9b"
+                                                             "2J\xc2\x9b"
+                                                             "31m\xe2\x81\xa6.png\r\n" +
+                                                             "gone\xe2\x80\xad.html\r\n");
 }
 
 // A password in a link is nobody's business but its writer's: standard
@@ -226,7 +245,9 @@ TEST_F(CheckCommandTest, PasswordsOfUrlsAreMaskedWhereverTheyAreShown) {
   EXPECT_NE(testing::ReadFileBytes(dir.Path("out.txt")).find("jana:heslo@"), std::string::npos);
 
   EXPECT_EQ(Run({"--web", "-o", "out.txt", "--show-unchecked", "index.html"}), kExitClean);
-  EXPECT_EQ(out.str(), masked);
+  EXPECT_EQ(out.str(),
+            ": index.html (1): http://jana:***@example.org/  \u2014 external, not checked\n"
+            ": index.html (1): //petr:***@cdn.example/  \u2014 external, not checked\n");
   EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")),
             ": index.html (1): http://jana:***@example.org/\r\n"
             ": index.html (1): //petr:***@cdn.example/\r\n");
@@ -366,15 +387,15 @@ TEST_F(CheckCommandTest, OrphanFilesComeBeforeTheStatistics) {
             "./clean.html\n"
             "./sub/index.html\n"
             "\n"
-            "prozkoumaných souborů: 2\n"
-            "nalezených odkazů: 7\n"
-            "maximální dosažená hloubka: 2\n"
+            "documents processed: 2\n"
+            "links found: 7\n"
+            "deepest depth reached: 2\n"
             "\n"
-            "Odkazy v pořádku (*): 2\n"
-            "Vadné odkazy (!): 2\n"
-            "Odkazy do téhož dokumentu (#): 1\n"
-            "Nezkontrolované odkazy (:): 1\n"
-            "Dříve zkontrolované odkazy (@): 1\n");
+            "Links that are ok (*): 2\n"
+            "Broken links (!): 2\n"
+            "Links into the same document (#): 1\n"
+            "Links not checked (:): 1\n"
+            "Links checked before (@): 1\n");
   EXPECT_EQ(err.str(), "");
 }
 
@@ -440,9 +461,9 @@ TEST_F(CheckCommandTest, JsonOnlyListsWhatTheDisplayFlagsList) {
 
 TEST_F(CheckCommandTest, MessagesOfTheRunAlsoReachTheSarifLog) {
   EXPECT_EQ(Run({"--format", "sarif", "nosuch.html", "clean.html"}), kExitProblems);
-  EXPECT_EQ(err.str(), "zarvinek-check: Nelze otevřít vstupní HTML soubor 'nosuch.html'.\n");
+  EXPECT_EQ(err.str(), "zarvinek-check: cannot open the HTML document 'nosuch.html'\n");
   EXPECT_NE(out.str().find("\"executionSuccessful\": false"), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("\"text\": \"Nelze otevřít vstupní HTML soubor 'nosuch.html'.\""),
+  EXPECT_NE(out.str().find("\"text\": \"cannot open the HTML document 'nosuch.html'\""),
             std::string::npos)
       << out.str();
   EXPECT_EQ(out.str().find("orphan-file"), std::string::npos);  // no rule unless asked for
@@ -464,6 +485,23 @@ TEST_F(CheckCommandTest, BadFormatOrOrphansDirectory) {
 TEST_F(CheckCommandTest, HelpAndVersion) {
   EXPECT_EQ(Run({"--help"}), kExitClean);
   EXPECT_TRUE(out.str().starts_with("Usage: zarvinek-check [OPTION]... FILE...\n"));
+  // The options in their groups, each once; the boxes are the manual's.
+  const std::string help = out.str();
+  std::size_t at = 0;
+  for (const char* group :
+       {"\nWhat to check:\n", "\nWhat to list:\n", "\nWeb mode:\n",
+        "\nExternal links (with --web):\n", "\nReports:\n", "\nConfiguration:\n"}) {
+    at = help.find(group, at);
+    EXPECT_NE(at, std::string::npos) << group;
+  }
+  for (const char* option :
+       {"  --follow ", "  --web ", "  --summary WHEN", "  -o, --output FILE"}) {
+    std::size_t first = help.find(option);
+    EXPECT_NE(first, std::string::npos) << option;
+    EXPECT_EQ(help.find(option, first + 1), std::string::npos) << option;
+  }
+  EXPECT_EQ(help.find("Other options:"), std::string::npos);
+  EXPECT_EQ(help.find("[box"), std::string::npos);
   EXPECT_EQ(Run({"--version"}), kExitClean);
   EXPECT_TRUE(out.str().starts_with("zarvinek-check "));
   EXPECT_EQ(err.str(), "");

@@ -133,6 +133,11 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     if (::setrlimit(RLIMIT_AS, &limit) != 0)
       FailInChild(report);
   }
+  if (options.openFileLimit != 0) {
+    rlimit limit{options.openFileLimit, options.openFileLimit};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+      FailInChild(report);
+  }
   ::execve(argv[0], argv, envp);
   FailInChild(report);
 }

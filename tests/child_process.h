@@ -38,6 +38,9 @@ struct ChildOptions {
   std::vector<std::string> setEnvironment;
   /// RLIMIT_AS for the child, in bytes; 0 for none.
   std::uint64_t addressSpaceLimit = 0;
+  /// RLIMIT_NOFILE for the child (`ulimit -n`), in descriptors; 0 for the
+  /// caller's.
+  std::uint64_t openFileLimit = 0;
   ChildOutput out = ChildOutput::kCapture;
   ChildOutput err = ChildOutput::kCapture;
   /// How long the child may run before it is killed. Guards against a

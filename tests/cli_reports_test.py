@@ -18,6 +18,9 @@ import unittest
 from pty_run import run_on_terminal
 
 PROGRAM = os.environ.get("ZARVINEK_CHECK", "zarvinek-check")
+# The program speaks the language of the locale; these tests read English.
+os.environ["LC_ALL"] = "C"
+os.environ.pop("LANGUAGE", None)
 MULTITOOL = os.environ.get("SARIF_MULTITOOL", "")
 MANUAL_PAGE = os.environ.get("MANUAL_PAGE", "")
 
@@ -76,8 +79,8 @@ class SiteTestCase(unittest.TestCase):
         result = run(list(args) + ["--follow", "--show-all", "--orphans", "site",
                                    "site/index.html", "site/gone.html"], self.root)
         self.assertEqual(result.returncode, 1, result.stderr)
-        self.assertEqual(result.stderr, "zarvinek-check: Nelze otevřít vstupní HTML soubor "
-                         "'site/gone.html'.\n".encode())
+        self.assertEqual(result.stderr, "zarvinek-check: cannot open the HTML document "
+                         "'site/gone.html'\n".encode())
         return result.stdout
 
 
@@ -107,7 +110,7 @@ class JsonReportTest(SiteTestCase):
 
         self.assertEqual([o["orphan"] for o in objects if "orphan" in o], EXPECTED_ORPHANS)
         self.assertEqual([o for o in objects if "error" in o], [{
-            "error": "Nelze otevřít vstupní HTML soubor 'site/gone.html'.",
+            "error": "cannot open the HTML document 'site/gone.html'",
             "document": "site/gone.html"}])
         self.assertEqual(list(objects[-1]), ["statistics"])
         stats = objects[-1]["statistics"]

@@ -7,12 +7,15 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/program_test_util.h"
+#include "tests/site_generator.h"
 #include "tests/test_util.h"
 
 namespace zarvinek {
@@ -401,6 +404,86 @@ TEST_F(CommandsTest, InputDuringARunWaitsForItsEnd) {
   // The size rule let the drag through untouched while the run was busy.
   EXPECT_EQ(resizedDuringRun.bottom - resizedDuringRun.top, 320);
   EXPECT_EQ(resultsShown, 0);
+}
+
+// A long run is seen to fill the result list: while it works, the rows in
+// view follow the newest lines, captured as the screen is painted, and at
+// its end they show its last line. A list that the user scrolled back
+// before the run stays where it was.
+TEST_F(CommandsTest, TheResultListIsSeenToFillDuringALongRun) {
+  TempDir site;
+  const std::string index =
+      testing::WriteSite(site.path().string(), testing::SiteShape::kWideTree, 30000);
+  std::vector<std::vector<std::string>> captures;
+  QTimer capture;
+  QObject::connect(&capture, &QTimer::timeout, [&] {
+    if (busy)
+      captures.push_back(seam::ListRowsInView(ControlAt(kResultListSlot)));
+  });
+  struct Run {
+    std::vector<std::vector<std::string>> captures;
+    std::vector<std::string> inViewBefore;
+    std::vector<std::string> inViewAtTheEnd;
+    std::vector<std::string> lines;
+  } runs[2];
+  auto start = [&](Run& run) {
+    run.inViewBefore = seam::ListRowsInView(ControlAt(kResultListSlot));
+    captures.clear();
+    capture.start(5);
+    seam::Click(ControlAt(kStartSlot));
+  };
+  auto ended = [&](Run& run) {
+    capture.stop();
+    run.captures = captures;
+    run.inViewAtTheEnd = seam::ListRowsInView(ControlAt(kResultListSlot));
+    run.lines = ResultLines();
+  };
+  std::vector<std::function<void()>> steps = {[] { seam::Click(ControlAt(kResultsButtonSlot)); }};
+  for (OptionBoxId box : {kBoxFollowLinks, kBoxOk, kBoxAlreadyChecked})
+    steps.push_back([box] { seam::Click(BoxHandle(box)); });
+  chosenFiles = {index, index};
+  steps.push_back([] { seam::Click(ControlAt(kAddFileSlot)); });
+  steps.push_back([&] { start(runs[0]); });
+  steps.push_back([&] { ended(runs[0]); });
+  // The second run after the list is scrolled back to its first line.
+  steps.push_back([] { seam::Click(ControlAt(kAddFileSlot)); });
+  steps.push_back([] {
+    SetFocus(ControlAt(kResultListSlot));
+    seam::PressKey(VK_END);
+    seam::PressKey(VK_HOME);
+  });
+
+  steps.push_back([&] { start(runs[1]); });
+  steps.push_back([&] { ended(runs[1]); });
+  RunProgram(steps);
+
+  const std::vector<std::string>& lines = runs[0].lines;
+  ASSERT_GT(lines.size(), 10000u);
+  std::set<std::vector<std::string>> distinct;
+  std::size_t lastShown = 0;
+  for (const std::vector<std::string>& rows : runs[0].captures) {
+    if (rows.empty())
+      continue;
+    distinct.insert(rows);
+    // A later capture shows later lines, consecutive ones.
+    auto at = std::find(lines.begin() + long(lastShown), lines.end(), rows.front());
+    ASSERT_NE(at, lines.end()) << rows.front();
+    ASSERT_LE(rows.size(), std::size_t(lines.end() - at));
+    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), at)) << rows.front();
+    lastShown = std::size_t(at - lines.begin());
+  }
+  EXPECT_GE(distinct.size(), 3u) << runs[0].captures.size() << " captures";
+  ASSERT_FALSE(runs[0].inViewAtTheEnd.empty());
+  EXPECT_EQ(runs[0].inViewAtTheEnd.back(), lines.back());
+
+  // Scrolled back, the list stays at its first line while the second run
+  // adds its lines below.
+  EXPECT_EQ(runs[1].lines.size(), 2 * lines.size());
+  ASSERT_FALSE(runs[1].inViewBefore.empty());
+  EXPECT_EQ(runs[1].inViewBefore.front(), lines.front());
+  EXPECT_EQ(runs[1].inViewAtTheEnd, runs[1].inViewBefore);
+  for (const std::vector<std::string>& rows : runs[1].captures)
+    EXPECT_TRUE(rows.empty() || rows == runs[1].inViewBefore);
 }
 
 // A click and a key that arrive while a run works are handled when it has

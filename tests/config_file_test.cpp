@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/system_resources.h"
+
 #include <algorithm>
 #include <cstring>
 #include <sstream>
@@ -167,7 +169,7 @@ TEST(ConfigFileTest, PrintConfigShowsEachSettingAndWhereItCameFrom) {
   EXPECT_EQ(RunCheckCommand(args, out, err, {}, files), kExitClean) << err.str();
   EXPECT_EQ(err.str(), "");
   std::string text = out.str();
-  for (const char* line : {
+  for (const std::string& line : std::vector<std::string>{
            "# The configuration file read: zarvinek.toml\n",
            "\nfollow = true  # zarvinek.toml:1\n",
            "\ndepth = 3  # zarvinek.toml:4\n",
@@ -176,7 +178,12 @@ TEST(ConfigFileTest, PrintConfigShowsEachSettingAndWhereItCameFrom) {
            "\nshow-same = false  # default\n",
            "\nformat = \"sarif\"  # command line\n",
            "\norphans = \"site \\\"old\\\"\"  # zarvinek.toml:5\n",
-           "\n# output is not set\n",
+           "\n# output: none  # default\n",
+           "\njobs = " + std::to_string(DefaultJobs()) + "  # default\n",
+           "\ntimeout = 20  # default\n",
+           "\nmax-connections = 64  # default\n",
+           "\nsummary = \"auto\"  # default\n",
+           "\nindex-file = [\"index.html\", \"index.htm\"]  # default\n",
        }) {
     EXPECT_NE(text.find(line), std::string::npos) << line << "in:\n" << text;
   }
@@ -218,7 +225,8 @@ TEST(ConfigFileTest, SettingsOfExternalWaitInTheFileForARunThatAsksForIt) {
   MemoryFileSystem files;
   files.AddFile("ci.toml",
                 "web = true\ncache = '.links-cache'\ncache-max-age = '2h'\ntimeout = 5\n"
-                "header = ['Authorization: secret']\ninclude-external = '^https://'\n");
+                "header = ['Authorization: secret']\nheader-host = 'api\\.example\\.org'\n"
+                "include-external = '^https://'\n");
   files.AddFile("a.html", "<a href=a.html>");
   std::ostringstream out, err;
   std::vector<std::string> args = {"--config=ci.toml", "a.html"};
@@ -256,6 +264,8 @@ TEST(ConfigFileTest, AFoundFileMayNotChooseWhatTheRunWritesOrSends) {
       {"output = '../home/.ssh/authorized_keys'\n", "output", "names a file that the run writes"},
       {"web = true\ncache = 'links.cache'\n", "cache", "names a file that the run writes"},
       {"header = ['X-Api-Key: k']\n", "header", "gives a header that the run sends to servers"},
+      {"header-host = 'evil\\.example'\n", "header-host",
+       "names the servers that the run's headers go to"},
   };
   for (const Case& c : cases) {
     MemoryFileSystem files;

@@ -300,11 +300,90 @@ TEST_F(ExternalCheckerTest, FailuresAreCountedAsTheyCome) {
 TEST_F(ExternalCheckerTest, HeadersAndUserAgentGoWithEveryRequest) {
   options.userAgent = "zarvinek-check/test";
   options.headers = {"X-Token: secret-value", "Accept-Language: cs"};
+  options.headerHosts = [](std::string_view host) { return host == "127.0.0.1"; };
   ExternalResult result = CheckOne(Url("/head/405"));
   EXPECT_TRUE(result.ok);
   EXPECT_EQ(servers.Ask("header /head/405 X-Token"), "secret-value");
   EXPECT_EQ(servers.Ask("header /head/405 Accept-Language"), "cs");
   EXPECT_EQ(servers.Ask("header /head/405 User-Agent"), "zarvinek-check/test");
+}
+
+// A header goes only to the hosts it is for: never to another host, and
+// not even to its own host again once a redirect has left it. 127.0.0.1
+// and localhost are the same server here, but two hosts to a browser.
+TEST_F(ExternalCheckerTest, HeadersGoOnlyToTheHostsTheyAreFor) {
+  options.headers = {"X-Api-Key: k3y", "Proxy-Authorization: Basic cHJveHk6cHc="};
+  options.headerHosts = [](std::string_view host) { return host == "127.0.0.1"; };
+  const std::string port = std::to_string(servers.Port("http"));
+  const std::string away = "/goto/localhost/" + port;
+  const std::string back = "/goto/127.0.0.1/" + port;
+  struct Case {
+    std::string path;  // asked of 127.0.0.1, or of localhost with "//localhost"
+    std::string seen;  // a request of the chain
+    bool withHeaders;  // ... and whether it carried the headers
+  };
+  std::vector<Case> cases = {
+      {"/ok", "/ok", true},
+      {"/redirect/301/302", "/redirect/302", true},  // the same host
+      {"/redirect/301/302", "/redirect", true},
+      {away + "/flaky/200/1", away + "/flaky/200/1", true},
+      {away + "/flaky/200/1", "/flaky/200/1", false},
+      {away + back + "/flaky/200/2", "/flaky/200/2", false},  // back on its host, after leaving it
+      {"//localhost/flaky/200/3", "/flaky/200/3", false},
+  };
+  std::vector<ExternalRequest> requests;
+  for (const Case& c : cases) {
+    std::string url = c.path.starts_with("//localhost")
+                          ? "http://localhost:" + port + c.path.substr(11)
+                          : Url(c.path);
+    requests.push_back({url, false});
+  }
+  for (const ExternalResult& result : CheckExternalUrls(requests, options))
+    EXPECT_TRUE(result.ok) << result.finalUrl << ": " << result.reason;
+  for (const Case& c : cases) {
+    EXPECT_EQ(servers.Ask("header " + c.seen + " X-Api-Key"), c.withHeaders ? "k3y" : "")
+        << c.path << " at " << c.seen;
+    EXPECT_EQ(servers.Ask("header " + c.seen + " Proxy-Authorization").empty(), !c.withHeaders)
+        << c.path << " at " << c.seen;
+  }
+
+  // Without hosts for them, the headers go nowhere.
+  options.headerHosts = {};
+  EXPECT_TRUE(CheckOne(Url("/flaky/200/4")).ok);
+  EXPECT_EQ(servers.Ask("header /flaky/200/4 X-Api-Key"), "");
+}
+
+// The redirects that the checker follows itself, for a request with
+// headers, end as those that libcurl follows.
+TEST_F(ExternalCheckerTest, RedirectsOfARequestWithHeadersEndAsOthers) {
+  options.headers = {"X-Api-Key: k3y"};
+  options.headerHosts = [](std::string_view host) { return host == "127.0.0.1"; };
+  options.maxRedirects = 3;
+  struct Case {
+    std::string path;
+    bool ok;
+    int status;
+    std::string reason;
+    std::string finalUrl;
+    int requests;
+  };
+  std::vector<Case> cases = {
+      {"/redirect/301/302/307", true, 200, "", Url("/redirect"), 1},
+      {"/loop", false, 302, "too many redirects (more than 3)", Url("/loop"), 4},
+      {"/ftp", false, 301, "redirect to a scheme other than http or https", "ftp://127.0.0.1/", 1},
+      {"/redirect/301/308/302/307", false, 307, "too many redirects (more than 3)",
+       Url("/redirect/307"), 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ExternalResult result = CheckOne(Url(c.path));
+    EXPECT_EQ(result.ok, c.ok);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.reason, c.reason);
+    EXPECT_EQ(result.finalUrl, c.finalUrl);
+    EXPECT_EQ(servers.Requests(c.path), c.requests);
+  }
+  EXPECT_EQ(servers.Ask("header /redirect X-Api-Key"), "k3y");
 }
 
 TEST_F(ExternalCheckerTest, CachedOkAnswersSpareTheServer) {

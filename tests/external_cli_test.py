@@ -9,6 +9,7 @@ import ctypes
 import json
 import os
 import re
+import resource
 import signal
 import subprocess
 import sys
@@ -19,6 +20,9 @@ import unittest
 from pty_run import run_on_terminal
 
 PROGRAM = os.environ.get("ZARVINEK_CHECK", "zarvinek-check")
+# The program speaks the language of the locale; these tests read English.
+os.environ["LC_ALL"] = "C"
+os.environ.pop("LANGUAGE", None)
 MULTITOOL = os.environ.get("SARIF_MULTITOOL", "")
 SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "external_server.py")
 SECRET = "Bearer s3cr3t-t0ken"
@@ -109,16 +113,22 @@ class OutputTest(ExternalTestCase):
         u = self.servers.url
         self.assertEqual(result.stdout.decode().splitlines(), [
             "* index.html (1): page.html",
-            "! index.html (4): missing.html",
-            ": index.html (7): mailto:jana@example.cz",
+            "! index.html (4): missing.html  — missing: missing.html",
+            ": index.html (7): mailto:jana@example.cz  — external, not checked",
             "* page.html (4): index.html",
-            "! index.html (2): " + u("/status/404"),
-            "! index.html (6): " + u("/status/404"),
+            "! index.html (2): " + u("/status/404") + "  — 404 Not Found",
+            "! index.html (6): " + u("/status/404") + "  — 404 Not Found",
             "* index.html (3): " + u("/ok"),
             "* page.html (1): " + u("/ok"),
             "* index.html (5): " + u("/page.html") + "#here",
-            "! page.html (2): " + u("/page.html") + "#nowhere",
+            "! page.html (2): " + u("/page.html") + "#nowhere  — no id \"nowhere\" in "
+            + u("/page.html"),
             "* page.html (3): " + u("/redirect/301/308"),
+            "",
+            u("/status/404") + " \u2014 404 Not Found \u2014 2 links on 1 page: index.html (2)",
+            "missing.html \u2014 missing \u2014 1 link on 1 page: index.html (4)",
+            u("/page.html") + "#nowhere \u2014 no such id \u2014 1 link on 1 page: page.html (2)",
+            "broken links: 4; broken targets: 3; pages with broken links: 2 of 2",
         ])
         # One request a URL, however many links hold it; the page once, with
         # GET, for both of its fragments.
@@ -132,8 +142,31 @@ class OutputTest(ExternalTestCase):
         result = self.run_check("--stats", "index.html")
         self.assertEqual(result.returncode, 0, result.stderr)
         text = result.stdout.decode()
-        self.assertIn("Odkazy v pořádku (*): 2", text)
-        self.assertIn("Nezkontrolované odkazy (:): 0", text)
+        self.assertIn("Links that are ok (*): 2", text)
+        self.assertIn("Links not checked (:): 0", text)
+
+    def test_few_descriptors_give_fewer_connections_or_a_stop_never_a_verdict(self):
+        # 40 URLs of a server that answers each; with few descriptors left
+        # they are asked over fewer connections, and with none left for a
+        # socket the run stops and says so instead of calling them broken.
+        self.write("index.html", "\n".join(
+            '<a href="%s">' % self.servers.url("/slow/0/%d" % i) for i in range(40)))
+        def limit_to(descriptors):
+            def limit():
+                end_with_parent()
+                resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))
+            return limit
+        for descriptors, status in ((7, 2), (9, 2), (12, 0), (16, 0), (1024, 0)):
+            result = subprocess.run([PROGRAM, "--web", "--external", "index.html"], cwd=self.root,
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False,
+                                    timeout=60, preexec_fn=limit_to(descriptors))
+            self.assertEqual(result.returncode, status, (descriptors, result.stderr))
+            self.assertEqual(result.stdout, b"", descriptors)
+            if status == 2:
+                self.assertIn(b"too many open files (at most %d for this process, ulimit -n); "
+                              b"the run stopped there" % descriptors, result.stderr)
+            else:
+                self.assertEqual(result.stderr, b"", descriptors)
 
     def test_without_external_they_stay_unchecked(self):
         self.write("index.html", '<a href="%s">' % self.servers.url("/status/404"))
@@ -141,7 +174,8 @@ class OutputTest(ExternalTestCase):
                                 cwd=self.root, stdout=subprocess.PIPE, check=False)
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stdout.decode(),
-                         ": index.html (1): %s\n" % self.servers.url("/status/404"))
+                         ": index.html (1): %s  — external, not checked\n"
+                         % self.servers.url("/status/404"))
         self.assertEqual(self.servers.requests("/status/404"), 0)
 
     def test_include_external_leaves_the_others_unchecked(self):
@@ -150,7 +184,7 @@ class OutputTest(ExternalTestCase):
         result = self.run_check("--show-all", "--include-external", "/ok$", "index.html")
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.decode().splitlines(), [
-            ": index.html (1): " + self.servers.url("/status/404"),
+            ": index.html (1): " + self.servers.url("/status/404") + "  — external, not checked",
             "* index.html (1): " + self.servers.url("/ok"),
         ])
         self.assertEqual(self.servers.requests("/status/404"), 0)
@@ -179,7 +213,8 @@ class OutputTest(ExternalTestCase):
             self.servers.url("/ok"), self.servers.url("/status/500")))
         cache = os.path.join(self.root, "answers")
         for form in ("text", "json", "sarif"):
-            result = self.run_check("--header", "Authorization: " + SECRET, "--format", form,
+            result = self.run_check("--header", "Authorization: " + SECRET,
+                                    "--header-host", r"127\.0\.0\.1", "--format", form,
                                     "--show-all", "--cache", cache, "--user-agent", "ci/1",
                                     "index.html")
             self.assertEqual(result.returncode, 1, result.stderr)
@@ -414,6 +449,12 @@ class OptionsTest(ExternalTestCase):
             (["--user-agent", "bot/1\r\nX-Token: " + SECRET],
              "--user-agent: the value of the header 'User-Agent' holds a control character"),
             (["--dump"], "--external cannot be used with --dump: --dump checks nothing"),
+            (["--header", "X-Token: " + SECRET],
+             "--header needs --header-host REGEX, the hosts that may receive the headers"),
+            (["--header-host", "api"],
+             "--header-host belongs to --header: add --header 'NAME: VALUE'"),
+            (["--header", "X-Token: " + SECRET, "--header-host", "a("],
+             "--header-host: 'a(' is not a pattern: missing ): a("),
         ]
         for args, message in cases:
             result = self.run_check(*(args + ["index.html"]))

@@ -22,6 +22,7 @@ certificate; "http10" answers in HTTP/1.0 and closes every connection):
   /redirect/C1/C2/... a redirect with status C1 to /redirect/C2/..., and 200
                       at the end of the codes
   /loop               a 302 to itself
+  /goto/HOST/PORT/... a 302 to http://HOST:PORT/... (HOST 127.0.0.1 or localhost)
   /ftp                a 301 to an ftp URL
   /head/N             N to HEAD, 200 to GET
   /retry-after/S/K    429 with Retry-After S the first time (for each K), 200 after
@@ -124,6 +125,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.answer(int(codes[0]), headers=[("Location", "/" + rest)])
         elif path == "/ftp":
             self.answer(301, headers=[("Location", "ftp://127.0.0.1/")])
+        elif parts[0] == "goto" and len(parts) >= 3 and parts[1] in ("127.0.0.1", "localhost"):
+            rest = "/".join(parts[3:])
+            self.answer(302, headers=[("Location", "http://%s:%s/%s" % (parts[1], parts[2], rest))])
         elif path == "/loop":
             self.answer(302, headers=[("Location", "/loop")])
         elif parts[0] == "head":

@@ -126,7 +126,7 @@ TEST_F(HostileSiteTest, EveryLinkGetsAVerdict) {
 
 TEST_F(HostileSiteTest, StartingFilesThatAreNoDocumentsAreToldAndPassed) {
   dir.Write("index.htm", "<A HREF=page.htm>");
-  const std::string kCannotOpen = "Nelze otevřít vstupní HTML soubor '";
+  const std::string kCannotOpen = "cannot open the HTML document '";
   const struct {
     std::string start;
     std::string message;
@@ -137,12 +137,12 @@ TEST_F(HostileSiteTest, StartingFilesThatAreNoDocumentsAreToldAndPassed) {
       {"withindex/",
        "'withindex/' is a directory, not a document: give its index file "
        "'withindex/index.htm' as FILE, or check every page below it with --web"},
-      {"pipe", kCannotOpen + "pipe'."},
-      {"sock", kCannotOpen + "sock'."},
-      {"/dev/zero", kCannotOpen + "/dev/zero'."},
-      {"/dev/null", kCannotOpen + "/dev/null'."},
-      {"dangling.htm", kCannotOpen + "dangling.htm'."},
-      {"loop.htm", kCannotOpen + "loop.htm'."},
+      {"pipe", kCannotOpen + "pipe'"},
+      {"sock", kCannotOpen + "sock'"},
+      {"/dev/zero", kCannotOpen + "/dev/zero'"},
+      {"/dev/null", kCannotOpen + "/dev/null'"},
+      {"dangling.htm", kCannotOpen + "dangling.htm'"},
+      {"loop.htm", kCannotOpen + "loop.htm'"},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(Run({"--list-files", "--show-ok", c.start, "index.htm"}), kExitProblems) << c.start;
@@ -218,7 +218,7 @@ TEST_F(HostileSiteTest, DocumentThatVanishesBeforeItsScan) {
   EXPECT_EQ(
       watched.text,
       "* index.htm (1): page.htm\n* index.htm (1): other.htm\n! other.htm (1): missing.htm\n");
-  EXPECT_EQ(err.str(), "zarvinek-check: Nelze otevřít vstupní HTML soubor 'page.htm'.\n");
+  EXPECT_EQ(err.str(), "zarvinek-check: cannot open the HTML document 'page.htm'\n");
 }
 
 // In the window the same run asks Retry or Cancel; Cancel goes on with the

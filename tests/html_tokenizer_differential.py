@@ -3,11 +3,13 @@
 
     html_tokenizer_differential.py DUMP generated [--count N] [--seed S] [--encoding E]
     html_tokenizer_differential.py DUMP site ROOT... [--sample N] [--jobs J]
+    html_tokenizer_differential.py DUMP cases
 
 DUMP is the html_tokenizer_dump program. "generated" makes seeded documents
 from pieces that reach every tokenizer state; "site" reads the *.html and
 *.htm files under each ROOT (every one, or an even sample of N per root; a
-root that does not exist is skipped). For every document the start tags,
+root that does not exist is skipped). "cases" reads the few documents of
+CASES below, each the shortest form of a rule that a tokenizer can miss. For every document the start tags,
 their self-closing flags, their attributes and the decoded values must be
 the same. Exit status 1 when any document differs.
 
@@ -21,13 +23,17 @@ html5lib is driven in one of two ways (--reference):
   parser     (default) html5lib's HTMLParser reads the document, and the
              start tags are recorded as its tokenizer hands them to the tree
              builder, which switches the tokenizer to RCDATA, RAWTEXT,
-             script data and PLAINTEXT as a browser does. Foreign content
-             (<svg>, <math>), <select> and <frameset> make the tree builder
-             switch otherwise than zarvinek's tokenizer, which keeps the
-             HTML content rules; generated documents leave these out here.
+             script data and PLAINTEXT as a browser does, and not inside
+             <svg> and <math>, where it reads CDATA sections. The namespace
+             that the tree builder gives each element is compared too.
+             <select> and <frameset> make the tree builder switch otherwise
+             than zarvinek's tokenizer; generated documents leave them out,
+             and they open no HTML element that an end tag inside <svg> or
+             <math> could close (zarvinek's tokenizer follows only the open
+             elements from the <svg> or <math> on).
   tokenizer  html5lib's tokenizer alone, switched after the same start tags
-             as zarvinek's: the two tokenizers compared state for state,
-             whatever the document holds.
+             as zarvinek's in HTML content: the two tokenizers compared
+             state for state, on documents without <svg> and <math>.
 
 Needs Debian's python3-html5lib (run with /usr/bin/python3).
 """
@@ -42,7 +48,7 @@ import tempfile
 
 import html5lib
 from html5lib import _tokenizer, html5parser
-from html5lib.constants import tokenTypes
+from html5lib.constants import scopingElements, specialElements, tokenTypes
 
 START_TAG = tokenTypes["StartTag"]
 
@@ -59,10 +65,23 @@ SWITCHES = {
 }
 
 
+NAMESPACE_PREFIXES = {
+    "http://www.w3.org/2000/svg": "svg:",
+    "http://www.w3.org/1998/Math/MathML": "math:",
+}
+
+
 def record(token, into):
     # A copy: the tree builder changes some tokens (names in foreign content).
-    into.append((token["name"], bool(token.get("selfClosing")),
-                 tuple((name, value) for name, value in token["data"].items())))
+    # The token itself too, which the tree builder gives the namespace of its
+    # element once it has read it.
+    into.append(((token["name"], bool(token.get("selfClosing")),
+                  tuple((name, value) for name, value in token["data"].items())), token))
+
+
+def with_namespaces(recorded):
+    return [(NAMESPACE_PREFIXES.get(token.get("namespace"), "") + name, self_closing, attributes)
+            for (name, self_closing, attributes), token in recorded]
 
 
 class RecordingTokenizer(_tokenizer.HTMLTokenizer):
@@ -87,6 +106,27 @@ class _TokenizerModule:
     HTMLTokenizer = RecordingTokenizer
 
 
+def _end_tag_other_in_body(self, token):
+    """html5lib's "any other end tag" in body as the HTML standard has it:
+    html5lib matches the name alone, and counts MathML's <mi>, <mo>, <mn>,
+    <ms>, <mtext> and <annotation-xml> among the elements that end the
+    search only in its list of scopes. In a browser `</mi>` or `</desc>`
+    closes nothing from inside the HTML in one."""
+    for node in self.tree.openElements[::-1]:
+        if node.name == token["name"] and node.namespace == self.tree.defaultNamespace:
+            self.tree.generateImpliedEndTags(exclude=token["name"])
+            while self.tree.openElements.pop() != node:
+                pass
+            break
+        if node.nameTuple in specialElements or node.nameTuple in scopingElements:
+            break
+
+
+_in_body = html5parser.getPhases(False)["inBody"]
+_in_body.endTagOther = _end_tag_other_in_body
+_in_body.__dict__["endTagHandler"].default = _end_tag_other_in_body
+
+
 # The parser makes its tokenizer as _tokenizer.HTMLTokenizer; the tokenizer
 # itself names its class through the real module, which stays as it is.
 html5parser._tokenizer = _TokenizerModule
@@ -98,10 +138,10 @@ def html5lib_tags(text, reference):
         tokenizer.switch_itself = True
         for _ in tokenizer:
             pass
-        return tokenizer.start_tags
+        return with_namespaces(tokenizer.start_tags)
     parser = html5lib.HTMLParser(tree=html5lib.getTreeBuilder("etree"))
     parser.parse(text)
-    return parser.tokenizer.start_tags
+    return with_namespaces(parser.tokenizer.start_tags)
 
 
 def unescape(field):
@@ -161,7 +201,28 @@ def compare(path, ours, reference, encoding):
 NAMES = ["a", "A", "img", "p", "div", "noscript", "br", "table", "td", "image", "b", "Img"]
 SWITCHING_NAMES = ["script", "SCRIPT", "style", "title", "textarea", "xmp", "iframe", "noembed",
                    "noframes"]
-FOREIGN_NAMES = ["svg", "math", "select", "frameset"]
+# Names that the tree builder reads otherwise than in HTML content: only
+# the tokenizer reference, which knows no tree, takes them as any others.
+OTHER_MODE_NAMES = ["select", "frameset"]
+# Inside <svg> and <math>: their elements, the integration points that let
+# HTML in again, the HTML names that end them, and the end tags that close
+# them. The elements of SVG and MathML come only right after an <svg> or
+# <math> (so that they are not HTML elements around one that its end tags
+# would close, which zarvinek's tokenizer does not follow). No end tag of an
+# HTML element, for the same reason, and not </p> and </br>, which close
+# the SVG and MathML elements around them in a browser, and in zarvinek,
+# but not in html5lib.
+FOREIGN_NAMES = ["svg", "math", "SVG", "style", "script", "li", "dd", "h1", "h2", "span"]
+FOREIGN_ELEMENTS = ["<svg><g>", "<svg><foreignObject>", "<svg><desc>", "<svg><title>",
+                    "<svg><use href=u>", "<svg><feImage/>", "<svg><image>", "<svg><font>",
+                    "<svg><font color=red>", "<math><mi>", "<math><mtext>", "<math><mglyph>",
+                    "<math><annotation-xml encoding='text/html'>", "<math><annotation-xml>",
+                    "<math><annotation-xml><svg>"]
+# The '>' first ends a tag that the piece before left open, which would
+# take the <svg> or <math> for an attribute.
+FOREIGN_PIECES = ["</svg>", "</math>", "</foreignObject>", "</FOREIGNOBJECT>", "</desc>",
+                  "</mi>", "</g>", "</annotation-xml>", "</mtext>", "<![CDATA[<a href=x>]]>",
+                  "<svg/>", "<math />", "<![CDATA[]]]>"] + [">" + piece for piece in FOREIGN_ELEMENTS]
 ATTRIBUTE_NAMES = ["href", "HREF", "src", "Src", "x", "=", "a\"b", "c'd", "e<f", "g\u0000",
                    "srcset", "data-\u00e9"]
 VALUE_PIECES = ["x", " ", "a b", "&amp;", "&amp", "&ampx", "&amp=", "&notit;", "&notin;",
@@ -178,14 +239,41 @@ TEXT_PIECES = ["<!-- c -->", "<!-->", "<!--->", "<!---->", "--!>", "-->", "--", 
                "'", "\""]
 
 
+# Documents that each show one rule of a browser's reading.
+CASES = [
+    # Script data: "<!--" then "<script>" double-escapes, up to "</script>",
+    # and only the "</script>" after "-->" ends the script.
+    "<script><!-- <script></script> --></script><a href=x>",
+    "<script><!--<script></script><a href=no></script><a href=x>",
+    "<script><!--<script>--><a href=no></script><a href=x>",
+    # An end tag's attributes are read with their quotes, so a '>' inside
+    # one ends no tag.
+    "<p></p title='>'><a href=x>",
+    "<title></title x=\"</title>\"><a href=x>",
+    "<script></script a='>'><a href=x>",
+    "<style></style a=\"></style>\"><a href=x>",
+    # Foreign content.
+    "<svg><![CDATA[ <a href=\"no\"> ]]></svg><a href=x>",
+    "<svg><style><a href=\"x\"></style></svg>",
+    "<svg><script><a href=x></script></svg>",
+    "<svg><foreignObject><style><a href=no></style></foreignObject></svg>",
+    "<math><mi><style><a href=no></style></mi><style><a href=x>",
+    "<svg><a xlink:href=x><image href=y /><use href=z /><feImage xlink:href=w /></svg>",
+]
+
+
 # Unpaired surrogates, only in documents written in UTF-16.
 SURROGATE_PIECES = ["\ud800", "\udbff", "\udc00", "\udfff", "\ud83d\ud83d\ude00"]
 
 
-def generate(rng, foreign, surrogates):
-    names = NAMES + (FOREIGN_NAMES if foreign else [])
+def generate(rng, reference, surrogates):
+    names = NAMES + (OTHER_MODE_NAMES if reference == "tokenizer" else FOREIGN_NAMES)
     value_pieces = VALUE_PIECES + (SURROGATE_PIECES if surrogates else [])
     text_pieces = TEXT_PIECES + (SURROGATE_PIECES if surrogates else [])
+    if reference == "parser":
+        # An end tag of an HTML element around an <svg> would close it too.
+        text_pieces = [("</x b='>'>" if piece == "</a b='>'>" else piece)
+                       for piece in text_pieces] + FOREIGN_PIECES
 
     def name():
         # Text after a switching tag is read otherwise up to its end tag, and
@@ -270,7 +358,7 @@ def site_pages(root, sample):
 def main():
     arguments = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     arguments.add_argument("dump")
-    arguments.add_argument("what", choices=["generated", "site"])
+    arguments.add_argument("what", choices=["generated", "site", "cases"])
     arguments.add_argument("roots", nargs="*")
     arguments.add_argument("--count", type=int, default=400)
     arguments.add_argument("--seed", type=int, default=16)
@@ -286,7 +374,7 @@ def main():
         with tempfile.TemporaryDirectory() as directory:
             paths, labels = [], {}
             for i in range(options.count):
-                document = generate(rng, foreign=options.reference == "tokenizer",
+                document = generate(rng, options.reference,
                                     surrogates=options.encoding != "utf-8")
                 path = os.path.join(directory, "%04d.html" % i)
                 data = document_bytes(rng, document, options.encoding)
@@ -297,6 +385,17 @@ def main():
             ok = check(options.dump, paths, options.reference, options.jobs, labels,
                        options.encoding)
             return 0 if ok else 1
+
+    if options.what == "cases":
+        with tempfile.TemporaryDirectory() as directory:
+            paths, labels = [], {}
+            for i, document in enumerate(CASES):
+                path = os.path.join(directory, "%02d.html" % i)
+                with open(path, "w", encoding="utf-8") as f:
+                    f.write(document)
+                paths.append(path)
+                labels[path] = "case %r" % document
+            return 0 if check(options.dump, paths, "parser", options.jobs, labels) else 1
 
     ok = True
     for root in options.roots:

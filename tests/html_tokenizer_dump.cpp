@@ -5,7 +5,9 @@
 //   #document PATH
 //   NAME TAB SELF-CLOSING(0/1) { TAB ATTRIBUTE-NAME TAB VALUE }
 //
-// with backslash, TAB, LF and CR inside names and values written as \\, \t,
+// where the NAME of an SVG or MathML element is written "svg:NAME" or
+// "math:NAME",
+// and with backslash, TAB, LF and CR inside names and values written as \\, \t,
 // \n and \r.
 #include <cstdio>
 #include <fstream>
@@ -42,6 +44,10 @@ void PutEscaped(std::string_view text, std::string& out) {
 class PrintingSink final : public zarvinek::web::StartTagSink {
  public:
   void OnStartTag(const zarvinek::web::StartTag& tag) override {
+    if (tag.space == zarvinek::web::ElementNamespace::kSvg)
+      out += "svg:";
+    if (tag.space == zarvinek::web::ElementNamespace::kMathMl)
+      out += "math:";
     PutEscaped(tag.name, out);
     out += tag.selfClosing ? "\t1" : "\t0";
     for (const zarvinek::web::TagAttribute& attribute : tag.attributes) {

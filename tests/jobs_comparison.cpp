@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <thread>
 
 #include "cli/check_command.h"
+#include "engine/worker_start.h"
 #include "tests/test_util.h"
 
 namespace zarvinek::testing {
 
 JobsRun RunWithJobs(std::vector<std::string> args, const std::string& jobs, const TempDir& dir) {
-  args.insert(args.begin(), {"--jobs", jobs, "-o", "result.txt"});
+  args.insert(args.begin(), {"-o", "result.txt"});
+  if (!jobs.empty())
+    args.insert(args.begin(), {"--jobs", jobs});
   dir.Write("result.txt", "an earlier result\n");
   std::ostringstream out, err;
   JobsRun result;
@@ -37,6 +42,29 @@ JobsRun ExpectSameAsOneThread(const std::vector<std::string>& args, const TempDi
     EXPECT_EQ(many.resultFile, one.resultFile) << shown << "--jobs " << jobs;
   }
   return one;
+}
+
+void ExpectSameWhenWorkersStartMidway(const std::vector<std::string>& args, const TempDir& dir) {
+  std::string shown;
+  for (const std::string& arg : args)
+    shown += arg + " ";
+  const JobsRun one = RunWithJobs(args, "1", dir);
+  // The clock moves on by `step` each time the run looks at it, and four
+  // cores are always idle: the first look comes after fewer documents the
+  // longer the step.
+  for (auto step : {std::chrono::milliseconds(1), std::chrono::milliseconds(9),
+                    std::chrono::milliseconds(50)}) {
+    auto ticks = std::make_shared<int>(0);
+    SetWorkerStartSourcesForTesting(WorkerStart::Sources{
+        [] { return std::optional<double>(4.0); },
+        [ticks, step] { return WorkerStart::Clock::time_point() + ++*ticks * step; }, nullptr});
+    const JobsRun midway = RunWithJobs(args, "", dir);
+    SetWorkerStartSourcesForTesting(std::nullopt);
+    EXPECT_EQ(midway.status, one.status) << shown << "step " << step.count();
+    EXPECT_EQ(midway.out, one.out) << shown << "step " << step.count();
+    EXPECT_EQ(midway.err, one.err) << shown << "step " << step.count();
+    EXPECT_EQ(midway.resultFile, one.resultFile) << shown << "step " << step.count();
+  }
 }
 
 std::string RunChangingFilesAtLine(const std::vector<std::string>& args, const std::string& line,

@@ -18,14 +18,19 @@ struct JobsRun {
   std::string resultFile;
 };
 
-/// zarvinek-check with `args` and `--jobs jobs -o result.txt`, run in
-/// `dir`, where it finds the result file of an earlier run (a run that
-/// stops leaves it so).
+/// zarvinek-check with `args` and `--jobs jobs -o result.txt` (no --jobs
+/// when `jobs` is empty), run in `dir`, where it finds the result file of
+/// an earlier run (a run that stops leaves it so).
 JobsRun RunWithJobs(std::vector<std::string> args, const std::string& jobs, const TempDir& dir);
 
 /// Runs `args` with --jobs 1, then 2, 3 and 8, and expects the same exit
 /// status, output, messages and result file of each; gives the first.
 JobsRun ExpectSameAsOneThread(const std::vector<std::string>& args, const TempDir& dir);
+
+/// Runs `args` with the default jobs, its workers made to start after a
+/// few, some and many documents (on a machine of three cores or more),
+/// and expects the same as with --jobs 1.
+void ExpectSameWhenWorkersStartMidway(const std::vector<std::string>& args, const TempDir& dir);
 
 /// The exit status, the output and the messages of zarvinek-check with
 /// `args`, in one text; `change` is made once the result line `line` has

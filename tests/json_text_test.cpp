@@ -28,6 +28,12 @@ TEST(JsonTextTest, StringsKeepEveryByte) {
       {"\xC0\xAF", R"("\udcc0\udcaf")"},            // an overlong '/'
       {"\xED\xA0\x80", R"("\udced\udca0\udc80")"},  // an encoded surrogate
       {"\xC3\xA9\xE9", "\"\xC3\xA9\\udce9\""},
+      // Characters that drive or reorder a terminal: C1 controls and the
+      // bidirectional embeddings, overrides and isolates.
+      {"\xC2\x9B[2J\xC2\x85", R"("\u009b[2J\u0085")"},
+      {"txt.\xE2\x80\xAEgpj.exe \xE2\x81\xA6\xE2\x81\xA9", R"("txt.\u202egpj.exe \u2066\u2069")"},
+      {"\xE2\x80\xAF\xE2\x81\xA5\xC2\xA0",
+       "\"\xE2\x80\xAF\xE2\x81\xA5\xC2\xA0\""},  // neighbours stay
   };
   for (const Case& c : cases) {
     std::string out;

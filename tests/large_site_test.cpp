@@ -42,12 +42,12 @@ TEST(LargeSiteTest, HundredThousandDocuments) {
     EXPECT_EQ(err.str(), "") << c.name;
     // Each document and the logo open once; every other link meets one
     // of them again.
-    EXPECT_EQ(out.str(), "\nprozkoumaných souborů: " + std::to_string(kDocuments) +
-                             "\nnalezených odkazů: " + std::to_string(c.links) +
-                             "\nmaximální dosažená hloubka: " + std::to_string(c.deepest) +
-                             "\n\nOdkazy v pořádku (*): " + std::to_string(kDocuments) +
-                             "\nVadné odkazy (!): 0\nOdkazy do téhož dokumentu (#): 0" +
-                             "\nNezkontrolované odkazy (:): 0\nDříve zkontrolované odkazy (@): " +
+    EXPECT_EQ(out.str(), "\ndocuments processed: " + std::to_string(kDocuments) +
+                             "\nlinks found: " + std::to_string(c.links) +
+                             "\ndeepest depth reached: " + std::to_string(c.deepest) +
+                             "\n\nLinks that are ok (*): " + std::to_string(kDocuments) +
+                             "\nBroken links (!): 0\nLinks into the same document (#): 0" +
+                             "\nLinks not checked (:): 0\nLinks checked before (@): " +
                              std::to_string(c.links - kDocuments) + "\n")
         << c.name;
   }

@@ -54,6 +54,34 @@ TEST(LinkAttributesTest, RoleOfEachPair) {
     EXPECT_EQ(RoleOfAttribute(c.element, c.attribute), c.role) << c.element << " " << c.attribute;
 }
 
+// A browser makes an HTML <image> an <img>; SVG has links of its own, and
+// none of HTML's.
+TEST(LinkAttributesTest, RolesByNamespace) {
+  using enum ElementNamespace;
+  struct Case {
+    ElementNamespace space;
+    const char* element;
+    const char* attribute;
+    AttributeRole role;
+  };
+  const Case cases[] = {
+      {kHtml, "image", "src", kLink},       {kHtml, "image", "srcset", kSrcset},
+      {kHtml, "image", "href", kNone},      {kHtml, "link", "imagesrcset", kSrcset},
+      {kHtml, "img", "imagesrcset", kNone}, {kHtml, "a", "xlink:href", kNone},
+      {kSvg, "a", "href", kFollowedLink},   {kSvg, "a", "xlink:href", kFollowedLink},
+      {kSvg, "image", "href", kLink},       {kSvg, "image", "xlink:href", kLink},
+      {kSvg, "use", "href", kLink},         {kSvg, "use", "xlink:href", kLink},
+      {kSvg, "feimage", "href", kLink},     {kSvg, "feimage", "xlink:href", kLink},
+      {kSvg, "image", "src", kNone},        {kSvg, "script", "src", kNone},
+      {kSvg, "g", "href", kNone},           {kSvg, "a", "xlink:title", kNone},
+      {kMathMl, "a", "href", kNone},        {kMathMl, "image", "href", kNone},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RoleOfAttribute(c.element, c.attribute, c.space), c.role)
+        << int(c.space) << " " << c.element << " " << c.attribute;
+  }
+}
+
 TEST(LinkAttributesTest, RefreshPragmaInAnyCase) {
   EXPECT_TRUE(IsRefreshPragma("refresh"));
   EXPECT_TRUE(IsRefreshPragma("REFRESH"));

@@ -133,15 +133,17 @@ TEST(LookAheadTest, MixedSiteGivesTheSameRunOnEveryJobCount) {
 // Sites of awkward spellings (directories named with dots, targets met
 // under other spellings and through tags that are not followed, paths that
 // grow past what the kernel takes): the workers resolve and test what the
-// walk would.
-TEST(LookAheadTest, AwkwardSitesGiveTheSameRunOnEveryJobCount) {
-  for (std::uint32_t seed = 1; seed <= 8; ++seed) {
-    SCOPED_TRACE(seed);
-    testing::TempDir dir;
-    testing::ScopedWorkingDirectory cwd(dir.path());
-    ExpectSameAsOneThread(testing::WriteAwkwardSite(dir.path().string(), seed), dir);
-  }
+// walk would. One test a seed: a site of a long chain takes seconds under
+// the sanitizers.
+class LookAheadAwkwardSiteTest : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(LookAheadAwkwardSiteTest, GivesTheSameRunOnEveryJobCount) {
+  testing::TempDir dir;
+  testing::ScopedWorkingDirectory cwd(dir.path());
+  ExpectSameAsOneThread(testing::WriteAwkwardSite(dir.path().string(), GetParam()), dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, LookAheadAwkwardSiteTest, ::testing::Range(1u, 9u));
 
 // On a site that grows beyond what the workers keep tables for, they stop
 // in the middle of the run and the walk goes on alone.
@@ -156,6 +158,18 @@ TEST(LookAheadTest, WorkersThatStopInTheMiddleOfTheRunChangeNothing) {
     ExpectSameAsOneThread({"--depth", "4", "--show-all", "--stats", "site/index.html"}, dir);
   }
   SetMostEntriesWithWorkersForTesting(150'000);
+}
+
+// With the default jobs the workers start between two documents, when the
+// run finds room for them.
+TEST(LookAheadTest, WorkersThatStartInTheMiddleOfTheRunChangeNothing) {
+  testing::TempDir dir;
+  testing::ScopedWorkingDirectory cwd(dir.path());
+  WriteMixedSite(dir);
+  testing::ExpectSameWhenWorkersStartMidway(
+      {"--follow", "--show-all", "--show-depth", "--stats", "--list-files", "site/index.html"},
+      dir);
+  testing::ExpectSameWhenWorkersStartMidway({"--depth", "4", "--show-all", "site/index.html"}, dir);
 }
 
 // The workers key their tables by a hash of the path; paths of one hash

@@ -6,7 +6,7 @@ set -eu
 program=$1
 page=$2
 
-keys=$(cd / && "$program" --no-config --print-config | sed -nE 's/^(# )?([a-z-]+)( =| is not set).*/\2/p')
+keys=$(cd / && "$program" --no-config --print-config | sed -nE 's/^(# )?([a-z-]+)( =|: none).*/\2/p')
 [ -n "$keys" ] || { echo "no keys found in $program --print-config" >&2; exit 1; }
 
 section=$(LC_ALL=C MANWIDTH=200 man -l "$page" 2>/dev/null |

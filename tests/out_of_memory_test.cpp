@@ -100,13 +100,14 @@ TEST(OutOfMemoryTest, WebPageTooLargeToHoldIsNamedAndTheRunGoesOn) {
   testing::ChildOptions options;
   options.workingDirectory = dir.path().string();
   options.addressSpaceLimit = 256u << 20;
-  options.arguments = {ZARVINEK_CHECK_PROGRAM, "--web", "--follow", "--jobs", "1",
+  options.arguments = {ZARVINEK_CHECK_PROGRAM, "--web",  "--follow",
+                       "--summary=never",      "--jobs", "1",
                        "site/index.html"};
   testing::ChildResult result = testing::RunChild(options);
   EXPECT_TRUE(result.ExitedWith(1)) << result.Describe() << "\n" << result.err;
   EXPECT_EQ(result.err,
             "zarvinek-check: cannot read 'site/huge.html': it is too large to hold in memory\n");
-  EXPECT_EQ(result.out, "! site/index.html (1): missing.html\n");
+  EXPECT_EQ(result.out, "! site/index.html (1): missing.html  \u2014 missing: site/missing.html\n");
 }
 
 // The SARIF log leaves as it is written: 25,000 broken links of some 900
@@ -169,6 +170,33 @@ TEST(OutOfMemoryTest, WorkersAreLimitedToWhatTheAddressSpaceAllows) {
                                     << many.err;
     EXPECT_EQ(many.out, alone.out) << "--jobs " << jobs;
     EXPECT_EQ(many.err, alone.err) << "--jobs " << jobs;
+  }
+}
+
+// One link value of 64 MB costs about the page that holds it, in both
+// modes: the old scanner keeps 1023 bytes of a token, and web mode keeps
+// only the start of a link over 2 MiB, instead of the value, its target
+// and its result line, each as large as the page.
+TEST(OutOfMemoryTest, AHugeLinkCostsAboutItsPage) {
+#ifdef ZARVINEK_SANITIZED
+  GTEST_SKIP() << "the sanitizers' own memory would be measured too";
+#endif
+  testing::TempDir dir;
+  constexpr std::size_t kValue = std::size_t{64} << 20;
+  {
+    std::ofstream page(dir.Path("huge.html"), std::ios::binary);
+    page << "<a href=\"" << std::string(kValue, 'a') << "\">x</a><img src=x.png>\n";
+  }
+  dir.Write("x.png", "");
+  for (const char* mode : {"--follow", "--web"}) {
+    testing::ChildOptions options;
+    options.workingDirectory = dir.path().string();
+    options.arguments = {ZARVINEK_CHECK_PROGRAM, mode, "--show-ok", "huge.html"};
+    testing::ChildResult result = testing::RunChild(options);
+    ASSERT_TRUE(result.ExitedWith(1)) << mode << ": " << result.Describe() << "\n" << result.err;
+    EXPECT_LT(result.peakResidentKb, std::int64_t(2 * kValue / 1024)) << mode;
+    EXPECT_LT(result.out.size(), std::size_t{8192}) << mode;
+    EXPECT_NE(result.out.find("* huge.html (1): x.png\n"), std::string::npos) << mode;
   }
 }
 

@@ -38,6 +38,7 @@ files_of() {
 ./usr/share/doc/zarvinek-check/README
 ./usr/share/doc/zarvinek-check/changelog.gz
 ./usr/share/doc/zarvinek-check/copyright
+./usr/share/locale/cs/LC_MESSAGES/zarvinek-check.mo
 ./usr/share/man/man1/zarvinek-check.1.gz"
       ;;
     zarvinek)
@@ -160,5 +161,11 @@ status=0
 lines=$(cd "$scratch/site" && "$check" index.htm) || status=$?
 [ $status -eq 1 ] || fail "a check with a broken link exited with $status, not 1"
 [ "$lines" = "! index.htm (2): missing.gif" ] || fail "unexpected result lines: $lines"
+# Its Czech catalogue is found where it was installed.
+said=$(env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=cs_CZ.UTF-8 "$check" 2>&1) || true
+case "$said" in
+  *"Nezadali jste"*) ;;
+  *) fail "zarvinek-check does not speak Czech under LANG=cs_CZ.UTF-8: $said" ;;
+esac
 
 echo "package_test: $packages complete"

@@ -155,6 +155,17 @@ TEST_F(PageLookAheadTest, WorkersThatStopInTheMiddleOfTheRunChangeNothing) {
   web::SetPagesToJudgeWorkersByForTesting(1024);
 }
 
+// With the default jobs the workers start between two pages, when the run
+// finds room for them.
+TEST_F(PageLookAheadTest, WorkersThatStartInTheMiddleOfTheRunChangeNothing) {
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"--web", "--follow", "--show-all", "--stats", "--list-files",
+                                 "site/index.html"},
+        std::vector<std::string>{"--web", "--depth", "2", "--show-all", "--no-fragments",
+                                 "site/index.html"}})
+    testing::ExpectSameWhenWorkersStartMidway(options, dir_);
+}
+
 // A small site must not pay for threads it gives no work: a worker is
 // started for a page that no idle or starting worker takes, and no more
 // than the run may have.

@@ -57,6 +57,19 @@ TEST_F(ProgressLineTest, DrawnAtMostTenTimesASecondAndErased) {
   EXPECT_EQ(err.str(), "\r\x1b[K");
 }
 
+// TERM=dumb takes no escape codes: the line is overwritten with blanks.
+TEST_F(ProgressLineTest, ADumbTerminalGetsNoEscapeCodes) {
+  ProgressLine line = Make();
+  line.UsePlainErase();
+  line.Draw({12, 40, 100, 0});
+  line.Draw({3, 4, 5, 0});  // shorter: what stood beyond it is blanked
+  line.Erase();
+  const std::string first = "zarvinek-check: 12/40 documents, 100 links, 0 broken, 0:00";
+  const std::string second = "zarvinek-check: 3/4 documents, 5 links, 0 broken, 0:00";
+  EXPECT_EQ(err.str(), "\r" + first + "\r" + std::string(first.size(), ' ') + "\r" + second + "\r" +
+                           std::string(second.size(), ' ') + "\r");
+}
+
 TEST_F(ProgressLineTest, ElapsedTimeInMinutesAndSeconds) {
   ProgressLine line = Make();
   now += 754s;

@@ -26,7 +26,10 @@ while IFS= read -r argument || [ -n "$argument" ]; do
   set -- "$@" "$argument"
 done <"$fixtures/$name.args"
 
-(cd "$dir/site" && exec "$program" "$@" >"$dir/stdout" 2>"$dir/stderr")
+# Under a Czech locale the statistics are the window's own, in which the
+# outputs were kept.
+(cd "$dir/site" && unset LC_ALL LC_MESSAGES LANGUAGE && LANG=cs_CZ.UTF-8 &&
+  export LANG && exec "$program" "$@" >"$dir/stdout" 2>"$dir/stderr")
 status=$?
 
 failed=0

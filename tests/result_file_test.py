@@ -15,6 +15,9 @@ import time
 import unittest
 
 PROGRAM = os.environ.get("ZARVINEK_CHECK", "zarvinek-check")
+# The program speaks the language of the locale; these tests read English.
+os.environ["LC_ALL"] = "C"
+os.environ.pop("LANGUAGE", None)
 # Result lines enough to fill the pipe of standard output and the
 # program's own buffer in front of it (some 2 MB), so that a run whose
 # standard output is not read waits there, with its result file open.

@@ -28,13 +28,13 @@ constexpr std::string_view kLinkPieces[] = {
     "..",       ".",        "",         "...",       ". .",       "..x",   "x..",   "a.",
     "sub",      "Sub2",     "SUB2",     "deep",      "DEEP",      "a",     "A",     "dirlink",
     "back",     "z.htm",    "Z.HTM",    "index.htm", "INDEX.HTM", "p.htm", "c.htm", "missing.htm",
-    "\xE8.htm", "\xC8.HTM", "pipe.htm",
+    "\xE8.htm", "\xC8.HTM", "pipe.htm", "self",
 };
 constexpr std::string_view kAwkwardDirectories[] = {"...", ". .", "..x",  "x..",
                                                     "a.",  "sub", "Sub2", "deep/a"};
-constexpr std::string_view kLinkDirectories[] = {"...",    ". .",     "..x",      "x..",
-                                                 "a.",     "sub",     "Sub2",     "deep",
-                                                 "deep/a", "dirlink", "sub/back", "empty"};
+constexpr std::string_view kLinkDirectories[] = {"...",      ". .",   "..x",    "x..",    "a.",
+                                                 "sub",      "Sub2",  "deep",   "deep/a", "dirlink",
+                                                 "sub/back", "empty", "a./self"};
 constexpr std::string_view kAwkwardPageNames[] = {"index.htm", "z.htm", "p.htm", "INDEX.HTM"};
 constexpr std::string_view kDirectoryFiles[] = {"index.htm", "INDEX.HTM", "z.htm"};
 // Tag and attribute of each kind of link: the first three are followed.
@@ -76,11 +76,13 @@ class AwkwardSiteWriter {
       WritePage(root / page, PageHtml(slash == std::string::npos ? "" : page.substr(0, slash), ""));
     }
     // Each step of the chain adds `step` slashes to the path of the page,
-    // which is the same file at every depth.
-    const std::size_t steps[] = {3, 16, 64, 256};
+    // which is the same file at every depth; or it goes once more through
+    // a link to its own directory, which the kernel follows only so often.
+    std::filesystem::create_directory_symlink(".", root / "a." / "self");
+    const std::size_t steps[] = {12, 32, 64, 256};
     const std::size_t step = steps[Below(std::size(steps))];
-    WritePage(root / "a." / "c.htm",
-              PageHtml("a.", "<A HREF=\"." + std::string(step + 1, '/') + "c.htm\">\n"));
+    const std::string next = Chance(25) ? "self/c.htm" : "." + std::string(step + 1, '/') + "c.htm";
+    WritePage(root / "a." / "c.htm", PageHtml("a.", "<A HREF=\"" + next + "\">\n"));
     return Arguments(pages);
   }
 

@@ -28,7 +28,8 @@ std::string WriteSite(const std::string& directory, SiteShape shape, std::size_t
 /// and change case, met through IMG, SCRIPT, LINK and FORM as often as
 /// through A, FRAME and AREA, and a chain of documents under `a.` whose
 /// paths grow by a few '/' at each step until they pass the longest path
-/// that the kernel takes. No link holds a control byte or a ':'. Returns the
+/// that the kernel takes (or by a link to their own directory, until the
+/// kernel follows no more). No link holds a control byte or a ':'. Returns the
 /// arguments of a run of zarvinek-check inside `directory` (options, then
 /// FILEs).
 std::vector<std::string> WriteAwkwardSite(const std::string& directory, std::uint32_t seed);

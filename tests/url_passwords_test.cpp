@@ -12,8 +12,9 @@ TEST(UrlPasswordsTest, EveryPasswordIsMaskedAndNothingElse) {
        "! index.html (3): https://jana:***@example.org:8080/a?b#c"},
       {"//jana:heslo@cdn.example.org/x.js", "//jana:***@cdn.example.org/x.js"},
       {"href=\"ftp://u:p@h\" and 'http://v:q@k/'", "href=\"ftp://u:***@h\" and 'http://v:***@k/'"},
-      {"http:\\\\u:p@h\\x", "http:\\\\u:***@h\\x"},  // as a browser reads it, '\' for '/'
-      {"http://a:b@c@host/", "http://a:***@host/"},  // up to the last '@'
+      {"http:\\\\u:p@h\\x", "http:\\\\u:***@h\\x"},         // as a browser reads it, '\' for '/'
+      {"http://a:b@c@host/", "http://a:***@host/"},         // up to the last '@'
+      {"http://'ana:it's@host/", "http://'ana:***@host/"},  // quotes are the user's
       {"http://u:p:q@host/", "http://u:***@host/"},
       {"http://u:p@h/ -> http://u:p@h/final", "http://u:***@h/ -> http://u:***@h/final"},
       // A password that is none, or already masked, stays.

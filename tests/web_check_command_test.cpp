@@ -30,26 +30,27 @@ class WebCheckCommandTest : public testing::CheckCommandFixture {
 };
 
 TEST_F(WebCheckCommandTest, ChecksEveryPageOfADirectory) {
-  EXPECT_EQ(Run({"--web", "--show-all", "--stats", "public"}), kExitProblems);
+  EXPECT_EQ(Run({"--web", "--show-all", "--stats", "--summary=never", "public"}), kExitProblems);
   EXPECT_EQ(out.str(),
             "* public/docs/index.html (1): ../index.html\n"
-            "! public/docs/index.html (1): ../gone.html\n"
+            "! public/docs/index.html (1): ../gone.html  \u2014 missing: public/gone.html\n"
             "* public/index.html (1): /css/site.css\n"
             "* public/index.html (2): docs/\n"
             "# public/index.html (2): \n"
-            "! public/index.html (3): img/Logo.png\n"
+            "! public/index.html (3): img/Logo.png  \u2014 exists as public/img/logo.png (case "
+            "differs)\n"
             "* public/index.html (3): img/logo.png\n"
-            "! public/index.html (3): img/logo@2x.png\n"
-            ": public/index.html (4): https://example.org/\n"
+            "! public/index.html (3): img/logo@2x.png  \u2014 missing: public/img/logo@2x.png\n"
+            ": public/index.html (4): https://example.org/  \u2014 external, not checked\n"
             "\n"
-            "prozkoumaných souborů: 2\n"
-            "nalezených odkazů: 9\n"
-            "maximální dosažená hloubka: 1\n"
+            "documents processed: 2\n"
+            "links found: 9\n"
+            "deepest depth reached: 1\n"
             "\n"
-            "Odkazy v pořádku (*): 4\n"
-            "Vadné odkazy (!): 3\n"
-            "Odkazy do téhož dokumentu (#): 1\n"
-            "Nezkontrolované odkazy (:): 1\n");
+            "Links that are ok (*): 4\n"
+            "Broken links (!): 3\n"
+            "Links into the same document (#): 1\n"
+            "Links not checked (:): 1\n");
   EXPECT_EQ(err.str(), "");
 }
 
@@ -133,12 +134,15 @@ TEST_F(WebCheckCommandTest, LinksFromTheRootWithoutARootAreCounted) {
 }
 
 TEST_F(WebCheckCommandTest, FollowsWithinTheDepthAndWritesTheResultFile) {
-  EXPECT_EQ(Run({"--web", "--depth", "0", "--list-files", "-o", "links.txt", "public/index.html"}),
+  EXPECT_EQ(Run({"--web", "--depth", "0", "--list-files", "--summary=never", "-o", "links.txt",
+                 "public/index.html"}),
             kExitProblems);
+  // The reasons are for the terminal: the result file holds the lines.
   EXPECT_EQ(out.str(),
             "public/index.html\n"
-            "! public/index.html (3): img/Logo.png\n"
-            "! public/index.html (3): img/logo@2x.png\n");
+            "! public/index.html (3): img/Logo.png  \u2014 exists as public/img/logo.png (case "
+            "differs)\n"
+            "! public/index.html (3): img/logo@2x.png  \u2014 missing: public/img/logo@2x.png\n");
   EXPECT_EQ(testing::ReadFileBytes(dir.Path("links.txt")),
             "public/index.html\r\n"
             "! public/index.html (3): img/Logo.png\r\n"
@@ -199,7 +203,53 @@ TEST_F(WebCheckCommandTest, DumpListsTheLinksAndChecksNothing) {
 TEST_F(WebCheckCommandTest, ControlBytesOfLinksAreEscapedOnTheTerminal) {
   dir.Write("odd.html", "<a href='gone&#27;[31m.html'>");
   EXPECT_EQ(Run({"--web", "odd.html"}), kExitProblems);
-  EXPECT_EQ(out.str(), "! odd.html (1): gone\\x1b[31m.html\n");
+  // In the reason and the summary too.
+  EXPECT_EQ(out.str(),
+            "! odd.html (1): gone\\x1b[31m.html  \u2014 missing: gone\\x1b[31m.html\n"
+            "\n"
+            "gone\\x1b[31m.html \u2014 missing \u2014 1 link on 1 page: odd.html (1)\n"
+            "broken links: 1; broken targets: 1; pages with broken links: 1 of 1\n");
+}
+
+TEST_F(WebCheckCommandTest, C1AndBidiControlsOfLinksAreEscapedOnTheTerminal) {
+  dir.Write("odd\xe2\x81\xa7.html", "<a href='gone\xe2\x80\xae\xc2\x9b.html'>");
+  EXPECT_EQ(Run({"--web", "-o", "out.txt", "--summary=never", "odd\xe2\x81\xa7.html",
+                 "no\xe2\x80\xaa.html"}),
+            kExitProblems);
+  EXPECT_EQ(out.str(),
+            "! odd\\u2067.html (1): gone\\u202e\\u009b.html  \u2014 missing: "
+            "gone\\u202e\\u009b.html\n");
+  EXPECT_NE(err.str().find("no\\u202a.html"), std::string::npos) << err.str();
+  EXPECT_EQ(err.str().find("\xe2\x80\xaa"), std::string::npos) << err.str();
+  EXPECT_EQ(testing::ReadFileBytes(dir.Path("out.txt")),
+            "! odd\xe2\x81\xa7.html (1): gone\xe2\x80\xae\xc2\x9b.html\r\n");
+}
+
+// A link value over 2 MiB, which no browser follows, is '!' and shown by
+// its first kilobyte; one of 2 MiB is checked as any other; a base href
+// over 2 MiB is ignored, as a browser ignores a base it cannot parse.
+TEST_F(WebCheckCommandTest, LinksOver2MiBAreBrokenAndShownByTheirStart) {
+  constexpr std::size_t kLongest = std::size_t{2} << 20;
+  const std::string query = "clean.html?" + std::string(kLongest - 11, 'q');
+  const std::string tooLong = query + "q";
+  dir.Write("long.html", "<a href='" + query + "'>\n<a href='" + tooLong + "'>\n<img srcset='" +
+                             tooLong + " 2x, public/img/logo.png'>");
+  EXPECT_EQ(Run({"--web", "--show-ok", "--format", "json", "long.html"}), kExitProblems);
+  const std::string shown = query.substr(0, 1024) + "... (over 2 MiB, not checked)";
+  EXPECT_NE(out.str().find("\"line\":1,\"link\":\"" + query + "\""), std::string::npos);
+  EXPECT_NE(out.str().find("\"marker\":\"!\",\"document\":\"long.html\",\"line\":2,\"link\":\"" +
+                           shown + "\",\"depth\":0,\"reason\":\"link over 2 MiB\"}\n"),
+            std::string::npos);
+  EXPECT_NE(out.str().find("\"line\":3,\"link\":\"" + shown + "\""), std::string::npos);
+  EXPECT_NE(out.str().find("\"marker\":\"*\",\"document\":\"long.html\",\"line\":3,\"link\":"
+                           "\"public/img/logo.png\""),
+            std::string::npos);
+  EXPECT_LT(out.str().size(), query.size() + 8192);  // only the link checked is whole
+
+  dir.Write("base.html",
+            "<base href='public/" + std::string(kLongest, 'b') + "/'><a href=clean.html>");
+  EXPECT_EQ(Run({"--web", "--show-ok", "base.html"}), kExitClean);
+  EXPECT_EQ(out.str(), "* base.html (1): clean.html\n");
 }
 
 // libcurl and its libraries are loaded by the first URL a run asks, and not

@@ -24,10 +24,11 @@ class WebFragmentsCommandTest : public testing::CheckCommandFixture {
 // A broken fragment is a broken link: '!', and exit status 1, whatever its
 // level in the SARIF log.
 TEST_F(WebFragmentsCommandTest, ABrokenFragmentIsABrokenLink) {
-  EXPECT_EQ(Run({"--web", "public"}), kExitProblems);
-  EXPECT_EQ(out.str(),
-            "! public/index.html (2): guide.html#usage\n"
-            "! public/index.html (3): #nowhere\n");
+  EXPECT_EQ(Run({"--web", "--summary=never", "public"}), kExitProblems);
+  EXPECT_EQ(
+      out.str(),
+      "! public/index.html (2): guide.html#usage  \u2014 no id \"usage\" in public/guide.html\n"
+      "! public/index.html (3): #nowhere  \u2014 no id \"nowhere\" in public/index.html\n");
   EXPECT_EQ(Run({"--web", "--format=json", "public"}), kExitProblems);
   EXPECT_NE(out.str().find("\"link\":\"guide.html#usage\",\"depth\":0,\"target\":"
                            "\"public/guide.html\",\"reason\":\"fragment\""),
@@ -57,10 +58,11 @@ TEST_F(WebFragmentsCommandTest, ExclusionsFromTheCommandLineAndTheFile) {
   EXPECT_EQ(Run({"--web", "--show-unchecked", "--exclude=#", "--exclude", "^https:", "public"}),
             kExitClean);
   EXPECT_EQ(out.str(),
-            ": public/index.html (1): guide.html#install\n"
-            ": public/index.html (2): guide.html#usage\n"
-            ": public/index.html (3): #nowhere\n"
-            ": public/index.html (4): https://example.org/\n");
+            ": public/index.html (1): guide.html#install  \u2014 excluded by --exclude '#'\n"
+            ": public/index.html (2): guide.html#usage  \u2014 excluded by --exclude '#'\n"
+            ": public/index.html (3): #nowhere  \u2014 excluded by --exclude '#'\n"
+            ": public/index.html (4): https://example.org/  \u2014 excluded by --exclude "
+            "'^https:'\n");
 
   dir.Write("zarvinek.toml",
             "web = true\n"

@@ -26,8 +26,8 @@ class VerdictHost final : public WebRunHost {
     text.append(" ").append(v.link);
     if (!v.target.empty())
       text.append(" -> ").append(v.target);
-    if (!v.reason.empty())
-      text.append(" (").append(v.reason).append(")");
+    if (v.reason != Reason::kNone)
+      text.append(" (").append(ReasonWord(v.reason)).append(")");
     verdicts.push_back(text);
   }
   void OnDocumentNotOpened(std::string_view path, std::string_view) override {

@@ -40,7 +40,8 @@ class FakeWebHost final : public WebRunHost {
   }
   void OnVerdict(const LinkVerdict& v, const CheckTally&) override {
     verdicts.push_back({static_cast<char>(v.marker), std::string(v.document), v.line,
-                        std::string(v.link), std::string(v.target), std::string(v.reason)});
+                        std::string(v.link), std::string(v.target),
+                        std::string(ReasonWord(v.reason))});
   }
   void OnLinkFound(const FoundLink& link) override {
     found.push_back({std::string(link.document), link.line, std::string(link.element),
@@ -119,6 +120,25 @@ TEST_F(WebRunTest, TheLinksOfEachElement) {
     links += v.link;
   EXPECT_EQ(links, "abcdefghijklmnopqrstuv");
   EXPECT_EQ(host.verdicts[6].line, 2);  // the line on which the value begins
+}
+
+// SVG's links; an HTML <image>, which a browser reads as an <img>; the
+// images of a <link>'s imagesrcset. A link that CDATA or a comment holds
+// is none, and one in an SVG <style> is one.
+TEST_F(WebRunTest, TheLinksOfSvgAndOfWhatABrowserRenames) {
+  fs.AddFile("p.html",
+             "<image src=a srcset='b 2x'><link rel=preload as=image imagesrcset='c 1x, d 2x'>\n"
+             "<svg><a href=e><a xlink:href=f><image href=g></image><image xlink:href=h />"
+             "<use href=i xlink:href=no /><feImage xlink:href=j />"
+             "<![CDATA[<a href=no>]]><style><a href=k></style></svg>\n"
+             "<a xlink:href=no><math><a href=no><image href=no></math>"
+             "<svg><image src=no /><img src=l></svg><image href=no>");
+  options.showOk = true;
+  Run({"p.html"});
+  std::string links;
+  for (const auto& v : host.verdicts)
+    links += v.link;
+  EXPECT_EQ(links, "abcdefghijkl");
 }
 
 TEST_F(WebRunTest, FollowsOnlyAAreaFrameAndIframeToPages) {
@@ -222,7 +242,7 @@ TEST_F(WebRunTest, LinksFromTheRoot) {
   WebRunResult result = Run({"public/docs/a.html"});
   EXPECT_EQ(result.rootRelativeLinks, 3);
   EXPECT_EQ(host.verdicts[0].marker, ':');
-  EXPECT_EQ(host.verdicts[0].reason, kReasonRootUnknown);
+  EXPECT_EQ(host.verdicts[0].reason, ReasonWord(Reason::kRootUnknown));
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_NE(host.messages[0].find("3 links begin with '/'"), std::string::npos);
   EXPECT_NE(host.messages[0].find("--root-dir"), std::string::npos);
@@ -251,7 +271,7 @@ TEST_F(WebRunTest, DirectoriesLeadToTheirIndexFile) {
   options.indexFiles = {"default.htm", "index.htm"};
   Run({"a.html"});
   EXPECT_EQ(host.verdicts[0].target, "both/index.htm");
-  EXPECT_EQ(host.verdicts[3].reason, kReasonNoIndexFile);
+  EXPECT_EQ(host.verdicts[3].reason, ReasonWord(Reason::kNoIndexFile));
 }
 
 TEST_F(WebRunTest, ReasonsOfBrokenLinks) {

@@ -10,6 +10,7 @@
 #include "engine/text_format.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
+#include "platform/open_file_limit.h"
 #include "platform/posix_file_system.h"
 #include "platform/system_resources.h"
 #include "platform/win16/win16.h"
@@ -23,6 +24,9 @@ namespace {
 constexpr auto kQuitQuestion = "Přejete si ukončit program?"_cp1250;
 constexpr auto kResultListEmpty = "Pole s výsledky je prázdné."_cp1250;
 constexpr auto kCannotSave = "Výsledky nelze uložit do souboru '%s'."_cp1250;
+constexpr auto kTooManyOpenFiles =
+    "Soubor '%s' nelze otevřít: program má otevřeno příliš mnoho souborů. Kontrola byla "
+    "přerušena."_cp1250;
 
 // Description and pattern pairs, ended by an empty text; the dialogs open
 // on the second pair.
@@ -115,7 +119,15 @@ void StartCheckRun() {
   HCURSOR replaced = SetCursor(LoadCursor(nullptr, IDC_WAIT));
   WindowHost host;
   PosixFileSystem files;
-  RunCheck(documentList, host, files, directoryFilePath, directoryFileName, DefaultJobs());
+  try {
+    RunCheck(documentList, host, files, directoryFilePath, directoryFileName, kJobsAsTheRunFinds);
+  } catch (const TooManyOpenFiles& lack) {
+    // The lines so far stand; no link got a verdict from the files that
+    // could not be opened.
+    std::string text;
+    FormatText(text, kTooManyOpenFiles.view(), {lack.path().c_str()});
+    ShowMessage(text.c_str(), MB_ICONEXCLAMATION);
+  }
   if (replaced)
     SetCursor(replaced);
   EndBusy();

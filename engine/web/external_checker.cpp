@@ -148,6 +148,51 @@ std::string UnsupportedProtocolReason(std::string_view detail, std::string_view 
   return "malformed status line";
 }
 
+// The cause of a request that got no answer, for the run's reports; the
+// text of TransportReason says it in more detail.
+Reason TransportCause(CURLcode code, long osErrno, std::string_view reason) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return Reason::kHostNotResolved;
+    case CURLE_COULDNT_CONNECT:
+      if (osErrno == ECONNREFUSED)
+        return Reason::kConnectionRefused;
+      if (osErrno == ENETUNREACH || osErrno == EHOSTUNREACH)
+        return Reason::kHostUnreachable;
+      return Reason::kCannotConnect;
+    case CURLE_OPERATION_TIMEDOUT:
+      return Reason::kTimedOut;
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+      return osErrno == ECONNRESET ? Reason::kConnectionReset : Reason::kTransferFailed;
+    case CURLE_GOT_NOTHING:
+      return Reason::kNoAnswer;
+    case CURLE_PARTIAL_FILE:
+      return Reason::kAnswerCutShort;
+    case CURLE_TOO_MANY_REDIRECTS:
+      return Reason::kTooManyRedirects;
+    case CURLE_PEER_FAILED_VERIFICATION:
+      return Reason::kTlsNotVerified;
+    case CURLE_SSL_CONNECT_ERROR:
+      return Reason::kTlsHandshakeFailed;
+    case CURLE_UNSUPPORTED_PROTOCOL:  // a redirect, or an answer that is no HTTP/1 answer
+      return reason.starts_with("redirect") ? Reason::kUnsupportedScheme : Reason::kBadAnswer;
+    case CURLE_URL_MALFORMAT:
+      return Reason::kMalformedUrl;
+    case CURLE_WEIRD_SERVER_REPLY:
+      return Reason::kBadAnswer;
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+      return Reason::kHttp2Error;
+    default:
+      return Reason::kOtherNetworkError;
+  }
+}
+
+Reason StatusCause(int status) {
+  return status == 429 ? Reason::kRateLimited : Reason::kHttpStatus;
+}
+
 // The reason for a request that got no answer. Only texts that do not
 // change from run to run (no times measured, no addresses of the moment),
 // so that two runs over the same failures report them alike.
@@ -205,8 +250,9 @@ enum class Sharing {
 };
 
 // "scheme://host:port" of an http or https URL, the unit of the per-host
-// limit; false with `reason` set for a URL that cannot be asked.
-bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host,
+// limit; false with `cause` and `reason` set for a URL that cannot be
+// asked.
+bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host, Reason& cause,
             std::string& reason) {
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl.url(), curl.url_cleanup);
   if (!parsed)
@@ -214,6 +260,7 @@ bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host,
   if (curl.url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) !=
       CURLUE_OK) {
     reason = "malformed URL";
+    cause = Reason::kMalformedUrl;
     return false;
   }
   char* scheme = nullptr;
@@ -228,8 +275,10 @@ bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host,
       host = schemeText + "://" + LoweredAscii(name) + ":" + port;
     else
       reason = "not an http or https URL";
+    cause = Reason::kUnsupportedScheme;
   } else {
     reason = "malformed URL";
+    cause = Reason::kMalformedUrl;
   }
   curl.free(scheme);
   curl.free(name);
@@ -237,9 +286,38 @@ bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host,
   return whole && reason.empty();
 }
 
+// The scheme and the host name (lower case) of an absolute URL, as
+// libcurl reads it; false when it cannot.
+bool SchemeAndHostName(const CurlLibrary& curl, const std::string& url, std::string& scheme,
+                       std::string& name) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl.url(), curl.url_cleanup);
+  if (!parsed)
+    throw std::bad_alloc();
+  if (curl.url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK)
+    return false;
+  char* schemePart = nullptr;
+  char* namePart = nullptr;
+  bool whole = curl.url_get(parsed.get(), CURLUPART_SCHEME, &schemePart, 0) == CURLUE_OK &&
+               curl.url_get(parsed.get(), CURLUPART_HOST, &namePart, 0) == CURLUE_OK;
+  if (whole) {
+    scheme = LoweredAscii(schemePart);
+    name = LoweredAscii(namePart);
+  }
+  curl.free(schemePart);
+  curl.free(namePart);
+  return whole;
+}
+
 // One distinct URL of the run.
 struct Job {
   std::string url;
+  // Where the next request goes: the URL itself, or where the redirects
+  // that the checker follows itself (those of a request with headers) have
+  // led so far; empty for the URL itself.
+  std::string nextUrl;
+  int redirectsFollowed = 0;
+  // A redirect has left the hosts that the headers are for.
+  bool headersLeft = false;
   std::size_t firstRequest = 0;
   bool wantPage = false;
   std::size_t host = 0;
@@ -280,6 +358,10 @@ struct Transfer {
   std::size_t limit = 0;
   bool cut = false;  // the body went beyond the limit; reading stopped there
   std::string contentType;
+  // The request carries the headers, and libcurl does not follow its
+  // redirects: the checker does, and takes the headers along only while
+  // they stay with the hosts they are for.
+  bool withHeaders = false;
   char error[CURL_ERROR_SIZE] = {};
 };
 
@@ -343,8 +425,10 @@ class Checker final {
   void Start(std::size_t job);
   void Finish(CURL* easy, CURLcode code);
   bool WaitForRetryAfter(Host& host, std::size_t job, curl_off_t seconds, Clock::time_point now);
+  bool HeadersGoTo(const std::string& url) const;
+  bool FollowRedirect(Job& job, std::size_t index, int status, const char* location);
   void Succeed(Job& job, int status, std::string finalUrl, Transfer& transfer);
-  void Fail(Job& job, int status, std::string finalUrl, std::string reason);
+  void Fail(Job& job, int status, std::string finalUrl, Reason cause, std::string reason);
   void RetryAt(std::size_t job, Clock::time_point when);
   void WakeTimers();
   long PollMs() const;
@@ -416,8 +500,9 @@ std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> reques
     }
     std::string hostName;
     std::string reason;
-    if (!HostOf(curl_, job.url, hostName, reason)) {
-      Fail(job, 0, job.url, reason);
+    Reason cause = Reason::kNone;
+    if (!HostOf(curl_, job.url, hostName, cause, reason)) {
+      Fail(job, 0, job.url, cause, reason);
       continue;
     }
     auto [found, added] = hostByName_.try_emplace(hostName, hosts_.size());
@@ -471,7 +556,7 @@ bool Checker::IsFull(const Host& host, Clock::time_point now) const {
 void Checker::StopHere() {
   for (Job& job : jobs_) {
     if (!job.finished)
-      Fail(job, 0, job.url, std::string(kReasonInterrupted));
+      Fail(job, 0, job.url, Reason::kInterrupted, std::string(kReasonInterrupted));
   }
   Report();
 }
@@ -521,16 +606,18 @@ void Checker::Start(std::size_t index) {
     throw std::bad_alloc();
   transfer->easy = easy;
 
-  Set(curl_, easy, CURLOPT_URL, job.url);
+  const std::string& url = job.nextUrl.empty() ? job.url : job.nextUrl;
+  Set(curl_, easy, CURLOPT_URL, url);
   Set(curl_, easy, CURLOPT_PROTOCOLS_STR, std::string("http,https"));
   Set(curl_, easy, CURLOPT_REDIR_PROTOCOLS_STR, std::string("http,https"));
-  Set(curl_, easy, CURLOPT_FOLLOWLOCATION, 1L);
-  Set(curl_, easy, CURLOPT_MAXREDIRS, long(options_.maxRedirects));
+  transfer->withHeaders = headers_ != nullptr && !job.headersLeft && HeadersGoTo(url);
+  Set(curl_, easy, CURLOPT_FOLLOWLOCATION, transfer->withHeaders ? 0L : 1L);
+  Set(curl_, easy, CURLOPT_MAXREDIRS, long(options_.maxRedirects - job.redirectsFollowed));
   Set(curl_, easy, CURLOPT_NOSIGNAL, 1L);
   Set(curl_, easy, CURLOPT_TIMEOUT_MS, long(options_.timeout.count()));
   Set(curl_, easy, CURLOPT_CONNECTTIMEOUT_MS, long(options_.timeout.count()));
   Set(curl_, easy, CURLOPT_USERAGENT, options_.userAgent);
-  if (headers_ != nullptr)
+  if (transfer->withHeaders)
     curl_.easy_setopt(easy, CURLOPT_HTTPHEADER, headers_);
   curl_.easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
   Set(curl_, easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
@@ -572,6 +659,9 @@ void Checker::Finish(CURL* easy, CURLcode code) {
   curl_.easy_getinfo(easy, CURLINFO_RETRY_AFTER, &retryAfter);
   long osErrno = 0;
   curl_.easy_getinfo(easy, CURLINFO_OS_ERRNO, &osErrno);
+  char* location = nullptr;
+  if (transfer->withHeaders)
+    curl_.easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
   char* contentType = nullptr;
   curl_.easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &contentType);
   if (contentType != nullptr)
@@ -598,7 +688,8 @@ void Checker::Finish(CURL* easy, CURLcode code) {
       ++job.retries;
       RetryAt(transfer->job, now + options_.retryBackoff);
     } else {
-      Fail(job, httpStatus, std::move(finalUrl), std::move(reason));
+      Reason cause = TransportCause(code, osErrno, reason);
+      Fail(job, httpStatus, std::move(finalUrl), cause, std::move(reason));
     }
     return;
   }
@@ -606,6 +697,8 @@ void Checker::Finish(CURL* easy, CURLcode code) {
     Succeed(job, httpStatus, std::move(finalUrl), *transfer);
     return;
   }
+  if (location != nullptr && FollowRedirect(job, transfer->job, httpStatus, location))
+    return;
   if (!job.useGet && (httpStatus == 403 || httpStatus == 405 || httpStatus == 501)) {
     job.useGet = true;  // some servers answer only GET
     RetryAt(transfer->job, now);
@@ -613,7 +706,7 @@ void Checker::Finish(CURL* easy, CURLcode code) {
   }
   if ((httpStatus == 429 || httpStatus == 503) && retryAfter > 0) {
     if (!WaitForRetryAfter(host, transfer->job, retryAfter, now)) {
-      Fail(job, httpStatus, std::move(finalUrl),
+      Fail(job, httpStatus, std::move(finalUrl), StatusCause(httpStatus),
            httpStatus == 429
                ? std::string(kReasonRateLimited)
                : StatusReason(httpStatus) + " (Retry-After " + std::to_string(retryAfter) + " s)");
@@ -625,7 +718,7 @@ void Checker::Finish(CURL* easy, CURLcode code) {
     RetryAt(transfer->job, now + options_.retryBackoff);
     return;
   }
-  Fail(job, httpStatus, std::move(finalUrl), StatusReason(httpStatus));
+  Fail(job, httpStatus, std::move(finalUrl), StatusCause(httpStatus), StatusReason(httpStatus));
 }
 
 // Holds the host back until `seconds` from `now` and asks the job again
@@ -652,10 +745,49 @@ bool Checker::WaitForRetryAfter(Host& host, std::size_t index, curl_off_t second
   return true;
 }
 
+bool Checker::HeadersGoTo(const std::string& url) const {
+  std::string scheme;
+  std::string name;
+  return options_.headerHosts && SchemeAndHostName(curl_, url, scheme, name) &&
+         options_.headerHosts(name);
+}
+
+// A redirect of a request with headers, followed as libcurl would follow
+// it: the next request goes out at once, with the headers only while the
+// redirects stay with their hosts. False when `location` is none.
+bool Checker::FollowRedirect(Job& job, std::size_t index, int status, const char* location) {
+  std::string target = location;
+  std::string fromScheme;
+  std::string toScheme;
+  std::string name;
+  const std::string& from = job.nextUrl.empty() ? job.url : job.nextUrl;
+  if (!SchemeAndHostName(curl_, from, fromScheme, name) ||
+      !SchemeAndHostName(curl_, target, toScheme, name))
+    return false;
+  if (toScheme != "http" && toScheme != "https") {
+    Fail(job, status, std::move(target), Reason::kUnsupportedScheme,
+         "redirect to a scheme other than http or https");
+    return true;
+  }
+  if (job.redirectsFollowed >= options_.maxRedirects) {
+    Fail(job, status, from, Reason::kTooManyRedirects,
+         "too many redirects (more than " + std::to_string(options_.maxRedirects) + ")");
+    return true;
+  }
+  bool downgraded = fromScheme == "https" && toScheme == "http";
+  if (downgraded || !options_.headerHosts || !options_.headerHosts(name))
+    job.headersLeft = true;
+  ++job.redirectsFollowed;
+  job.nextUrl = std::move(target);
+  RetryAt(index, Clock::now());
+  return true;
+}
+
 void Checker::Succeed(Job& job, int status, std::string finalUrl, Transfer& transfer) {
   job.result.ok = true;
   job.result.status = status;
   job.result.finalUrl = std::move(finalUrl);
+  job.result.cause = Reason::kNone;
   job.result.reason.clear();
   job.result.checkedAt = UnixNow();
   job.result.contentType = std::move(transfer.contentType);
@@ -673,8 +805,9 @@ void Checker::Succeed(Job& job, int status, std::string finalUrl, Transfer& tran
   ++figures_.done;
 }
 
-void Checker::Fail(Job& job, int status, std::string finalUrl, std::string reason) {
+void Checker::Fail(Job& job, int status, std::string finalUrl, Reason cause, std::string reason) {
   job.result.ok = false;
+  job.result.cause = cause;
   job.result.status = status;
   job.result.finalUrl = std::move(finalUrl);
   job.result.reason = std::move(reason);
@@ -728,6 +861,7 @@ std::vector<ExternalResult> NotChecked(std::span<const ExternalRequest> requests
   std::int64_t now = UnixNow();
   for (std::size_t i = 0; i < requests.size(); ++i) {
     results[i].finalUrl = requests[i].url;
+    results[i].cause = Reason::kNoCurl;
     results[i].reason = kReasonNoCurl;
     results[i].checkedAt = now;
   }

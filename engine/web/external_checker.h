@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/reason.h"
+
 namespace zarvinek::web {
 
 class ExternalAnswerCache;
@@ -60,8 +62,9 @@ struct ExternalResult {
   /// Where the redirects, if any, ended (or broke off); the URL itself when
   /// there were none.
   std::string finalUrl;
-  /// Why the URL is broken ("HTTP 404 Not Found", "connection refused");
-  /// empty when it is ok.
+  /// Why the URL is broken, and the same in words ("HTTP 404 Not Found",
+  /// "connection refused"); kNone and empty when it is ok.
+  Reason cause = Reason::kNone;
   std::string reason;
   /// Taken from the cache of an earlier run instead of the network.
   bool fromCache = false;
@@ -89,9 +92,17 @@ struct ExternalCheckOptions {
   /// For a whole request, from connecting to the last byte read.
   std::chrono::milliseconds timeout{20'000};
   std::string userAgent = "zarvinek-check";
-  /// Extra request headers, each "Name: value", sent with every request.
-  /// They may hold secrets: nothing here writes them anywhere.
+  /// Extra request headers, each "Name: value", sent with the requests to
+  /// the hosts that `headerHosts` names. They may hold secrets: nothing
+  /// here writes them anywhere.
   std::vector<std::string> headers;
+  /// Whether `headers` go to the host `host` (its name in lower case, an
+  /// IPv6 address in brackets). A request carries them only when this says
+  /// yes for its host, and once a redirect has led to a host that it says
+  /// no for, or from https to http, no later request of that URL carries
+  /// them: a token given for one server never reaches another. Empty: no
+  /// host gets them.
+  std::function<bool(std::string_view host)> headerHosts;
   /// Redirects followed before the URL counts as broken.
   int maxRedirects = 10;
   /// The wait before the one retry of a request that failed in passing (a

@@ -7,6 +7,7 @@
 
 #include "engine/byte_search.h"
 #include "engine/web/character_references.h"
+#include "engine/web/foreign_content.h"
 #include "platform/ascii_case.h"
 
 namespace zarvinek::web {
@@ -185,9 +186,29 @@ class Tokenizer final {
       // Every state of a DOCTYPE, its quoted identifiers too, ends it at a '>'.
       SkipBogusComment(q + 7);
     } else if (left >= 7 && std::memcmp(q, "[CDATA[", 7) == 0) {
-      SkipBogusComment(q + 7);
+      if (foreign_.ReadsCdata()) {
+        SkipCdata(q + 7);
+      } else {
+        SkipBogusComment(q + 7);
+      }
     } else {
       SkipBogusComment(q);
+    }
+  }
+
+  // A CDATA section is text up to its "]]>".
+  void SkipCdata(const Byte* q) {
+    for (;;) {
+      q = Find(']', q);
+      if (end_ - q < 3) {
+        p_ = end_;
+        return;
+      }
+      if (q[1] == ']' && q[2] == '>') {
+        p_ = q + 3;
+        return;
+      }
+      ++q;
     }
   }
 
@@ -595,16 +616,30 @@ class Tokenizer final {
   }
 
   void Emit(const Piece& name, bool selfClosing, WebLine line) {
-    if (!start_)
+    if (!start_) {
+      if (foreign_.Tracking())
+        EndTag(Text(name));
       return;
+    }
     const std::string_view tagName = Text(name);
     tagAttributes_.clear();
     for (const PendingAttribute& attribute : attributes_)
       tagAttributes_.push_back({Text(attribute.name), Text(attribute.value), attribute.line});
-    sink_.OnStartTag(StartTag{tagName, tagAttributes_, selfClosing, line});
-    content_ = ContentAfter(tagName);
+    const ElementNamespace space = foreign_.OnStartTag(tagName, tagAttributes_, selfClosing);
+    sink_.OnStartTag(StartTag{tagName, tagAttributes_, selfClosing, line, space});
+    // An SVG or MathML element's text is read as data, whatever its name.
+    content_ = space == ElementNamespace::kHtml ? ContentAfter(tagName) : Content::kData;
     if (content_ != Content::kData)
       rawTextElement_.assign(tagName);
+  }
+
+  // An end tag's name is not lower-cased while it is read: only here, where
+  // the open SVG or MathML elements need it.
+  void EndTag(std::string_view name) {
+    endTagName_.assign(name);
+    for (char& c : endTagName_)
+      c = LowerAsciiLetter(c);
+    foreign_.OnEndTag(endTagName_);
   }
 
   const Byte* const begin_;
@@ -618,6 +653,8 @@ class Tokenizer final {
   StartTagSink& sink_;
   Content content_ = Content::kData;
   std::string rawTextElement_;  // the element whose RCDATA, RAWTEXT or script data is read
+  ForeignContent foreign_;
+  std::string endTagName_;
 
   // The tag being read; kept from tag to tag so that their memory is reused.
   bool start_ = false;

@@ -5,8 +5,9 @@
 // start tags that make a browser's tree builder switch the tokenizer
 // (`script`; `style`, `xmp`, `iframe`, `noembed`, `noframes`; `title`,
 // `textarea`; `plaintext`) it switches the same way, as in HTML content.
-// Inside `<svg>` and `<math>` a browser does not switch, and reads
-// `<![CDATA[` as CDATA; this tokenizer reads both as in HTML content.
+// Inside `<svg>` and `<math>` (ForeignContent follows which elements are
+// open) a browser does not switch, and reads `<![CDATA[` as a CDATA
+// section; this tokenizer does the same.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,10 @@ namespace zarvinek::web {
 /// Line numbers: 1-based, counted after input preprocessing (CR LF and lone
 /// CR are one LF).
 using WebLine = std::int64_t;
+
+/// The kind of element that a start tag makes, as a browser's tree builder
+/// decides it.
+enum class ElementNamespace : std::uint8_t { kHtml, kSvg, kMathMl };
 
 struct TagAttribute {
   std::string_view name;   // ASCII lower-cased; U+0000 became U+FFFD
@@ -31,6 +36,7 @@ struct StartTag {
       attributes;  // in document order; a repeated name is dropped (first wins)
   bool selfClosing;
   WebLine line;  // line of the '<'
+  ElementNamespace space = ElementNamespace::kHtml;
 };
 
 class StartTagSink {

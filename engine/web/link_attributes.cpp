@@ -19,10 +19,26 @@ AttributeRole Find(std::string_view element, std::initializer_list<Pair> pairs) 
   return AttributeRole::kNone;
 }
 
+AttributeRole RoleOfSvgAttribute(std::string_view element, std::string_view attribute) {
+  using enum AttributeRole;
+  if (attribute != "href" && attribute != "xlink:href")
+    return kNone;
+  if (element == "a")
+    return kFollowedLink;
+  return element == "image" || element == "use" || element == "feimage" ? kLink : kNone;
+}
+
 }  // namespace
 
-AttributeRole RoleOfAttribute(std::string_view element, std::string_view attribute) {
+AttributeRole RoleOfAttribute(std::string_view element, std::string_view attribute,
+                              ElementNamespace space) {
   using enum AttributeRole;
+  if (space == ElementNamespace::kSvg)
+    return RoleOfSvgAttribute(element, attribute);
+  if (space == ElementNamespace::kMathMl)
+    return kNone;
+  if (element == "image")
+    element = "img";
   // Most attributes of a page (class, id, title, ...) are none of these:
   // the switch on the length turns them away after one comparison or two.
   switch (attribute.size()) {
@@ -56,6 +72,8 @@ AttributeRole RoleOfAttribute(std::string_view element, std::string_view attribu
       if (attribute == "action")
         return element == "form" ? kLink : kNone;
       return kNone;
+    case 11:
+      return attribute == "imagesrcset" && element == "link" ? kSrcset : kNone;
     case 7:
       return attribute == "content" && element == "meta" ? kRefresh : kNone;
     case 10:

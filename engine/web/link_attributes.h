@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "engine/web/html_tokenizer.h"
+
 namespace zarvinek::web {
 
 enum class AttributeRole {
@@ -22,13 +24,19 @@ enum class AttributeRole {
 };
 
 /// The role of attribute `attribute` on element `element`, both lower case
-/// as the tokenizer gives them:
-///   a, area: href (followed)          link: href        base: href (base)
-///   frame, iframe: src (followed)     img, source: src, srcset
+/// as the tokenizer gives them, of namespace `space`. HTML:
+///   a, area: href (followed)          link: href, imagesrcset (srcset)
+///   base: href (base)                 frame, iframe: src (followed)
+///   img, image, source: src, srcset   (a browser makes `<image>` an `img`)
 ///   embed, script, audio, track, input: src           video: src, poster
 ///   object: data    form: action      button, input: formaction
 ///   meta: content (with http-equiv="refresh")
-AttributeRole RoleOfAttribute(std::string_view element, std::string_view attribute);
+/// SVG:
+///   a: href, xlink:href (followed)    image, use, feimage: href, xlink:href
+/// MathML: none. An SVG element's xlink:href is read only when it has no
+/// href: a browser takes href first (PageLinks sees to that).
+AttributeRole RoleOfAttribute(std::string_view element, std::string_view attribute,
+                              ElementNamespace space = ElementNamespace::kHtml);
 
 /// True when the `http-equiv` value `value` asks for a refresh (any case).
 bool IsRefreshPragma(std::string_view value);

@@ -3,6 +3,7 @@
 #include <bit>
 #include <functional>
 
+#include "engine/edit_distance.h"
 #include "engine/web/html_tokenizer.h"
 #include "engine/web/link_target.h"
 #include "platform/ascii_case.h"
@@ -10,8 +11,31 @@
 namespace zarvinek::web {
 namespace {
 
+// Whether two names are the same but for their digits: "index-19" and
+// "index-1" are different numbered places, not a misspelling of one.
+bool DifferOnlyInDigits(std::string_view a, std::string_view b) {
+  auto next = [](std::string_view text, std::size_t at) {
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9')
+      ++at;
+    return at;
+  };
+  std::size_t i = next(a, 0), j = next(b, 0);
+  while (i < a.size() && j < b.size() && a[i] == b[j]) {
+    i = next(a, i + 1);
+    j = next(b, j + 1);
+  }
+  return i == a.size() && j == b.size();
+}
+
 bool IsTop(std::string_view name) {
   return EqualFoldingAscii(name, "top");
+}
+
+// What of a fragment names a place: a browser takes everything from the
+// first ":~:" on (`#intro:~:text=hello`, `#:~:text=hello`) as directives for
+// itself, such as the text to scroll to, and leaves it out of the fragment.
+std::string_view WithoutDirectives(std::string_view fragment) {
+  return fragment.substr(0, fragment.find(":~:"));
 }
 
 std::uint32_t HashOf(std::string_view name) {
@@ -38,7 +62,7 @@ PageAnchors PageAnchors::Of(std::string_view page) {
 }
 
 void PageAnchors::Add(const StartTag& tag) {
-  bool anchor = tag.name == "a";
+  bool anchor = tag.name == "a" && tag.space == ElementNamespace::kHtml;
   for (const TagAttribute& attribute : tag.attributes) {
     if (attribute.name != "id" && (!anchor || attribute.name != "name"))
       continue;
@@ -92,11 +116,33 @@ bool PageAnchors::Contains(std::string_view name) const {
 }
 
 bool PageAnchors::Holds(std::string_view fragment) const {
+  fragment = WithoutDirectives(fragment);
   if (fragment.find('%') == std::string_view::npos)
     return fragment.empty() || IsTop(fragment) || Contains(fragment);
   std::string name;
   AppendPercentDecoded(name, fragment);
   return name.empty() || IsTop(name) || Contains(name);
+}
+
+std::string PageAnchors::Nearest(std::string_view fragment) const {
+  std::string wanted;
+  AppendPercentDecoded(wanted, WithoutDirectives(fragment));
+  std::size_t limit = SuggestionLimit(wanted.size());
+  std::string_view nearest;
+  std::size_t nearestDistance = limit + 1;
+  for (const Slot& slot : table_) {
+    if (slot.size == 0)
+      continue;
+    std::string_view name(names_.data() + slot.offset, slot.size);
+    std::optional<std::size_t> distance = EditDistanceWithin(wanted, name, limit);
+    if (!distance || *distance == 0 || DifferOnlyInDigits(wanted, name))
+      continue;
+    if (*distance < nearestDistance || (*distance == nearestDistance && name < nearest)) {
+      nearest = name;
+      nearestDistance = *distance;
+    }
+  }
+  return std::string(nearest);
 }
 
 }  // namespace zarvinek::web

@@ -25,8 +25,14 @@ class PageAnchors final {
   /// Whether the fragment of a link (what follows the '#', as written)
   /// names a place of the page, once percent-decoded: an id, an `a`'s
   /// name, or one of the fragments that every page has, the empty one and
-  /// "top" in any case.
+  /// "top" in any case. From the first ":~:" on, the fragment is
+  /// directives to the browser (`#:~:text=hello`) and names nothing.
   bool Holds(std::string_view fragment) const;
+
+  /// The id or name nearest to `fragment` (which the page does not hold)
+  /// by edit distance, within SuggestionLimit of its length; the smallest
+  /// in byte order among the nearest; empty when none is that near.
+  std::string Nearest(std::string_view fragment) const;
 
   /// How many distinct ids and names the page has.
   std::size_t size() const { return count_; }

@@ -17,6 +17,15 @@ bool IsRefresh(const StartTag& tag) {
   return false;
 }
 
+// A browser reads an SVG element's xlink:href only when it has no href.
+bool HasHref(const StartTag& tag) {
+  for (const TagAttribute& attribute : tag.attributes) {
+    if (attribute.name == "href")
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void PageLinks::Clear() {
@@ -45,13 +54,17 @@ void PageLinks::OnStartTag(const StartTag& tag) {
   if (anchors_ != nullptr)
     anchors_->Add(tag);
   for (const TagAttribute& attribute : tag.attributes) {
-    switch (RoleOfAttribute(tag.name, attribute.name)) {
+    switch (RoleOfAttribute(tag.name, attribute.name, tag.space)) {
       case AttributeRole::kNone:
         break;
       case AttributeRole::kLink:
+        if (attribute.name == "xlink:href" && HasHref(tag))
+          break;
         Add(tag.name, attribute.name, attribute.value, attribute.line, false);
         break;
       case AttributeRole::kFollowedLink:
+        if (attribute.name == "xlink:href" && HasHref(tag))
+          break;
         Add(tag.name, attribute.name, attribute.value, attribute.line, true);
         break;
       case AttributeRole::kSrcset:
@@ -60,7 +73,7 @@ void PageLinks::OnStartTag(const StartTag& tag) {
           Add(tag.name, attribute.name, url, attribute.line, false);
         break;
       case AttributeRole::kBase:
-        if (!hasBase_) {
+        if (!hasBase_ && attribute.value.size() <= kLongestLink) {
           hasBase_ = true;
           baseHref_.assign(attribute.value);
         }
@@ -94,6 +107,9 @@ void PageLinks::Add(std::string_view element, std::string_view attribute, std::s
                     WebLine line, bool followed) {
   Link link;
   link.names = NamesOf(element, attribute);
+  link.tooLong = value.size() > kLongestLink;
+  if (link.tooLong)
+    value = value.substr(0, kKeptOfTooLong);
   link.value = arena_.size();
   link.valueSize = value.size();
   arena_ += value;

@@ -27,7 +27,17 @@ class PageLinks final : public StartTagSink {
     WebLine line = 0;
     std::uint32_t names = 0;  // the element and attribute, into `names_`
     bool followed = false;    // a, area, frame or iframe: leads on to a page
+    bool tooLong = false;     // over kLongestLink: only its start is kept
   };
+
+  /// The longest link value that is kept and resolved: browsers refuse a
+  /// longer URL (Chromium's limit), and keeping one would cost its size
+  /// several times over (the value, its target, its result line). Of a
+  /// longer one only the first kKeptOfTooLong bytes are kept, to show; a
+  /// base href over it is ignored, as a browser ignores one it cannot
+  /// parse.
+  static constexpr std::size_t kLongestLink = std::size_t{2} << 20;
+  static constexpr std::size_t kKeptOfTooLong = 1024;
 
   void Clear();
 
@@ -44,7 +54,8 @@ class PageLinks final : public StartTagSink {
 
   std::string_view Element(const Link& link) const { return names_[link.names].element; }
   std::string_view Attribute(const Link& link) const { return names_[link.names].attribute; }
-  /// As written, character references decoded.
+  /// As written, character references decoded; of a link that is too
+  /// long, its first kKeptOfTooLong bytes.
   std::string_view Value(const Link& link) const {
     return std::string_view(arena_).substr(link.value, link.valueSize);
   }

@@ -18,12 +18,16 @@ bool PatternSet::Add(std::string_view pattern, std::string& error) {
 }
 
 bool PatternSet::Matches(std::string_view text) const {
+  return MatchingPattern(text) != nullptr;
+}
+
+const std::string* PatternSet::MatchingPattern(std::string_view text) const {
   re2::StringPiece piece(text.data(), text.size());
   for (const std::shared_ptr<const RE2>& pattern : patterns_) {
     if (RE2::PartialMatch(piece, *pattern))
-      return true;
+      return &pattern->pattern();
   }
-  return false;
+  return nullptr;
 }
 
 std::string ShortenedPattern(std::string_view pattern) {

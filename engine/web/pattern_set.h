@@ -29,6 +29,10 @@ class PatternSet final {
   /// Whether some pattern matches in `text`.
   bool Matches(std::string_view text) const;
 
+  /// The first pattern (as given to Add) that matches in `text`; null
+  /// when none does. It lives as long as the set.
+  const std::string* MatchingPattern(std::string_view text) const;
+
   bool empty() const { return patterns_.empty(); }
 
  private:

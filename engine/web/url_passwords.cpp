@@ -1,5 +1,6 @@
 #include "engine/web/url_passwords.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace zarvinek::web {
@@ -20,13 +21,15 @@ bool MayStartAUrl(std::string_view text, std::size_t slashes) {
 }
 
 // Where the authority that begins at `start` ends: at the path, query or
-// fragment, or where the text around the URL goes on.
+// fragment, as a browser reads it, or at a space or control byte, where
+// the text around the URL goes on. A quote does not end it: a browser
+// takes one into the user name or password (and a URL it has read holds
+// a "'" there as it stands).
 std::size_t AuthorityEnd(std::string_view text, std::size_t start) {
   std::size_t end = start;
   while (end < text.size()) {
     char c = text[end];
-    if (IsSlash(c) || c == '?' || c == '#' || static_cast<unsigned char>(c) <= 0x20 || c == 0x7f ||
-        std::strchr("\"'`<>", c) != nullptr)
+    if (IsSlash(c) || c == '?' || c == '#' || static_cast<unsigned char>(c) <= 0x20 || c == 0x7f)
       break;
     ++end;
   }
@@ -36,7 +39,13 @@ std::size_t AuthorityEnd(std::string_view text, std::size_t start) {
 }  // namespace
 
 bool MaskUrlPasswords(std::string_view text, std::string& masked) {
+  // Two searches that memchr runs pass over nearly every text: a password
+  // needs an '@' after the "//" (or a backslash) that starts its URL, and
+  // the '@' of a result line's marker has none before it.
   if (text.find('@') == std::string_view::npos)
+    return false;
+  std::size_t urlStart = std::min(text.find("//"), text.find('\\'));
+  if (urlStart == std::string_view::npos || text.find('@', urlStart) == std::string_view::npos)
     return false;
   bool found = false;
   std::size_t copied = 0;  // bytes of `text` already in `masked`

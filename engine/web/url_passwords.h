@@ -17,7 +17,7 @@ inline constexpr std::string_view kMaskedPassword = "***";
 /// as "***": "http://jana:***@example.org/". The user name stays, so that
 /// the reader still sees whose the link is. Returns false, and leaves
 /// `masked` alone, when `text` holds no password (as nearly every text:
-/// one without '@' is passed over at once).
+/// one without "//" before an '@' is passed over at once).
 bool MaskUrlPasswords(std::string_view text, std::string& masked);
 
 /// `text` with its passwords masked.

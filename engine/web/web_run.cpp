@@ -12,8 +12,11 @@
 #include "engine/web/page_links.h"
 #include "engine/web/page_look_ahead.h"
 #include "engine/web/site_pages.h"
+#include "engine/worker_start.h"
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
+#include "platform/open_file_limit.h"
+#include "platform/system_resources.h"
 
 namespace zarvinek::web {
 namespace {
@@ -31,9 +34,9 @@ constexpr auto kStatistics =
 // The answer of the file system for one target path, kept for the run.
 struct TargetAnswer {
   bool ok = false;
-  bool scheduled = false;   // its page has been put on the run's way
-  std::string_view reason;  // for a target that is not ok
-  std::string file;         // the file tested: the path, or its index file
+  bool scheduled = false;         // its page has been put on the run's way
+  Reason reason = Reason::kNone;  // for a target that is not ok
+  std::string file;               // the file tested: the path, or its index file
   // For an ok target, once a link with a fragment led to it: whether its
   // fragments are checked (it is a page that can be read, not excluded),
   // and the page's anchors.
@@ -91,16 +94,22 @@ class WebRun {
         pending_.push_back({std::move(path), 0, identity});
     }
     std::reverse(pending_.begin(), pending_.end());
-    if (jobs_ > 1 && files_.AnswersFromAnyThread()) {
-      lookAheadStore_.emplace(files_, LookAheadOptions(), jobs_ - 1);
-      lookAhead_ = &*lookAheadStore_;
+    if (files_.AnswersFromAnyThread()) {
+      if (jobs_ == kJobsAsTheRunFinds) {
+        workerStart_.emplace(JobsWithinOpenFileLimit(DefaultJobs()) - 1);
+      } else if (jobs_ > 1) {
+        lookAheadStore_.emplace(files_, LookAheadOptions(), jobs_ - 1);
+        lookAhead_ = &*lookAheadStore_;
+      }
     }
     while (!pending_.empty()) {
+      StartWorkersWhenWorthIt();
       RequestNextPages();
       PendingDocument document = std::move(pending_.back());
       pending_.pop_back();
       std::size_t before = pending_.size();
       ReadDocument(document);
+      ++pagesRead_;
       // The pages found were pushed in link order: the first must be on top.
       std::reverse(pending_.begin() + static_cast<std::ptrdiff_t>(before), pending_.end());
     }
@@ -181,6 +190,26 @@ class WebRun {
     return options;
   }
 
+  // With the default jobs: starts the workers once the run shows room for
+  // them, and stops them where they do not pay (WorkerStart). What they
+  // read is a head start only, so starting or stopping between two pages
+  // changes nothing the run reports.
+  void StartWorkersWhenWorthIt() {
+    if (!workerStart_)
+      return;
+    if (lookAhead_ != nullptr) {
+      if (!workerStart_->WorkersGoOn(pagesRead_)) {
+        lookAhead_ = nullptr;
+        lookAheadStore_.reset();
+      }
+      return;
+    }
+    if (unsigned workers = workerStart_->WorkersToStart(pagesRead_, pending_.size())) {
+      lookAheadStore_.emplace(files_, LookAheadOptions(), workers);
+      lookAhead_ = &*lookAheadStore_;
+    }
+  }
+
   // Names the pages below the top of the stack, which the run reads after
   // the top one and what it leads to, to the workers.
   void RequestNextPages() {
@@ -235,6 +264,7 @@ class WebRun {
   void StopWorkers() {
     lookAhead_ = nullptr;
     lookAheadStore_.reset();
+    workerStart_.reset();
     // The workers' heaps hold what they kept; the walk's own allocations
     // would not reuse it.
     ReturnFreeMemoryToSystem();
@@ -329,6 +359,16 @@ class WebRun {
   void CheckLink(const PendingDocument& document, const LinkBase& base, const PageLinks& page,
                  const PageLinks::Link& link) {
     std::string_view value = page.Value(link);
+    if (link.tooLong) {
+      // No browser follows it: '!', shown by its start and why. The dump
+      // shows where the start alone would lead.
+      shownStart_.assign(value);
+      shownStart_ += "... (over 2 MiB, not checked)";
+      if (!options_.dump)
+        return Report(VerdictMarker::kBroken, document, link, shownStart_, {},
+                      Reason::kLinkTooLong);
+      value = shownStart_;
+    }
     base.Resolve(value, root_, target_);
     if (options_.dump) {
       host_.OnLinkFound({document.path, link.line, page.Element(link), page.Attribute(link), value,
@@ -337,25 +377,28 @@ class WebRun {
         Follow(document, Answer(target_.text));
       return;
     }
-    if (!options_.excludeLinks.empty() && options_.excludeLinks.Matches(value))
-      return Report(VerdictMarker::kUnchecked, document, link, value, {}, kReasonExcluded);
+    if (!options_.excludeLinks.empty()) {
+      if (const std::string* pattern = options_.excludeLinks.MatchingPattern(value))
+        return Report(VerdictMarker::kUnchecked, document, link, value, {}, Reason::kExcluded,
+                      *pattern);
+    }
     switch (target_.kind) {
       case LinkKind::kExternal:
         if (host_.TakeExternalLink({document.path, document.depth, link.line, value, target_.text,
                                     target_.fragment, target_.hasFragment}))
           return;
         return Report(VerdictMarker::kUnchecked, document, link, value, target_.text,
-                      kReasonExternal);
+                      Reason::kExternal);
       case LinkKind::kSameDocument:
         if (!SameDocumentFragmentHolds(document))
           return Report(VerdictMarker::kBroken, document, link, value, document.path,
-                        kReasonFragment);
+                        Reason::kFragment, NearestAnchor(documentAnchors_));
         return Report(VerdictMarker::kSameDocument, document, link, value, {}, {});
       case LinkKind::kRootRelative:
         ++result_.rootRelativeLinks;
-        return Report(VerdictMarker::kUnchecked, document, link, value, {}, kReasonRootUnknown);
+        return Report(VerdictMarker::kUnchecked, document, link, value, {}, Reason::kRootUnknown);
       case LinkKind::kDecodedSeparator:
-        return Report(VerdictMarker::kBroken, document, link, value, {}, kReasonDecodedSeparator);
+        return Report(VerdictMarker::kBroken, document, link, value, {}, Reason::kDecodedSeparator);
       case LinkKind::kLocal:
         break;
     }
@@ -364,7 +407,8 @@ class WebRun {
     if (WithinDepthLimit(depth, options_.depthLimit) && result_.tally.deepestDepth < depth)
       result_.tally.deepestDepth = depth;
     if (answer.ok && !FragmentHolds(document, link, answer)) {
-      Report(VerdictMarker::kBroken, document, link, value, answer.file, kReasonFragment);
+      Report(VerdictMarker::kBroken, document, link, value, answer.file, Reason::kFragment,
+             NearestAnchor(answer.anchors));
     } else {
       Report(answer.ok ? VerdictMarker::kOk : VerdictMarker::kBroken, document, link, value,
              answer.file, answer.reason);
@@ -509,7 +553,7 @@ class WebRun {
         answer.file = path;
         answer.ok = *opens;
         if (!answer.ok)
-          answer.reason = kReasonNotReadable;
+          answer.reason = Reason::kNotReadable;
         return answer;
       }
     }
@@ -526,24 +570,35 @@ class WebRun {
         }
       }
       answer.file = path;
-      answer.reason = kReasonNoIndexFile;
+      answer.reason = Reason::kNoIndexFile;
       return answer;
     }
     answer.file = path;
     if (kind == FileKind::kRegular) {
       answer.ok = files_.CanOpenForReading(asked);
       if (!answer.ok)
-        answer.reason = kReasonNotReadable;
+        answer.reason = Reason::kNotReadable;
     } else {
-      answer.reason = kind == FileKind::kMissing ? kReasonMissing : kReasonNotRegular;
+      answer.reason = kind == FileKind::kMissing ? Reason::kMissing : Reason::kNotRegular;
     }
     return answer;
   }
 
+  // The id or name of `anchors` nearest to the fragment of `target_`,
+  // which it does not hold; empty when none is near.
+  std::string_view NearestAnchor(const PageAnchors* anchors) {
+    nearestAnchor_ = anchors != nullptr ? anchors->Nearest(target_.fragment) : std::string();
+    return nearestAnchor_;
+  }
+
+  // `detail` is what the verdict's reason text names besides the reason:
+  // the pattern that excluded a link, the anchor nearest to a fragment.
   void Report(VerdictMarker marker, const PendingDocument& document, const PageLinks::Link& link,
-              std::string_view value, std::string_view target, std::string_view reason) {
+              std::string_view value, std::string_view target, Reason reason,
+              std::string_view detail = {}) {
     LinkVerdict verdict{marker, false, document.path, document.depth, link.line, value, target};
     verdict.reason = reason;
+    verdict.reasonDetail = detail;
     ReportWebVerdict(options_, verdict, result_.tally, host_, line_);
   }
 
@@ -556,6 +611,7 @@ class WebRun {
   WebRunResult result_;
   SiteRoot root_;
   std::optional<std::string> firstDirectory_;
+  std::string nearestAnchor_;
   std::vector<PendingDocument> pending_;
   std::unordered_set<FileIdentity, IdentityHash> knownFiles_;
   std::unordered_set<std::string> unknownPaths_;
@@ -566,6 +622,8 @@ class WebRun {
   std::unordered_map<FileIdentity, std::unique_ptr<PreparedPage>, IdentityHash> readAhead_;
   std::size_t readAheadBytes_ = 0;
   std::vector<std::unique_ptr<PreparedPage>> spareCollectors_;
+  std::optional<WorkerStart> workerStart_;  // with the default jobs, until workers stop for good
+  std::size_t pagesRead_ = 0;
   std::optional<PageLookAhead> lookAheadStore_;
   PageLookAhead* lookAhead_ = nullptr;  // while the run has workers
   std::size_t pagesAskedOfWorkers_ = 0;
@@ -576,7 +634,8 @@ class WebRun {
   const PageAnchors* documentAnchors_ = nullptr;
   LinkTarget target_;
   PageBuffer pageBytes_;
-  std::string decoded_;  // the text of a page in UTF-16
+  std::string shownStart_;  // the start of a link too long to check
+  std::string decoded_;     // the text of a page in UTF-16
   std::string line_;
 };
 
@@ -631,7 +690,7 @@ void ReportWebVerdict(const WebCheckOptions& options, LinkVerdict verdict, Check
       FormatText(line, "%c %s (%d): %s",
                  {markerByte, verdict.document, verdict.line, verdict.link});
     }
-    host.AddResultLine(line);
+    host.AddVerdictLine(line, verdict);
   }
   host.OnVerdict(verdict, tally);
 }

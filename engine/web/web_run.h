@@ -50,7 +50,7 @@ struct WebCheckOptions {
   /// once, also of pages that the run does not follow.
   bool checkFragments = true;
   /// Links whose value (as written, character references decoded)
-  /// matches are not checked: ':' with the reason "excluded".
+  /// matches are not checked: ':' with the reason kExcluded.
   PatternSet excludeLinks;
   /// Documents whose path (as the run names it) matches are not read,
   /// neither as starting documents nor when a link leads to them; links
@@ -96,6 +96,10 @@ class WebRunHost {
   virtual ~WebRunHost() = default;
   /// A result line, in the format of the old run's lines.
   virtual void AddResultLine(std::string_view line) = 0;
+  /// The result line of `verdict` (just before OnVerdict gets it).
+  virtual void AddVerdictLine(std::string_view line, const LinkVerdict& /*verdict*/) {
+    AddResultLine(line);
+  }
   /// A document is about to be read; `documentsKnown` counts the documents
   /// read and waiting to be read.
   virtual void OnDocumentStarted(std::string_view /*path*/, const CheckTally& /*tally*/,
@@ -120,18 +124,6 @@ class WebRunHost {
   /// failure (the count of links from '/' that were not checked).
   virtual void OnNote(std::string_view text) { OnMessage(text); }
 };
-
-/// The reasons of a '!' (and of a ':') in reports.
-inline constexpr std::string_view kReasonMissing = "missing";
-inline constexpr std::string_view kReasonNotRegular = "not a regular file";
-inline constexpr std::string_view kReasonNotReadable = "not readable";
-inline constexpr std::string_view kReasonNoIndexFile = "directory without an index file";
-inline constexpr std::string_view kReasonDecodedSeparator = "decoded separator";
-inline constexpr std::string_view kReasonExternal = "external";
-inline constexpr std::string_view kReasonRootUnknown = "no root directory";
-/// The target opens, but holds no id or name that the fragment names.
-inline constexpr std::string_view kReasonFragment = "fragment";
-inline constexpr std::string_view kReasonExcluded = "excluded";
 
 struct WebRunResult {
   CheckTally tally;
@@ -159,7 +151,8 @@ struct WebRunResult {
 /// identity is the file's); it is named by the path that first reached it.
 /// Each target path is tested once; every link gets its own verdict.
 ///
-/// With `jobs` above 1, and a file system that answers from any thread,
+/// With `jobs` above 1 (or kJobsAsTheRunFinds, once the run starts them),
+/// and a file system that answers from any thread,
 /// `jobs - 1` worker threads read and tokenize pages ahead of the run
 /// (PageLookAhead); the run gives the same verdicts, reports and result
 /// in the same order as with one.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <cstring>
@@ -96,6 +97,13 @@ class ListModel final : public QAbstractListModel {
 };
 
 namespace {
+
+// Whether the last row of the list is in view (or the list has too few
+// rows to scroll at all).
+bool ShowsItsEnd(const QAbstractItemView& view) {
+  const QScrollBar* bar = view.verticalScrollBar();
+  return bar == nullptr || bar->value() >= bar->maximum();
+}
 
 QWidget* MakeButton(Win16Window& window, QWidget* parent) {
   HWND handle = &window;
@@ -300,12 +308,21 @@ void ShowCheck(Win16Window& window) {
 
 void FlushLists() {
   for (auto& [handle, record] : Registry().windows) {
+    if (!record->list)
+      continue;
+    QAbstractItemView* view = ListViewOf(*record);
+    // A list that shows its last line goes on showing its last line as lines
+    // come, as a log does, so that a run is seen to fill it, and the lines of
+    // a second run come into view below those of the first; one that the
+    // user scrolled back stays where it was.
+    const bool showsItsEnd = view && ShowsItsEnd(*view);
+    if (!record->list->Flush() || !view)
+      continue;
+    if (showsItsEnd)
+      view->scrollToBottom();
     // Painted at once: an update asked of Qt would wait for its next round
     // of events, which during a run comes only with the next LetScreenPaint.
-    if (record->list && record->list->Flush()) {
-      if (QAbstractItemView* view = ListViewOf(*record))
-        view->viewport()->repaint();
-    }
+    view->viewport()->repaint();
   }
 }
 

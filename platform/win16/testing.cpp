@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,7 +14,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
-#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 
@@ -242,6 +242,23 @@ std::string ListShownRow(HWND window, int row) {
   if (!view)
     return "";
   return view->model()->data(view->model()->index(row, 0)).toString().toStdString();
+}
+
+std::vector<std::string> ListRowsInView(HWND window) {
+  std::vector<std::string> rows;
+  Win16Window* record = RecordIfLive(window);
+  QAbstractItemView* view = record ? ListViewOf(*record) : nullptr;
+  if (!view || !view->isVisible())
+    return rows;
+  const QRect area = view->viewport()->rect();
+  for (int y = area.top(); y <= area.bottom();) {
+    const QModelIndex index = view->indexAt(QPoint(area.left() + 1, y));
+    if (!index.isValid())
+      break;
+    rows.push_back(index.data().toString().toStdString());
+    y = view->visualRect(index).bottom() + 1;
+  }
+  return rows;
 }
 
 int ListRowHeight(HWND window) {

@@ -99,6 +99,9 @@ bool CaptionFits(HWND window);
 /// The rows that a "Listbox" shows, and the text of one of them in UTF-8.
 int ListRowsShown(HWND window);
 std::string ListShownRow(HWND window, int row);
+/// The rows of a "Listbox" that can be seen now, top to bottom, in UTF-8:
+/// what a capture of the screen would show of it.
+std::vector<std::string> ListRowsInView(HWND window);
 /// The height in pixels of a row of a "Listbox".
 int ListRowHeight(HWND window);
 /// The row that a "Listbox"'s cursor stands on; -1 for none.
