@@ -33,6 +33,8 @@ enum class Action {
   kMaxPerHost,
   kTimeout,
   kMaxRetryWait,
+  kAccept,
+  kExcludePrivate,
   kUserAgent,
   kHeader,
   kHeaderHost,
@@ -163,6 +165,13 @@ constexpr CommandLineOption kOptions[] = {
     {"max-retry-wait", 0, Action::kMaxRetryWait, {}, "SECONDS",
      "with --external: wait at most SECONDS in all for the Retry-After of one server; a link "
      "whose server asks for longer is broken, \"rate limited\" (default 60; 0: never wait)"},
+    {"accept", 0, Action::kAccept, {}, "STATUSES",
+     "with --external: the statuses of a last answer (after redirects) that make a link ok, "
+     "codes and ranges, e.g. 200..299,403,429 (default 200..299); a 429 whose Retry-After "
+     "is too long is then ok too"},
+    {"exclude-private", 0, Action::kExcludePrivate, {}, "",
+     "with --external: leave unchecked (':') the URLs whose host is or resolves to a "
+     "loopback, private or link-local address, IPv4 or IPv6, also after a redirect"},
     {"user-agent", 0, Action::kUserAgent, {}, "TEXT",
      "with --external: the User-Agent of the requests (default zarvinek-check/VERSION)"},
     {"header", 0, Action::kHeader, {}, "'NAME: VALUE'",
@@ -280,6 +289,14 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
       error.assign("--max-retry-wait: '").append(argument);
       error.append("' is no number of seconds: write one from 0 to a day, e.g. 60 or 0.5");
       return false;
+    case Action::kAccept:
+      if (web::StatusSet::Parse(argument, check.accepted, error))
+        return true;
+      error.insert(0, "--accept: ");
+      return false;
+    case Action::kExcludePrivate:
+      check.excludePrivate = true;
+      return true;
     case Action::kUserAgent:
       // Sent as a header: a line end in it would add headers of its own.
       if (!web::IsRequestHeader("User-Agent: " + argument, error)) {
@@ -450,6 +467,8 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kMaxPerHost:
     case Action::kTimeout:
     case Action::kMaxRetryWait:
+    case Action::kAccept:
+    case Action::kExcludePrivate:
     case Action::kUserAgent:
     case Action::kHeader:
     case Action::kHeaderHost:
@@ -547,9 +566,9 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   // that ask for it: one file serves the quick local check and the nightly
   // one with external links. On the command line they are a mistake.
   if (!commandLine.external.enabled) {
-    for (std::string_view name :
-         {"max-connections", "max-per-host", "timeout", "max-retry-wait", "user-agent", "header",
-          "header-host", "include-external", "cache", "cache-max-age"}) {
+    for (std::string_view name : {"max-connections", "max-per-host", "timeout", "max-retry-wait",
+                                  "accept", "exclude-private", "user-agent", "header",
+                                  "header-host", "include-external", "cache", "cache-max-age"}) {
       if (givenOnCommandLine(name)) {
         error = TranslatedText("--%s belongs to --external: add --external", {name});
         return false;
@@ -640,6 +659,8 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
     case Action::kMaxPerHost:
     case Action::kTimeout:
     case Action::kMaxRetryWait:
+    case Action::kAccept:
+    case Action::kExcludePrivate:
     case Action::kUserAgent:
     case Action::kIncludeExternal:
     case Action::kCacheMaxAge:
@@ -852,7 +873,8 @@ const std::vector<HelpGroup> kHelpGroups = {
       "fragments-are-errors", "summary", "group-by", "color", "dump"}},
     {"External links (with --web)",
      {"external", "include-external", "max-connections", "max-per-host", "timeout",
-      "max-retry-wait", "user-agent", "header", "header-host", "cache", "cache-max-age"}},
+      "max-retry-wait", "accept", "exclude-private", "user-agent", "header", "header-host", "cache",
+      "cache-max-age"}},
     {"Reports", {"output", "format", "orphans"}},
     {"Configuration", {"config", "no-config", "print-config", "help", "version"}},
 };

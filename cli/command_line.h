@@ -67,6 +67,9 @@ struct CommandLine {
   bool dump = false;
   /// --external and the options that go with it.
   ExternalSettings external;
+  /// Where each of `external.check.hostRules` was set: "FILE:LINE" of the
+  /// configuration file's [hosts."..."] table.
+  std::vector<std::string> hostSources;
   /// --no-fragments, --fragments-are-errors; --exclude and --exclude-path,
   /// their patterns compiled as they are given.
   bool noFragments = false;

@@ -12,6 +12,7 @@
 
 #include <toml++/toml.h>
 
+#include "engine/web/host_settings.h"
 #include "platform/system_resources.h"
 
 namespace zarvinek {
@@ -214,6 +215,97 @@ bool ApplyEntry(const Entry& entry, const OptionKey& key, const std::string& sou
   return apply(argument);
 }
 
+// The key of the settings for some hosts: [hosts."github.com"].
+constexpr std::string_view kHostsKey = "hosts";
+
+// One setting of a host table, read as the option of the same name reads
+// it (the same limits, the same messages).
+bool ApplyHostSetting(std::string_view key, const toml::node& value, const std::string& source,
+                      web::HostSettings& settings, std::string& error) {
+  auto refuse = [&](std::string_view wanted) {
+    error = source + ": key '" + std::string(key) + "' takes " + std::string(wanted) + ", not " +
+            std::string(TypeName(value));
+    return false;
+  };
+  // Through a command line of its own: the option's checks, not a copy.
+  CommandLine scratch;
+  std::string argument;
+  if (key == "max-per-host") {
+    if (value.as_integer() == nullptr)
+      return refuse("a whole number (N)");
+  } else if (key == "accept") {
+    if (value.as_string() == nullptr)
+      return refuse("a text (STATUSES)");
+  } else {
+    error = source + ": unknown key '" + std::string(key) +
+            "' in a host table: it may hold max-per-host and accept";
+    return false;
+  }
+  ArgumentOf(value, argument);
+  std::string refused;
+  if (!ApplyOption(key, argument, source, scratch, refused)) {
+    error = source + ": key '" + std::string(key) + "': " + refused;
+    return false;
+  }
+  if (key == "max-per-host")
+    settings.maxPerHost = scratch.external.check.maxPerHost;
+  else
+    settings.accepted = scratch.external.check.accepted;
+  return true;
+}
+
+// The table of host tables: each key a host pattern, each value a table
+// of max-per-host and accept. The rules are added in the order of the file.
+bool ApplyHostTables(const Entry& entry, const std::string& path, CommandLine& commandLine,
+                     std::string& error) {
+  const toml::table* hosts = entry.value->as_table();
+  if (hosts == nullptr) {
+    error = Where(path, entry.line) + ": key 'hosts' takes tables of settings for some hosts " +
+            "([hosts.\"github.com\"]), not " + std::string(TypeName(*entry.value));
+    return false;
+  }
+  // In the order of the file: the parser's table is in the order of its keys.
+  std::vector<std::pair<const toml::key*, const toml::node*>> tables;
+  for (auto&& [pattern, settings] : *hosts)
+    tables.emplace_back(&pattern, &settings);
+  std::stable_sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) {
+    return a.first->source().begin.line < b.first->source().begin.line;
+  });
+  for (const auto& [key, node] : tables) {
+    const toml::key& pattern = *key;
+    const toml::node& settings = *node;
+    std::string source = Where(path, static_cast<std::int64_t>(pattern.source().begin.line));
+    web::HostRule rule;
+    std::string refused;
+    if (!web::IsHostPattern(pattern.str(), rule.pattern, refused)) {
+      error = source + ": " + refused;
+      return false;
+    }
+    const toml::table* table = settings.as_table();
+    if (table == nullptr) {
+      error = source + ": the host '" + std::string(pattern.str()) +
+              "' takes a table of settings (max-per-host, accept), not " +
+              std::string(TypeName(settings));
+      return false;
+    }
+    for (auto&& [key, value] : *table) {
+      std::string where = Where(path, static_cast<std::int64_t>(key.source().begin.line));
+      if (!ApplyHostSetting(key.str(), value, where, rule.settings, error))
+        return false;
+    }
+    std::vector<web::HostRule>& rules = commandLine.external.check.hostRules;
+    auto same = std::find_if(rules.begin(), rules.end(),
+                             [&](const web::HostRule& r) { return r.pattern == rule.pattern; });
+    if (same != rules.end()) {
+      error = source + ": the host '" + rule.pattern + "' has a table already";
+      return false;
+    }
+    commandLine.hostSources.push_back(source);
+    rules.push_back(std::move(rule));
+  }
+  return true;
+}
+
 // A TOML basic string holding `text`.
 void AppendQuoted(std::string& out, std::string_view text) {
   out += '"';
@@ -393,6 +485,11 @@ bool ApplyConfigFile(CommandLine& commandLine, FileSystem& files, std::string& r
   }
   for (const Entry& entry : entries) {
     std::string source = Where(path, entry.line);
+    if (entry.key == kHostsKey) {
+      if (!ApplyHostTables(entry, path, commandLine, error))
+        return false;
+      continue;
+    }
     const OptionKey* key = FindKey(entry.key);
     if (key == nullptr) {
       error = source + ": unknown key '" + std::string(entry.key) + "'";
@@ -478,6 +575,20 @@ std::string ConfigText(const CommandLine& commandLine, const std::string& read) 
     for (std::size_t i = 0; i < sources.size(); ++i)
       text.append(i == 0 ? " " : ", ").append(sources[i]);
     text += '\n';
+  }
+  const std::vector<web::HostRule>& rules = commandLine.external.check.hostRules;
+  for (std::size_t i = 0; i < rules.size(); ++i) {
+    text.append("[hosts.");
+    AppendQuoted(text, rules[i].pattern);
+    text.append("]  # ").append(commandLine.hostSources[i]).append("\n");
+    if (rules[i].settings.maxPerHost)
+      text.append("max-per-host = ").append(std::to_string(*rules[i].settings.maxPerHost));
+    if (rules[i].settings.maxPerHost && rules[i].settings.accepted)
+      text += '\n';
+    if (rules[i].settings.accepted)
+      text.append("accept = \"").append(rules[i].settings.accepted->Text()).append("\"");
+    if (rules[i].settings.maxPerHost || rules[i].settings.accepted)
+      text += '\n';
   }
   return text;
 }

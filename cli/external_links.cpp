@@ -211,12 +211,19 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
   if (interruptedBy != 0)
     return interruptedBy;  // the verdicts are not all known: none is told
 
+  std::string otherStatusNote;
   for (std::size_t u = 0; u < urls_.size(); ++u) {
     const web::ExternalResult& result = results[u];
     for (std::size_t index : urls_[u].links) {
       const Link& link = links_[index];
-      ExternalLinkVerdict verdict{link.link, urls_[u].text, result.ok, false, &result, {}};
-      if (result.ok && anchors[u] && link.hasFragment && NeedsThePage(link.fragment)) {
+      ExternalLinkVerdict verdict{link.link, urls_[u].text, result.ok, result.unchecked,
+                                  false,     &result,       {}};
+      bool looksForFragment = result.ok && link.hasFragment && NeedsThePage(link.fragment);
+      if (looksForFragment && (result.status < 200 || result.status > 299)) {
+        // The page of a status accepted but no success is not the URL's.
+        otherStatusNote = "fragment not checked: HTTP " + std::to_string(result.status);
+        verdict.fragmentNote = otherStatusNote;
+      } else if (looksForFragment && anchors[u]) {
         // In a page cut short the place may lie beyond the cut: only a
         // whole page tells that a fragment is missing.
         if (!anchors[u]->Holds(link.fragment)) {

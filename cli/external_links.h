@@ -28,7 +28,9 @@ inline constexpr std::string_view kReasonMalformedUrl = "malformed URL";
 struct ExternalSettings {
   /// --external: http and https links are checked over the network.
   bool enabled = false;
-  /// --max-connections, --max-per-host, --timeout, --user-agent, --header.
+  /// --max-connections, --max-per-host, --timeout, --user-agent, --header,
+  /// --accept, --exclude-private, and the host tables of a configuration
+  /// file.
   web::ExternalCheckOptions check;
   /// --cache FILE: answers kept between runs; empty for none.
   std::string cachePath;
@@ -51,6 +53,8 @@ struct ExternalLinkVerdict {
   std::string_view url;
   /// The URL answered with 2xx and the fragment, if any, is in the page.
   bool ok = false;
+  /// Not asked (`result.unchecked`): ':', with `result.reason` saying why.
+  bool unchecked = false;
   /// The URL is ok but its page has no place of the fragment's name;
   /// `result.reason` is then empty.
   bool fragmentMissing = false;
@@ -58,7 +62,8 @@ struct ExternalLinkVerdict {
   /// The URL is ok, but its page is longer than what is read of it and
   /// the fragment's place is not in the part read: `ok` stays true, and
   /// `fragmentNote` says why the fragment was not checked
-  /// ("fragment not checked: page over 8 MiB").
+  /// ("fragment not checked: page over 8 MiB"); so also when the answer
+  /// accepted is no success ("fragment not checked: HTTP 403").
   std::string_view fragmentNote;
 };
 

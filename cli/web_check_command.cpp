@@ -246,13 +246,11 @@ class WebTerminalHost final : public web::WebRunHost {
           const PendingExternalLink& link = externalLinks_[checked.link];
           const web::ExternalResult& result = *checked.result;
           ExternalAnswer answer{result.status, result.finalUrl, result.fromCache};
-          LinkVerdict verdict{checked.ok ? VerdictMarker::kOk : VerdictMarker::kBroken,
-                              false,
-                              link.document,
-                              link.depth,
-                              link.line,
-                              link.value,
-                              checked.url};
+          VerdictMarker marker = checked.unchecked ? VerdictMarker::kUnchecked
+                                 : checked.ok      ? VerdictMarker::kOk
+                                                   : VerdictMarker::kBroken;
+          LinkVerdict verdict{marker,    false,      link.document, link.depth,
+                              link.line, link.value, checked.url};
           if (checked.fragmentMissing) {
             verdict.reason = Reason::kFragment;
           } else if (!checked.fragmentNote.empty()) {
@@ -420,7 +418,10 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   const CheckTally& tally = result.tally;
   int status = StatusOfRun(
       host.output(), tally, result.documentsNotOpened,
-      Translated("nothing was checked: no page (.html, .htm, .xhtml) below the directories given"));
+      result.startingDocumentsExcluded > 0
+          ? Translated("nothing was checked: --exclude-path matches every page given")
+          : Translated("nothing was checked: no page (.html, .htm, .xhtml) below the directories "
+                       "given"));
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
     orphans = CollectOrphans(commandLine, host, result.documents, files);

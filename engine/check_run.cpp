@@ -112,8 +112,12 @@ void StartWorkersWhenWorthIt(RunContext& run, RunWorkers& workers, FileSystem& d
     return;
   }
   const std::size_t left = list.toBeScannedCount() - std::min(list.toBeScannedCount(), walked);
-  if (unsigned count = workers.start->WorkersToStart(walked, left))
-    workers.Start(run, disk, count);
+  if (unsigned count = workers.start->WorkersToStart(walked, left)) {
+    // Counting the descriptors left costs a call for each one the limit
+    // allows: asked only when workers are to start.
+    if (unsigned fit = JobsWithinOpenFileLimit(count + 1) - 1)
+      workers.Start(run, disk, fit);
+  }
 }
 
 void WalkList(RunContext& run, RunWorkers& workers, FileSystem& disk) {
@@ -158,7 +162,7 @@ CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
   RunWorkers workers{{}, &runFiles, {}};
   if (files.AnswersFromAnyThread()) {
     if (jobs == kJobsAsTheRunFinds)
-      workers.start.emplace(JobsWithinOpenFileLimit(DefaultJobs()) - 1);
+      workers.start.emplace(DefaultJobs() - 1);
     else if (jobs > 1)
       workers.Start(run, files, jobs - 1);
   }

@@ -17,7 +17,7 @@ enum class Reason {
   kNoIndexFile,
   kDecodedSeparator,
   kLinkTooLong,  // over 2 MiB: not checked, and shown by its start
-  kFragment,  // the target opens, but holds no place of the fragment's name
+  kFragment,     // the target opens, but holds no place of the fragment's name
   // What a ':' is.
   kExternal,
   kRootUnknown,
@@ -42,7 +42,8 @@ enum class Reason {
   kBadAnswer,
   kHttp2Error,
   kNoCurl,
-  kInterrupted,  // the check was stopped before the URL had an answer
+  kInterrupted,     // the check was stopped before the URL had an answer
+  kPrivateAddress,  // not asked: it leads to a loopback, private or link-local address
   kOtherNetworkError,
   // The URL is ok, but its page is too long for its fragment to be looked
   // up (the text says so).

@@ -110,6 +110,65 @@ TEST(ConfigFileTest, MistakesAreErrorsNamingFileLineAndKey) {
   }
 }
 
+TEST(ConfigFileTest, HostTablesSetTheLimitAndTheStatusesOfSomeHosts) {
+  Configured c = ConfigureWith(
+      "max-per-host = 8\n"
+      "[hosts.\"GitHub.com\"]\n"
+      "max-per-host = 2\n"
+      "accept = \"200..299,429\"\n"
+      "[hosts.\"*.example.org\"]\n"
+      "accept = \"403\"\n");
+  ASSERT_TRUE(c.ok) << c.error;
+  const std::vector<web::HostRule>& rules = c.commandLine.external.check.hostRules;
+  ASSERT_EQ(rules.size(), 2u);
+  EXPECT_EQ(rules[0].pattern, "github.com");
+  EXPECT_EQ(rules[0].settings.maxPerHost, 2);
+  EXPECT_EQ(rules[0].settings.accepted->Text(), "200..299,429");
+  EXPECT_EQ(rules[1].pattern, "*.example.org");
+  EXPECT_FALSE(rules[1].settings.maxPerHost);
+  EXPECT_EQ(rules[1].settings.accepted->Text(), "403");
+  EXPECT_EQ(c.commandLine.external.check.maxPerHost, 8);
+  EXPECT_NE(ConfigText(c.commandLine, c.read)
+                .find("[hosts.\"github.com\"]  # zarvinek.toml:2\nmax-per-host = 2\n"
+                      "accept = \"200..299,429\"\n[hosts.\"*.example.org\"]  # zarvinek.toml:5\n"
+                      "accept = \"403\"\n"),
+            std::string::npos)
+      << ConfigText(c.commandLine, c.read);
+
+  struct Case {
+    const char* toml;
+    const char* error;
+  } mistakes[] = {
+      {"hosts = 2\n",
+       "zarvinek.toml:1: key 'hosts' takes tables of settings for some hosts "
+       "([hosts.\"github.com\"]), not a whole number"},
+      {"[hosts]\n\"a.org\" = 2\n",
+       "zarvinek.toml:2: the host 'a.org' takes a table of settings (max-per-host, accept), not "
+       "a whole number"},
+      {"[hosts.\"a.org\"]\ntimeout = 2\n",
+       "zarvinek.toml:2: unknown key 'timeout' in a host table: it may hold max-per-host and "
+       "accept"},
+      {"[hosts.\"a.org\"]\nmax-per-host = 0\n",
+       "zarvinek.toml:2: key 'max-per-host': --max-per-host takes a whole number from 1 to "
+       "10000, not '0'"},
+      {"[hosts.\"a.org\"]\nmax-per-host = \"2\"\n",
+       "zarvinek.toml:2: key 'max-per-host' takes a whole number (N), not a text"},
+      {"[hosts.\"a.org\"]\naccept = \"2xx\"\n",
+       "zarvinek.toml:2: key 'accept': --accept: '2xx' is no status code (100 to 999) nor range "
+       "of them (FROM..TO, e.g. 200..299)"},
+      {"[hosts.\"https://a.org\"]\naccept = \"200\"\n",
+       "zarvinek.toml:1: 'https://a.org' is no host pattern: write a host name (github.com), "
+       "'*.' before one for the names below it (*.github.io) or an IP address ([::1] for IPv6)"},
+      {"[hosts.\"a.org\"]\naccept = \"200\"\n[hosts.\"A.org\"]\naccept = \"201\"\n",
+       "zarvinek.toml:3: the host 'a.org' has a table already"},
+  };
+  for (const Case& m : mistakes) {
+    Configured result = ConfigureWith(m.toml);
+    EXPECT_FALSE(result.ok) << m.toml;
+    EXPECT_EQ(result.error, m.error) << m.toml;
+  }
+}
+
 TEST(ConfigFileTest, TheCommandLineWinsKeyByKey) {
   Configured c =
       ConfigureWith("format = \"json\"\noutput = \"file.json\"\nshow-ok = true\n",

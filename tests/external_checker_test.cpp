@@ -413,6 +413,167 @@ TEST_F(ExternalCheckerTest, CachedOkAnswersSpareTheServer) {
   EXPECT_EQ(servers.Requests("/redirect/301"), 2);
 }
 
+StatusSet Statuses(std::string_view text) {
+  StatusSet set;
+  std::string error;
+  EXPECT_TRUE(StatusSet::Parse(text, set, error)) << error;
+  return set;
+}
+
+// What counts is the last answer: after redirects, after the GET that a
+// refused HEAD leads to, after the retry of a 429, and after a Retry-After
+// too long to wait for.
+TEST_F(ExternalCheckerTest, AcceptedStatusesJudgeTheLastAnswer) {
+  struct Case {
+    std::string url;
+    bool okByDefault;
+    bool okAccepted;  // with 200..299,403,418,429
+    int status;
+    int requests;
+  };
+  std::string port = std::to_string(servers.Port("http"));
+  const Case cases[] = {
+      {Url("/status/418"), false, true, 418, 1},
+      {Url("/status/403"), false, true, 403, 2},  // HEAD, then GET
+      {Url("/goto/127.0.0.1/" + port + "/status/418/a"), false, true, 418, 1},
+      {Url("/status/429"), false, true, 429, 2},  // the one retry first
+      {Url("/retry-after/3600/"), false, true, 429, 1},
+      {Url("/status/404"), false, false, 404, 1},
+      {Url("/redirect/301/302"), true, true, 200, 1},
+      {Url("/status/204"), true, true, 204, 1},
+  };
+  options.maxRetryWait = 10s;
+  for (bool accepting : {false, true}) {
+    SCOPED_TRACE(accepting ? "accepting" : "by default");
+    if (accepting)
+      options.accepted = Statuses("200..299,403,418,429");
+    std::vector<ExternalRequest> requests;
+    for (const Case& c : cases) {
+      // The server answers each Retry-After URL once with 429.
+      requests.push_back({c.url.ends_with("/") ? c.url + (accepting ? "a" : "b") : c.url, false});
+    }
+    std::vector<ExternalResult> results = CheckExternalUrls(requests, options);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(c.url);
+      EXPECT_EQ(results[i].ok, accepting ? c.okAccepted : c.okByDefault);
+      EXPECT_EQ(results[i].status, c.status);
+      EXPECT_EQ(results[i].reason.empty(), results[i].ok);
+    }
+  }
+  for (const Case& c : cases) {
+    if (c.url.find("/retry-after/") == std::string::npos) {
+      EXPECT_EQ(servers.Requests(c.url.substr(Url("").size())), 2 * c.requests) << c.url;
+    }
+  }
+  EXPECT_EQ(servers.Ask("methods /status/403"), "HEAD GET HEAD GET");
+
+  // A success that the set leaves out is broken; the body of another
+  // status accepted is no page of the URL.
+  options.accepted = Statuses("200,404");
+  ExternalResult result = CheckOne(Url("/status/204"));
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.reason, "HTTP 204");
+  result = CheckOne(Url("/status/404"), true);
+  EXPECT_TRUE(result.ok);
+  EXPECT_TRUE(result.page.empty());
+}
+
+// Only successes are kept, and a kept one stands only for a run that
+// accepts its status.
+TEST_F(ExternalCheckerTest, TheCacheKeepsSuccessesForTheRunsThatAcceptThem) {
+  ExternalAnswerCache cache;
+  options.accepted = Statuses("200..299,404");
+  std::vector<ExternalRequest> requests = {{Url("/status/404"), false},
+                                           {Url("/status/204"), false}};
+  std::vector<ExternalResult> results = CheckExternalUrls(requests, options, &cache);
+  EXPECT_TRUE(results[0].ok);
+  EXPECT_EQ(cache.size(), 1u);
+  options.accepted = Statuses("200");
+  results = CheckExternalUrls(requests, options, &cache);
+  EXPECT_FALSE(results[1].fromCache);
+  EXPECT_FALSE(results[1].ok);
+  EXPECT_EQ(servers.Requests("/status/204"), 2);
+}
+
+// The rule of a host, by its name: "named.test" is resolved to 127.0.0.1
+// by libcurl's resolve list, so the two names lead to one server.
+TEST_F(ExternalCheckerTest, AHostTableSetsTheLimitAndTheStatusesOfItsHosts) {
+  int port = servers.Port("http");
+  options.resolve = {"named.test:" + std::to_string(port) + ":127.0.0.1"};
+  options.maxPerHost = 4;
+  HostRule rule{"*.test", {}};
+  rule.settings.maxPerHost = 1;
+  rule.settings.accepted = Statuses("200..299,404");
+  options.hostRules = {rule};
+  std::string named = "http://named.test:" + std::to_string(port);
+  std::vector<ExternalRequest> requests;
+  for (int i = 0; i < 12; ++i)
+    requests.push_back({named + "/slow/50/named" + std::to_string(i), false});
+  requests.push_back({named + "/status/404", false});
+  std::int64_t mostInFlight = 0;
+  std::vector<ExternalResult> results =
+      CheckExternalUrls(requests, options, nullptr, [&](const ExternalProgress& progress) {
+        mostInFlight = std::max(mostInFlight, progress.inFlight);
+      });
+  for (std::size_t i = 0; i < 12; ++i)
+    EXPECT_TRUE(results[i].ok) << results[i].reason;
+  EXPECT_EQ(mostInFlight, 1);
+  EXPECT_TRUE(results[12].ok);
+  EXPECT_FALSE(CheckOne(Url("/status/404")).ok);  // 127.0.0.1 has the run's settings
+
+  // A host's limit above the run's is kept too.
+  options.maxPerHost = 1;
+  rule.settings.maxPerHost = 3;
+  options.hostRules = {rule};
+  requests.resize(12);
+  for (int i = 0; i < 12; ++i)
+    requests[i].url = named + "/slow/100/wide" + std::to_string(i);
+  mostInFlight = 0;
+  CheckExternalUrls(requests, options, nullptr, [&](const ExternalProgress& progress) {
+    mostInFlight = std::max(mostInFlight, progress.inFlight);
+  });
+  EXPECT_EQ(mostInFlight, 3);
+}
+
+// No connection reaches the machine itself or its networks, however the
+// URL names the address, and however a name resolves.
+TEST_F(ExternalCheckerTest, PrivateAddressesAreLeftUncheckedAfterResolution) {
+  std::string port = std::to_string(servers.Port("http"));
+  options.resolve = {"inside.test:" + port + ":127.0.0.1"};
+  const std::string urls[] = {
+      Url("/ok"),
+      "http://localhost:" + port + "/ok",
+      "http://inside.test:" + port + "/ok",
+      "http://[::1]:" + port + "/ok",
+      "http://[::ffff:127.0.0.1]:" + port + "/ok",
+      "http://[::ffff:7f00:1]:" + port + "/ok",
+  };
+  std::vector<ExternalRequest> requests;
+  for (const std::string& url : urls)
+    requests.push_back({url, false});
+
+  std::vector<ExternalResult> results = CheckExternalUrls(requests, options);
+  EXPECT_TRUE(results[0].ok) << results[0].reason;
+  EXPECT_TRUE(results[2].ok) << results[2].reason;  // the name resolves as told
+
+  options.excludePrivate = true;
+  int before = servers.Requests("/ok");
+  ExternalProgress last;
+  results = CheckExternalUrls(requests, options, nullptr,
+                              [&](const ExternalProgress& progress) { last = progress; });
+  for (std::size_t i = 0; i < std::size(urls); ++i) {
+    SCOPED_TRACE(urls[i]);
+    EXPECT_FALSE(results[i].ok);
+    EXPECT_TRUE(results[i].unchecked);
+    EXPECT_EQ(results[i].cause, Reason::kPrivateAddress);
+    EXPECT_EQ(results[i].reason, kReasonPrivateAddress);
+  }
+  EXPECT_EQ(servers.Requests("/ok"), before);  // nothing reached the server
+  EXPECT_EQ(last.done, static_cast<std::int64_t>(std::size(urls)));
+  EXPECT_EQ(last.failed, 0);
+}
+
 // Without libcurl nothing is asked, not even the cache, and no URL counts
 // as checked.
 TEST_F(ExternalCheckerTest, WithoutLibcurlEveryUrlIsBrokenAsNotChecked) {

@@ -208,6 +208,50 @@ class OutputTest(ExternalTestCase):
                          ("!", 429, "rate limited"))
         self.assertEqual(self.servers.requests("/retry-after/2/a"), 1)
 
+    def test_accepted_statuses_and_host_tables_make_links_ok(self):
+        u = self.servers.url
+        port = self.servers.ports["http"]
+        # The server answers each Retry-After URL once with 429: one for each run.
+        page = '<a href="%s"><a href="%s"><a href="%s"><a href="%s">' % (
+            u("/status/418"), u("/retry-after/3600/%s"), u("/status/404"),
+            "http://localhost:%d/status/404" % port)
+        self.write("index.html", page.replace("%s", "a"))
+        before = self.run_check("--show-all", "--max-retry-wait", "1", "index.html")
+        self.assertEqual(before.stdout.decode().splitlines()[:4], [
+            "! index.html (1): " + u("/status/418") + "  — 418 I'm a teapot",
+            "! index.html (1): " + u("/retry-after/3600/a") + "  — rate limited",
+            "! index.html (1): " + u("/status/404") + "  — 404 Not Found",
+            "! index.html (1): http://localhost:%d/status/404  — 404 Not Found" % port,
+        ])
+        self.write("index.html", page.replace("%s", "b"))
+        self.write("checks.toml", '[hosts."LOCALHOST"]\naccept = "200..299,404"\n')
+        after = self.run_check("--show-all", "--max-retry-wait", "1", "--accept",
+                               "200..299,418,429", "--config", "checks.toml", "index.html")
+        self.assertEqual(after.returncode, 1, after.stderr)
+        self.assertEqual(after.stdout.decode().splitlines()[:4], [
+            "* index.html (1): " + u("/status/418"),
+            "* index.html (1): " + u("/retry-after/3600/b"),
+            "! index.html (1): " + u("/status/404") + "  — 404 Not Found",
+            "* index.html (1): http://localhost:%d/status/404" % port,
+        ])
+        config = subprocess.run([PROGRAM, "--config", "checks.toml", "--print-config"],
+                                cwd=self.root, stdout=subprocess.PIPE, check=True)
+        self.assertIn('[hosts."localhost"]  # checks.toml:1\naccept = "200..299,404"\n',
+                      config.stdout.decode())
+
+    def test_private_addresses_are_left_unchecked(self):
+        port = self.servers.ports["http"]
+        urls = [self.servers.url("/ok"), "http://localhost:%d/ok" % port,
+                "http://0x7f.1:%d/ok" % port, "http://[::ffff:127.0.0.1]:%d/ok" % port]
+        self.write("index.html", "".join('<a href="%s">' % url for url in urls))
+        result = self.run_check("--exclude-private", "--format", "json", "--show-all",
+                                "index.html")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        verdicts = [json.loads(line) for line in result.stdout.splitlines()[:-1]]
+        self.assertEqual([(v["marker"], v["reason"]) for v in verdicts],
+                         [(":", "not checked: a loopback, private or link-local address")] * 4)
+        self.assertEqual(self.servers.requests("/ok"), 0)
+
     def test_headers_reach_the_server_and_nothing_else(self):
         self.write("index.html", '<a href="%s"><a href="%s">' % (
             self.servers.url("/ok"), self.servers.url("/status/500")))
@@ -455,6 +499,8 @@ class OptionsTest(ExternalTestCase):
              "--header-host belongs to --header: add --header 'NAME: VALUE'"),
             (["--header", "X-Token: " + SECRET, "--header-host", "a("],
              "--header-host: 'a(' is not a pattern: missing ): a("),
+            (["--accept", "200..299,4xx"], "--accept: '4xx' is no status code (100 to 999) nor "
+                                           "range of them (FROM..TO, e.g. 200..299)"),
         ]
         for args, message in cases:
             result = self.run_check(*(args + ["index.html"]))
@@ -463,7 +509,10 @@ class OptionsTest(ExternalTestCase):
             self.assertNotIn(b"s3cr3t", result.stderr)
         for args, message in [
                 (["--external"], "--external belongs to web mode: add --web"),
-                (["--web", "--cache", "c"], "--cache belongs to --external: add --external")]:
+                (["--web", "--cache", "c"], "--cache belongs to --external: add --external"),
+                (["--web", "--accept", "403"], "--accept belongs to --external: add --external"),
+                (["--web", "--exclude-private"],
+                 "--exclude-private belongs to --external: add --external")]:
             result = subprocess.run([PROGRAM] + args + ["index.html"], cwd=self.root,
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
             self.assertEqual(result.returncode, 2, args)

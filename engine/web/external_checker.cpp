@@ -1,7 +1,11 @@
 #include "engine/web/external_checker.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <new>
@@ -12,6 +16,7 @@
 
 #include "engine/web/curl_library.h"
 #include "engine/web/external_cache.h"
+#include "engine/web/private_address.h"
 #include "platform/ascii_case.h"
 
 namespace zarvinek::web {
@@ -250,10 +255,10 @@ enum class Sharing {
 };
 
 // "scheme://host:port" of an http or https URL, the unit of the per-host
-// limit; false with `cause` and `reason` set for a URL that cannot be
-// asked.
-bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host, Reason& cause,
-            std::string& reason) {
+// limit, and the name of its host (lower case); false with `cause` and
+// `reason` set for a URL that cannot be asked.
+bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host,
+            std::string& hostName, Reason& cause, std::string& reason) {
   std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl.url(), curl.url_cleanup);
   if (!parsed)
     throw std::bad_alloc();
@@ -271,8 +276,9 @@ bool HostOf(const CurlLibrary& curl, const std::string& url, std::string& host, 
                curl.url_get(parsed.get(), CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK;
   if (whole) {
     std::string schemeText = LoweredAscii(scheme);
+    hostName = LoweredAscii(name);
     if (schemeText == "http" || schemeText == "https")
-      host = schemeText + "://" + LoweredAscii(name) + ":" + port;
+      host = schemeText + "://" + hostName + ":" + port;
     else
       reason = "not an http or https URL";
     cause = Reason::kUnsupportedScheme;
@@ -331,6 +337,9 @@ struct Job {
 struct Host {
   std::deque<std::size_t> waiting;  // jobs
   int active = 0;
+  // The run's settings, or those of the host's rule.
+  int maxPerHost = 0;
+  const StatusSet* accepted = nullptr;
   Clock::time_point notBefore{};  // a Retry-After holds back the whole host
   bool listed = false;            // in the ready list
   // Plain http is asked in HTTP/1.1 (HTTP/2 is offered over TLS only), so
@@ -362,8 +371,41 @@ struct Transfer {
   // redirects: the checker does, and takes the headers along only while
   // they stay with the hosts they are for.
   bool withHeaders = false;
+  // A connection was not opened, since it would have gone to a private
+  // address.
+  bool privateAddress = false;
   char error[CURL_ERROR_SIZE] = {};
 };
+
+// The address of a connection about to be opened is private: libcurl's
+// open-socket callback, called after the name is resolved, for each
+// address tried, and also for the connections of redirects.
+bool IsPrivateSocketAddress(const curl_sockaddr& address) {
+  if (address.family == AF_INET && address.addrlen >= sizeof(sockaddr_in)) {
+    sockaddr_in ipv4;
+    std::memcpy(&ipv4, &address.addr, sizeof ipv4);
+    std::uint8_t bytes[4];
+    std::memcpy(bytes, &ipv4.sin_addr, sizeof bytes);
+    return IsPrivateIpv4(bytes);
+  }
+  if (address.family == AF_INET6 && address.addrlen >= sizeof(sockaddr_in6)) {
+    sockaddr_in6 ipv6;
+    std::memcpy(&ipv6, &address.addr, sizeof ipv6);
+    std::uint8_t bytes[16];
+    std::memcpy(bytes, &ipv6.sin6_addr, sizeof bytes);
+    return IsPrivateIpv6(bytes);
+  }
+  return true;  // no address of the internet: a Unix socket, or what is not known
+}
+
+curl_socket_t OpenPublicSocket(void* user, curlsocktype purpose, curl_sockaddr* address) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (purpose == CURLSOCKTYPE_IPCXN && IsPrivateSocketAddress(*address)) {
+    transfer.privateAddress = true;
+    return CURL_SOCKET_BAD;  // libcurl tries the next address, if any
+  }
+  return socket(address->family, address->socktype, address->protocol);
+}
 
 // Keeps the body up to the limit; at the limit, ends the transfer (libcurl
 // then reports a write error, which `cut` tells from a real one).
@@ -393,16 +435,18 @@ class Checker final {
     if (multi_ == nullptr)
       throw std::bad_alloc();
     curl_.multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, long(options.maxConnections));
-    curl_.multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, long(options.maxPerHost));
+    int mostPerHost = options.maxPerHost;
+    for (const HostRule& rule : options.hostRules)
+      mostPerHost = std::max(mostPerHost, rule.settings.maxPerHost.value_or(0));
+    // Each host's own limit is kept by the checker; libcurl's is the highest.
+    curl_.multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, long(mostPerHost));
     // Open connections are kept for the next request to the same host.
     curl_.multi_setopt(multi_, CURLMOPT_MAXCONNECTS, long(options.maxConnections));
     curl_.multi_setopt(multi_, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
-    for (const std::string& header : options.headers) {
-      curl_slist* longer = curl_.slist_append(headers_, header.c_str());
-      if (longer == nullptr)
-        throw std::bad_alloc();
-      headers_ = longer;
-    }
+    for (const std::string& header : options.headers)
+      Append(headers_, header);
+    for (const std::string& entry : options.resolve)
+      Append(resolve_, entry);
   }
   ~Checker() {
     for (auto& [easy, transfer] : inFlight_)
@@ -410,6 +454,7 @@ class Checker final {
     inFlight_.clear();
     curl_.multi_cleanup(multi_);
     curl_.slist_free_all(headers_);
+    curl_.slist_free_all(resolve_);
   }
   Checker(const Checker&) = delete;
   Checker& operator=(const Checker&) = delete;
@@ -417,7 +462,17 @@ class Checker final {
   std::vector<ExternalResult> Run(std::span<const ExternalRequest> requests);
 
  private:
+  void Append(curl_slist*& list, const std::string& text) {
+    curl_slist* longer = curl_.slist_append(list, text.c_str());
+    if (longer == nullptr)
+      throw std::bad_alloc();
+    list = longer;
+  }
   std::size_t AddJob(const ExternalRequest& request, std::size_t index);
+  std::size_t HostIndex(const std::string& host, const std::string& name);
+  bool FromCache(Job& job, std::int64_t now);
+  void EndWith(Job& job, int status, std::string finalUrl, Transfer& transfer, Reason cause,
+               std::string reason);
   bool IsFull(const Host& host, Clock::time_point now) const;
   void MakeReady(std::size_t host);
   void StopHere();
@@ -429,6 +484,7 @@ class Checker final {
   bool FollowRedirect(Job& job, std::size_t index, int status, const char* location);
   void Succeed(Job& job, int status, std::string finalUrl, Transfer& transfer);
   void Fail(Job& job, int status, std::string finalUrl, Reason cause, std::string reason);
+  void LeaveUnchecked(Job& job, std::string finalUrl);
   void RetryAt(std::size_t job, Clock::time_point when);
   void WakeTimers();
   long PollMs() const;
@@ -448,6 +504,7 @@ class Checker final {
   const ExternalPageCallback& pageReader_;
   CURLM* multi_ = nullptr;
   curl_slist* headers_ = nullptr;
+  curl_slist* resolve_ = nullptr;
 
   std::vector<Job> jobs_;
   std::unordered_map<std::string, std::size_t> jobByUrl_;
@@ -485,32 +542,17 @@ std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> reques
   for (std::size_t index = 0; index < jobs_.size(); ++index) {
     Job& job = jobs_[index];
     job.useGet = job.wantPage;
-    if (cache_ != nullptr && !job.wantPage) {
-      auto seconds = options_.cacheMaxAge.count();
-      if (const ExternalAnswerCache::Answer* answer = cache_->Find(job.url, now, seconds)) {
-        job.result.ok = true;
-        job.result.status = answer->status;
-        job.result.finalUrl = answer->finalUrl;
-        job.result.fromCache = true;
-        job.result.checkedAt = answer->checkedAt;
-        job.finished = true;
-        ++figures_.done;
-        continue;
-      }
-    }
-    std::string hostName;
+    std::string host;
+    std::string name;
     std::string reason;
     Reason cause = Reason::kNone;
-    if (!HostOf(curl_, job.url, hostName, cause, reason)) {
+    if (!HostOf(curl_, job.url, host, name, cause, reason)) {
       Fail(job, 0, job.url, cause, reason);
       continue;
     }
-    auto [found, added] = hostByName_.try_emplace(hostName, hosts_.size());
-    if (added) {
-      hosts_.emplace_back().sharing =
-          hostName.starts_with("https:") ? Sharing::kUnknown : Sharing::kNone;
-    }
-    job.host = found->second;
+    job.host = HostIndex(host, name);
+    if (FromCache(job, now))
+      continue;
     hosts_[job.host].waiting.push_back(index);
     MakeReady(job.host);
   }
@@ -547,8 +589,43 @@ std::vector<ExternalResult> Checker::Run(std::span<const ExternalRequest> reques
   return results;
 }
 
+std::size_t Checker::HostIndex(const std::string& host, const std::string& name) {
+  auto [found, added] = hostByName_.try_emplace(host, hosts_.size());
+  if (added) {
+    Host& made = hosts_.emplace_back();
+    made.sharing = host.starts_with("https:") ? Sharing::kUnknown : Sharing::kNone;
+    const HostRule* rule = RuleOfHost(options_.hostRules, name);
+    made.maxPerHost = options_.maxPerHost;
+    made.accepted = &options_.accepted;
+    if (rule != nullptr && rule->settings.maxPerHost)
+      made.maxPerHost = *rule->settings.maxPerHost;
+    if (rule != nullptr && rule->settings.accepted)
+      made.accepted = &*rule->settings.accepted;
+  }
+  return found->second;
+}
+
+// A cached answer stands for a request that does not want the page while
+// its status is one that the host's settings accept.
+bool Checker::FromCache(Job& job, std::int64_t now) {
+  if (cache_ == nullptr || job.wantPage)
+    return false;
+  const ExternalAnswerCache::Answer* answer =
+      cache_->Find(job.url, now, options_.cacheMaxAge.count());
+  if (answer == nullptr || !hosts_[job.host].accepted->Contains(answer->status))
+    return false;
+  job.result.ok = true;
+  job.result.status = answer->status;
+  job.result.finalUrl = answer->finalUrl;
+  job.result.fromCache = true;
+  job.result.checkedAt = answer->checkedAt;
+  job.finished = true;
+  ++figures_.done;
+  return true;
+}
+
 bool Checker::IsFull(const Host& host, Clock::time_point now) const {
-  if (host.active >= options_.maxPerHost)
+  if (host.active >= host.maxPerHost)
     return true;
   return host.sharing == Sharing::kUnknown && host.active > 0 && now < host.learnBy;
 }
@@ -629,6 +706,12 @@ void Checker::Start(std::size_t index) {
     Set(curl_, easy, CURLOPT_PIPEWAIT, 1L);
   if (!options_.caFile.empty())
     Set(curl_, easy, CURLOPT_CAINFO, options_.caFile);
+  if (resolve_ != nullptr)
+    curl_.easy_setopt(easy, CURLOPT_RESOLVE, resolve_);
+  if (options_.excludePrivate) {
+    curl_.easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, OpenPublicSocket);
+    curl_.easy_setopt(easy, CURLOPT_OPENSOCKETDATA, transfer.get());
+  }
   if (job.useGet) {
     Set(curl_, easy, CURLOPT_HTTPGET, 1L);
     Set(curl_, easy, CURLOPT_ACCEPT_ENCODING, std::string());  // every encoding libcurl decodes
@@ -682,6 +765,10 @@ void Checker::Finish(CURL* easy, CURLcode code) {
   Clock::time_point now = Clock::now();
   int httpStatus = static_cast<int>(status);
 
+  if (code == CURLE_COULDNT_CONNECT && transfer->privateAddress) {
+    LeaveUnchecked(job, std::move(finalUrl));
+    return;
+  }
   if (code != CURLE_OK) {
     std::string reason = TransportReason(curl_, code, osErrno, transfer->error, finalUrl, options_);
     if (FailsInPassing(code) && job.retries == 0) {
@@ -694,7 +781,8 @@ void Checker::Finish(CURL* easy, CURLcode code) {
     return;
   }
   if (httpStatus >= 200 && httpStatus <= 299) {
-    Succeed(job, httpStatus, std::move(finalUrl), *transfer);
+    EndWith(job, httpStatus, std::move(finalUrl), *transfer, Reason::kHttpStatus,
+            StatusReason(httpStatus));
     return;
   }
   if (location != nullptr && FollowRedirect(job, transfer->job, httpStatus, location))
@@ -706,10 +794,10 @@ void Checker::Finish(CURL* easy, CURLcode code) {
   }
   if ((httpStatus == 429 || httpStatus == 503) && retryAfter > 0) {
     if (!WaitForRetryAfter(host, transfer->job, retryAfter, now)) {
-      Fail(job, httpStatus, std::move(finalUrl), StatusCause(httpStatus),
-           httpStatus == 429
-               ? std::string(kReasonRateLimited)
-               : StatusReason(httpStatus) + " (Retry-After " + std::to_string(retryAfter) + " s)");
+      EndWith(job, httpStatus, std::move(finalUrl), *transfer, StatusCause(httpStatus),
+              httpStatus == 429 ? std::string(kReasonRateLimited)
+                                : StatusReason(httpStatus) + " (Retry-After " +
+                                      std::to_string(retryAfter) + " s)");
     }
     return;
   }
@@ -718,7 +806,18 @@ void Checker::Finish(CURL* easy, CURLcode code) {
     RetryAt(transfer->job, now + options_.retryBackoff);
     return;
   }
-  Fail(job, httpStatus, std::move(finalUrl), StatusCause(httpStatus), StatusReason(httpStatus));
+  EndWith(job, httpStatus, std::move(finalUrl), *transfer, StatusCause(httpStatus),
+          StatusReason(httpStatus));
+}
+
+// The last answer of a job: ok when the host's settings accept its status,
+// and broken with `cause` and `reason` otherwise.
+void Checker::EndWith(Job& job, int status, std::string finalUrl, Transfer& transfer, Reason cause,
+                      std::string reason) {
+  if (hosts_[job.host].accepted->Contains(status))
+    Succeed(job, status, std::move(finalUrl), transfer);
+  else
+    Fail(job, status, std::move(finalUrl), cause, std::move(reason));
 }
 
 // Holds the host back until `seconds` from `now` and asks the job again
@@ -792,7 +891,10 @@ void Checker::Succeed(Job& job, int status, std::string finalUrl, Transfer& tran
   job.result.checkedAt = UnixNow();
   job.result.contentType = std::move(transfer.contentType);
   job.finished = true;
-  if (job.wantPage) {
+  bool success = status >= 200 && status <= 299;
+  // The body of another status accepted (a 403 page, a 429 page) is no
+  // page of the URL: its fragments are not looked for in it.
+  if (job.wantPage && success) {
     job.result.page = std::move(transfer.body);
     job.result.pageCut = transfer.cut;
     if (pageReader_) {
@@ -800,7 +902,9 @@ void Checker::Succeed(Job& job, int status, std::string finalUrl, Transfer& tran
       std::string().swap(job.result.page);
     }
   }
-  if (cache_ != nullptr)
+  // Only a success is kept: another status accepted tells nothing that a
+  // run with other settings could take.
+  if (cache_ != nullptr && success)
     cache_->Store(job.url, {job.result.checkedAt, status, job.result.finalUrl});
   ++figures_.done;
 }
@@ -815,6 +919,18 @@ void Checker::Fail(Job& job, int status, std::string finalUrl, Reason cause, std
   job.finished = true;
   ++figures_.done;
   ++figures_.failed;
+}
+
+void Checker::LeaveUnchecked(Job& job, std::string finalUrl) {
+  job.result.ok = false;
+  job.result.unchecked = true;
+  job.result.cause = Reason::kPrivateAddress;
+  job.result.status = 0;
+  job.result.finalUrl = std::move(finalUrl);
+  job.result.reason = kReasonPrivateAddress;
+  job.result.checkedAt = UnixNow();
+  job.finished = true;
+  ++figures_.done;
 }
 
 void Checker::RetryAt(std::size_t job, Clock::time_point when) {

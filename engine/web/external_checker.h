@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "engine/reason.h"
+#include "engine/web/host_settings.h"
+#include "engine/web/status_set.h"
 
 namespace zarvinek::web {
 
@@ -33,6 +35,11 @@ inline constexpr std::string_view kReasonNoCurl = "not checked: libcurl could no
 
 /// The reason of a URL whose check was stopped before it had an answer.
 inline constexpr std::string_view kReasonInterrupted = "not checked: interrupted";
+
+/// The reason of a URL left unchecked because its host is or resolves to
+/// a loopback, private or link-local address (`excludePrivate`).
+inline constexpr std::string_view kReasonPrivateAddress =
+    "not checked: a loopback, private or link-local address";
 
 /// The reason of a URL whose server asked for more waiting (429 with
 /// Retry-After) than the check gives it.
@@ -55,8 +62,12 @@ struct ExternalRequest {
 
 /// What the check of one URL found.
 struct ExternalResult {
-  /// A final status of 2xx, after any redirects.
+  /// The status of the last answer, after any redirects, is one that the
+  /// check accepts (2xx unless told otherwise).
   bool ok = false;
+  /// Not asked, and neither ok nor broken: the URL leads to an address
+  /// that the check may not reach. `cause` and `reason` say why.
+  bool unchecked = false;
   /// The status of the last answer; 0 when no answer came.
   int status = 0;
   /// Where the redirects, if any, ended (or broke off); the URL itself when
@@ -70,7 +81,8 @@ struct ExternalResult {
   bool fromCache = false;
   /// When the answer came, in seconds since 1970 (UTC).
   std::int64_t checkedAt = 0;
-  /// With `wantPage`, the body of a 2xx answer (decoded from any
+  /// With `wantPage`, the body of a 2xx answer (none of an accepted
+  /// answer of another status) (decoded from any
   /// Content-Encoding), at most `ExternalCheckOptions::pageLimit` bytes.
   std::string page;
   /// The body was longer than that, and only its beginning is in `page`.
@@ -89,6 +101,26 @@ struct ExternalCheckOptions {
   /// libcurl's limit of connections to one host. Over HTTP/2 these share
   /// one connection where the server offers it.
   int maxPerHost = 4;
+  /// The statuses of a last answer that make a URL ok. A redirect is
+  /// followed whatever this holds, and the retries of failures in passing
+  /// (5xx, 429, a HEAD refused) are made first: what counts is the answer
+  /// that the check ends with, and a 429 whose Retry-After goes beyond
+  /// `maxRetryWait` is ok when this holds 429.
+  StatusSet accepted;
+  /// `maxPerHost` and `accepted` for the hosts that a rule matches, by the
+  /// name of the host (RuleOfHost).
+  std::vector<HostRule> hostRules;
+  /// No connection is opened to a loopback, private or link-local address
+  /// (IPv4 or IPv6, an IPv4 address mapped into IPv6 among them), whether
+  /// the URL names it or its host name resolves to it: the URL is then
+  /// `unchecked` with kReasonPrivateAddress, also when a redirect leads
+  /// there. Judged on each connection as it is opened, after resolution,
+  /// so that no name can lead the check into the network it runs in.
+  bool excludePrivate = false;
+  /// Names resolved to these addresses rather than by the system, as
+  /// libcurl's resolve list takes them ("HOST:PORT:ADDRESS"). For tests,
+  /// which resolve no name but localhost.
+  std::vector<std::string> resolve;
   /// For a whole request, from connecting to the last byte read.
   std::chrono::milliseconds timeout{20'000};
   std::string userAgent = "zarvinek-check";
