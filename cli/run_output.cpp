@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "cli/language.h"
-#include "cli/run_reports.h"
 #include "cli/terminal_text.h"
 #include "engine/option_boxes.h"
 #include "engine/web/url_passwords.h"
@@ -11,8 +10,6 @@
 
 namespace zarvinek {
 namespace {
-
-constexpr std::string_view kProgram = "zarvinek-check: ";
 
 void WriteOrphansAsText(std::ostream& out, std::string_view directory,
                         const std::vector<std::string>& orphans) {
@@ -191,8 +188,11 @@ int RunOutput::StopAtOutput(const DocumentIsAnOutput& refused) {
     shown += Translated(kUnchanged);
   }
   Message(english, false, shown);
-  // A report ends well-formed, with the counters so far; the message is
-  // one of its notifications.
+  // A report on standard output ends well-formed, with the counters so
+  // far, and the message is one of its notifications; the report files are
+  // left as they were, as the result file is.
+  if (reports_ != nullptr)
+    reports_->Discard();
   if (report_ != nullptr)
     report_->Finish(refused.tally, nullptr);
   out_.flush();
@@ -207,6 +207,8 @@ int RunOutput::StopForTooManyOpenFiles(const TooManyOpenFiles& lack) {
   if (resultFile_ != nullptr)
     message += "; the result file was not changed";
   Message(message);
+  if (reports_ != nullptr)
+    reports_->Discard();
   if (report_ != nullptr)
     report_->Finish(tallySoFar_, nullptr);
   out_.flush();
@@ -245,6 +247,41 @@ void RunOutput::Finish(const CheckTally& tally, const std::vector<std::string>* 
     WriteOrphansAsText(out_, *commandLine_.orphansDirectory, *orphans);
   if (!statistics.empty())
     out_ << '\n' << statistics << '\n';
+}
+
+bool RunOutput::CloseReportFiles() {
+  std::string error;
+  if (reports_ == nullptr || reports_->Close(error))
+    return true;
+  PrintMessage(out_, err_, error);
+  return false;
+}
+
+int StatusOfRun(RunOutput& output, const CheckTally& tally, Count documentsNotOpened,
+                std::string_view nothingChecked) {
+  if (tally.documentsProcessed == 0) {
+    output.Message(nothingChecked);
+    return kExitTrouble;
+  }
+  return tally.brokenCount > 0 || documentsNotOpened > 0 ? kExitProblems : kExitClean;
+}
+
+int EndRun(RunOutput& output, int status, const CheckTally& tally,
+           const std::vector<std::string>* orphans, std::string_view statistics,
+           TextWriter* resultFile, std::ostream& out, std::ostream& err) {
+  output.Finish(tally, orphans, statistics);
+  if (resultFile != nullptr && !resultFile->Close()) {
+    PrintMessage(out, err, WriterError(*resultFile));
+    status = kExitTrouble;
+  }
+  if (!output.CloseReportFiles())
+    status = kExitTrouble;
+  if (!out.flush()) {
+    err << kProgram << Translated("the result lines could not be written to standard output")
+        << '\n';
+    status = kExitTrouble;
+  }
+  return status;
 }
 
 }  // namespace zarvinek
