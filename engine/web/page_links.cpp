@@ -34,6 +34,7 @@ void PageLinks::Clear() {
   names_.clear();
   lastNames_ = 0;
   hasBase_ = false;
+  columns_.Reset({});
 }
 
 void PageLinks::ShrinkToFit() {
@@ -60,18 +61,22 @@ void PageLinks::OnStartTag(const StartTag& tag) {
       case AttributeRole::kLink:
         if (attribute.name == "xlink:href" && HasHref(tag))
           break;
-        Add(tag.name, attribute.name, attribute.value, attribute.line, false);
+        Add(tag.name, attribute.name, attribute.value, PlaceOf(tag, attribute), false);
         break;
       case AttributeRole::kFollowedLink:
         if (attribute.name == "xlink:href" && HasHref(tag))
           break;
-        Add(tag.name, attribute.name, attribute.value, attribute.line, true);
+        Add(tag.name, attribute.name, attribute.value, PlaceOf(tag, attribute), true);
         break;
-      case AttributeRole::kSrcset:
+      case AttributeRole::kSrcset: {
         SplitSrcset(attribute.value, candidates_);
+        // Each candidate is placed at the whole value: the decoded value
+        // does not tell where in the text as written each one lies.
+        const Place place = candidates_.empty() ? Place{} : PlaceOf(tag, attribute);
         for (std::string_view url : candidates_)
-          Add(tag.name, attribute.name, url, attribute.line, false);
+          Add(tag.name, attribute.name, url, place, false);
         break;
+      }
       case AttributeRole::kBase:
         if (!hasBase_ && attribute.value.size() <= kLongestLink) {
           hasBase_ = true;
@@ -81,7 +86,7 @@ void PageLinks::OnStartTag(const StartTag& tag) {
       case AttributeRole::kRefresh:
         if (IsRefresh(tag)) {
           if (std::optional<std::string_view> url = RefreshUrl(attribute.value))
-            Add(tag.name, attribute.name, *url, attribute.line, false);
+            Add(tag.name, attribute.name, *url, PlaceOf(tag, attribute), false);
         }
         break;
     }
@@ -103,8 +108,21 @@ std::uint32_t PageLinks::NamesOf(std::string_view element, std::string_view attr
   return lastNames_ = std::uint32_t(names_.size() - 1);
 }
 
+PageLinks::Place PageLinks::PlaceOf(const StartTag& tag, const TagAttribute& attribute) {
+  if (tag.document.empty())
+    return {attribute.line, 0, 0};  // a tag made by hand, of no document
+  if (columns_.document() != tag.document.data())
+    columns_.Reset(tag.document);
+  Place place{attribute.line, columns_.ColumnAt(attribute.valueBegin), 0};
+  std::string_view written =
+      tag.document.substr(attribute.valueBegin, attribute.valueEnd - attribute.valueBegin);
+  if (written.find_first_of("\r\n") == std::string_view::npos)
+    place.endColumn = columns_.ColumnAt(attribute.valueEnd);
+  return place;
+}
+
 void PageLinks::Add(std::string_view element, std::string_view attribute, std::string_view value,
-                    WebLine line, bool followed) {
+                    const Place& place, bool followed) {
   Link link;
   link.names = NamesOf(element, attribute);
   link.tooLong = value.size() > kLongestLink;
@@ -113,7 +131,9 @@ void PageLinks::Add(std::string_view element, std::string_view attribute, std::s
   link.value = arena_.size();
   link.valueSize = value.size();
   arena_ += value;
-  link.line = line;
+  link.line = place.line;
+  link.column = place.column;
+  link.endColumn = place.endColumn;
   link.followed = followed;
   links_.push_back(link);
 }

@@ -388,8 +388,9 @@ class WebRun {
     }
     switch (target_.kind) {
       case LinkKind::kExternal:
-        if (host_.TakeExternalLink({document.path, document.depth, link.line, value, target_.text,
-                                    target_.fragment, target_.hasFragment}))
+        if (host_.TakeExternalLink({document.path, document.depth, link.line, link.column,
+                                    link.endColumn, value, target_.text, target_.fragment,
+                                    target_.hasFragment}))
           return;
         return Report(VerdictMarker::kUnchecked, document, link, value, target_.text,
                       Reason::kExternal);
@@ -601,6 +602,8 @@ class WebRun {
               std::string_view value, std::string_view target, Reason reason,
               std::string_view detail = {}) {
     LinkVerdict verdict{marker, false, document.path, document.depth, link.line, value, target};
+    verdict.column = link.column;
+    verdict.endColumn = link.endColumn;
     verdict.reason = reason;
     verdict.reasonDetail = detail;
     ReportWebVerdict(options_, verdict, result_.tally, host_, line_);

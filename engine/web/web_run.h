@@ -16,6 +16,7 @@
 #include "engine/web/html_tokenizer.h"
 #include "engine/web/link_target.h"
 #include "engine/web/pattern_set.h"
+#include "engine/web/text_columns.h"
 #include "platform/file_system.h"
 
 namespace zarvinek::web {
@@ -82,6 +83,8 @@ struct ExternalLinkFound {
   std::string_view document;
   Depth depth;
   WebLine line;
+  WebColumn column;  // as LinkVerdict has them
+  WebColumn endColumn;
   /// As written, character references decoded.
   std::string_view value;
   /// The URL without its fragment (LinkTarget::text).
