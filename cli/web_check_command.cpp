@@ -61,6 +61,7 @@ web::WebCheckOptions OptionsOf(const CommandLine& commandLine) {
   options.showDepth = Has(commandLine, kBoxShowDepth);
   options.listProcessedFiles = Has(commandLine, kBoxProcessedFiles);
   options.dump = commandLine.dump;
+  options.columns = commandLine.format != ReportFormat::kText;  // only the reports show them
   options.checkFragments = !commandLine.noFragments;
   options.excludeLinks = commandLine.excludeLinks;
   options.excludePaths = commandLine.excludePaths;

@@ -23,6 +23,7 @@ std::ostream& operator<<(std::ostream& out, const Placed& placed) {
 
 std::vector<Placed> PlacesOf(std::string_view page) {
   PageLinks links;
+  links.PlaceColumns(true);
   TokenizeHtml(page, links);
   std::vector<Placed> placed;
   for (const PageLinks::Link& link : links.links())
@@ -33,6 +34,9 @@ std::vector<Placed> PlacesOf(std::string_view page) {
 // Each link is placed at its value as written: the column of its first
 // character and the one just after its last, in UTF-16 units of the line.
 TEST(PageLinksTest, EachLinkHasTheColumnsOfItsValueAsWritten) {
+  PageLinks unplaced;  // unless asked, no columns
+  TokenizeHtml("<a href=x>", unplaced);
+  EXPECT_EQ(unplaced.links().at(0).column, 0u);
   EXPECT_EQ(PlacesOf("<a href=\"a.html\">\n  <img src=b.png>"),
             (std::vector<Placed>{{"a.html", 1, 10, 16}, {"b.png", 2, 12, 17}}));
   // Character references are as long as they are written.

@@ -1,5 +1,6 @@
 #include "engine/web/page_links.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/web/link_attributes.h"
@@ -109,15 +110,23 @@ std::uint32_t PageLinks::NamesOf(std::string_view element, std::string_view attr
 }
 
 PageLinks::Place PageLinks::PlaceOf(const StartTag& tag, const TagAttribute& attribute) {
-  if (tag.document.empty())
-    return {attribute.line, 0, 0};  // a tag made by hand, of no document
+  if (!placeColumns_ || tag.document.empty())
+    return {attribute.line, 0, 0};  // not asked for, or a tag made by hand, of no document
   if (columns_.document() != tag.document.data())
     columns_.Reset(tag.document);
   Place place{attribute.line, columns_.ColumnAt(attribute.valueBegin), 0};
   std::string_view written =
       tag.document.substr(attribute.valueBegin, attribute.valueEnd - attribute.valueBegin);
-  if (written.find_first_of("\r\n") == std::string_view::npos)
+  unsigned char bytes = 0;  // a value of ASCII alone, the most common, ends a byte a column on
+  for (char c : written)
+    bytes |= static_cast<unsigned char>(c);
+  if (bytes < 0x80 && written.find('\n') == std::string_view::npos &&
+      written.find('\r') == std::string_view::npos) {
+    place.endColumn = static_cast<WebColumn>(
+        std::min<std::uint64_t>(std::uint64_t(place.column) + written.size(), WebColumn(-1)));
+  } else if (written.find_first_of("\r\n") == std::string_view::npos) {
     place.endColumn = columns_.ColumnAt(attribute.valueEnd);
+  }
   return place;
 }
 

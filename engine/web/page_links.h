@@ -47,6 +47,10 @@ class PageLinks final : public StartTagSink {
 
   void Clear();
 
+  /// While on, each link gets its columns; off (the default), they stay 0,
+  /// and the count they cost is spared.
+  void PlaceColumns(bool on) { placeColumns_ = on; }
+
   /// While set, the anchors of each start tag are added to `anchors`.
   void CollectAnchors(PageAnchors* anchors) { anchors_ = anchors; }
 
@@ -96,6 +100,7 @@ class PageLinks final : public StartTagSink {
   bool hasBase_ = false;
   PageAnchors* anchors_ = nullptr;
   ColumnCounter columns_;  // over the document being tokenized
+  bool placeColumns_ = false;
 };
 
 }  // namespace zarvinek::web

@@ -34,7 +34,8 @@ class ColumnCounter final {
 
  private:
   std::string_view document_;
-  std::size_t countedTo_ = 0;  // the offset of `column_`
+  bool carriageReturns_ = false;  // the document holds a CR: a line may end at one
+  std::size_t countedTo_ = 0;     // the offset of `column_`
   std::uint64_t column_ = 1;
 };
 

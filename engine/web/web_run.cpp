@@ -187,6 +187,7 @@ class WebRun {
     options.excludePaths = options_.excludePaths;
     options.root = root_;
     options.testTargets = !options_.dump || options_.followLinks;
+    options.columns = options_.columns;
     return options;
   }
 
@@ -314,6 +315,7 @@ class WebRun {
       collector_.Clear();
       if (ChecksFragments() && document.identity)
         collector_.CollectAnchors(anchors_.Remember(*document.identity));
+      collector_.PlaceColumns(options_.columns);
       TokenizeHtml(PageText(pageBytes_.bytes(), decoded_), collector_);
       collector_.CollectAnchors(nullptr);
     }
@@ -511,6 +513,7 @@ class WebRun {
       }
       PageAnchors* collected = anchors_.Remember(identity);
       page->links.CollectAnchors(collected);
+      page->links.PlaceColumns(options_.columns);
       TokenizeHtml(PageText(pageBytes_.bytes(), decoded_), page->links);
       page->links.CollectAnchors(nullptr);
       page->links.ShrinkToFit();

@@ -60,6 +60,9 @@ struct WebCheckOptions {
   /// Only report every link found (OnLinkFound), check nothing. With
   /// `followLinks`, the pages that links lead to are read as well.
   bool dump = false;
+  /// The verdicts carry the columns of their links (LinkVerdict::column),
+  /// for the reports that show them; a run without them spares the count.
+  bool columns = false;
 };
 
 /// One link as a document holds it, for --dump. The views hold only for
