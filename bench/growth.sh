@@ -87,8 +87,8 @@ first_rss=""
 for pages in "$@"; do
   wall=$(median <"$work/walls-$pages")
   rss=$(median <"$work/rss-$pages")
-  documents=$(grep -a 'prozkoumaných souborů' "$work/out-$pages.txt" | grep -o '[0-9]*')
-  links=$(grep -a 'nalezených odkazů' "$work/out-$pages.txt" | grep -o '[0-9]*')
+  documents=$(grep -a -E 'prozkoumaných souborů|documents processed' "$work/out-$pages.txt" | grep -o '[0-9]*')
+  links=$(grep -a -E 'nalezených odkazů|links found' "$work/out-$pages.txt" | grep -o '[0-9]*')
   awk -v p="$pages" -v d="$documents" -v l="$links" -v w="$wall" -v r="$rss" \
     'BEGIN { printf "| %d | %d | %d | %.3f s | %.1f MiB |\n", p, d, l, w, r / 1024 }'
   [ -n "$first_rss" ] || first_rss=$rss

@@ -83,8 +83,8 @@ hyperfine --style none --warmup 2 --runs "$runs" -i --export-csv "$work/zarvinek
   "$zarvinek --follow --show-all --stats $index" >/dev/null 2>&1
 zarvinek_wall=$(awk -F, 'NR == 2 { printf "%.3f", $4 }' "$work/zarvinek.csv")
 zarvinek_rss=$rss
-documents=$(grep -a 'prozkoumaných souborů' "$work/zarvinek.out" | grep -o '[0-9]*' || true)
-links=$(grep -a 'nalezených odkazů' "$work/zarvinek.out" | grep -o '[0-9]*' || true)
+documents=$(grep -a -E 'prozkoumaných souborů|documents processed' "$work/zarvinek.out" | grep -o '[0-9]*' || true)
+links=$(grep -a -E 'nalezených odkazů|links found' "$work/zarvinek.out" | grep -o '[0-9]*' || true)
 
 {
   echo "Site: $site ($documents documents, $links links), from $(basename "$index"); $(nproc) cores."

@@ -49,8 +49,8 @@ for index in "$@"; do
       "$zarvinek $flags $index" >/dev/null 2>&1
     wall=$(awk -F, 'NR == 2 { printf "%.3f", $4 }' "$work/times.csv")
     cpu=$(awk -F, 'NR == 2 { printf "%.3f", $5 + $6 }' "$work/times.csv")
-    documents=$(grep -a 'prozkoumaných souborů' "$work/out.txt" | grep -o '[0-9]*')
-    links=$(grep -a 'nalezených odkazů' "$work/out.txt" | grep -o '[0-9]*')
+    documents=$(grep -a -E 'prozkoumaných souborů|documents processed' "$work/out.txt" | grep -o '[0-9]*')
+    links=$(grep -a -E 'nalezených odkazů|links found' "$work/out.txt" | grep -o '[0-9]*')
     ratio=
     if [ "$mode" = old ]; then
       oldWall=$wall

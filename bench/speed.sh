@@ -119,8 +119,8 @@ for line in sys.stdin.buffer:
       has_jobs=no
       "$checker" --help 2>&1 | grep -q -- '--jobs' && has_jobs=yes
       "$checker" $flags "$index" >"$lists/out.txt" 2>&1 || true
-      documents=$(grep -a 'prozkoumaných souborů' "$lists/out.txt" | grep -o '[0-9]*')
-      links=$(grep -a 'nalezených odkazů' "$lists/out.txt" | grep -o '[0-9]*')
+      documents=$(grep -a -E 'prozkoumaných souborů|documents processed' "$lists/out.txt" | grep -o '[0-9]*')
+      links=$(grep -a -E 'nalezených odkazů|links found' "$lists/out.txt" | grep -o '[0-9]*')
       one_jobs=
       [ "$has_jobs" = yes ] && one_jobs="--jobs 1"
       check="$checker $one_jobs $flags $index"

@@ -433,8 +433,11 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   const CheckTally& tally = result.tally;
   int status = tally.brokenCount > 0 || result.documentsNotOpened > 0 ? kExitProblems : kExitClean;
   if (tally.documentsProcessed == 0) {
-    host.output().Message(Translated(
-        "nothing was checked: no page (.html, .htm, .xhtml) below the directories given"));
+    host.output().Message(
+        result.startingDocumentsExcluded > 0
+            ? Translated("nothing was checked: --exclude-path matches every page given")
+            : Translated("nothing was checked: no page (.html, .htm, .xhtml) below the directories "
+                         "given"));
     status = kExitTrouble;
   }
   std::optional<std::vector<std::string>> orphans;

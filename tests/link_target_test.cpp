@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/memory_file_system.h"
+
 namespace zarvinek::web {
 namespace {
 
@@ -163,6 +165,63 @@ TEST(LinkTargetTest, RootSpelledTheOtherWayHoldsDotDotBackToo) {
             });
 }
 
+TEST(LinkTargetTest, AnEmptyNameAtTheWorkingDirectoryStaysInIt) {
+  ExpectAll(SiteRoot(), {
+                            {"a.html", ".//page.html", kLocal, "page.html"},
+                            {"a.html", ".//", kLocal, ""},
+                            {"a.html", ".///x/", kLocal, "x/"},
+                            {"sub/a.html", "..//x", kLocal, "x"},
+                            // The empty name is a name that '..' removes.
+                            {"a.html", ".//../x", kLocal, "x"},
+                            {"a.html", ".///../x", kLocal, "x"},
+                            {"sub/a.html", "x//y", kLocal, "sub/x//y"},
+                        });
+  ExpectAll(SiteRoot("."), {
+                               {"a/b.html", "/.//x", kLocal, "x"},
+                               {"a/b.html", "//x", kExternal, "//x"},
+                           });
+}
+
+TEST(LinkTargetTest, ADetourOutOfTheWorkingDirectoryIsLeftOut) {
+  SiteRoot root;
+  root.SetWorkingDirectory("/srv/site");
+  ExpectAll(root, {
+                      {"a.html", "../site/x.html", kLocal, "x.html"},
+                      {"a.html", "../site/", kLocal, ""},
+                      {"sub/a.html", "../../site/sub/x.html", kLocal, "sub/x.html"},
+                      {"a.html", "../../srv/other/x", kLocal, "../other/x"},
+                      {"a.html", "../../../../x", kLocal, "../../../../x"},
+                      // Other names, or the directory named as a file, stay.
+                      {"a.html", "../sites/x", kLocal, "../sites/x"},
+                      {"a.html", "../site", kLocal, "../site"},
+                  });
+}
+
+TEST(LinkTargetTest, TheRootIsFoundByTheIdentityOfItsDirectory) {
+  // The memory file system's working directory is its '/'.
+  MemoryFileSystem files;
+  files.AddFile("/site/sub/a.html", "");
+  files.AddSymbolicLink("/link", "site");
+  struct RootCase {
+    const char* root;
+    const char* document;
+    const char* link;
+    const char* text;
+  };
+  for (const RootCase& c : std::initializer_list<RootCase>{
+           {"../site", "site/sub/a.html", "../../x.html", "site/x.html"},
+           {"link", "site/sub/a.html", "../../../x.html", "site/x.html"},
+           {"/site", "site/sub/a.html", "/x.html", "/site/x.html"},
+           // A document outside the root climbs as before.
+           {"link", "other/a.html", "../../x.html", "../x.html"},
+       }) {
+    SiteRoot root(c.root);
+    root.FindByIdentity(files);
+    SCOPED_TRACE(std::string("root ") + c.root);
+    ExpectAll(root, {{c.document, c.link, kLocal, c.text}});
+  }
+}
+
 TEST(LinkTargetTest, RelativeDirectory) {
   struct Case {
     const char* from;
@@ -225,6 +284,10 @@ TEST(LinkTargetTest, DecodedSeparatorIsNoName) {
                             {"a.html", "a%2f..%2fb.html", kDecodedSeparator, "a%2f..%2fb.html"},
                             {"a.html", "x%00.html", kDecodedSeparator, "x%00.html"},
                             {"a.html", "/x%00.html", kDecodedSeparator, "/x%00.html"},
+                            {"a.html", "x%2Fy/./a.html", kDecodedSeparator, "x%2Fy/./a.html"},
+                            // A name that a later '..' removes is never decoded.
+                            {"a.html", "x%2Fy/../a.html", kLocal, "a.html"},
+                            {"a.html", "b/x%00/%2e%2E/c.html", kLocal, "b/c.html"},
                             // Only the path counts.
                             {"a.html", "b.html?to=%2F#%2F", kLocal, "b.html", "%2F"},
                         });

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,22 @@ TEST_F(WebCheckCommandTest, RootHoldsDotDotBackHoweverItIsSpelled) {
   }
 }
 
+// However the root is spelled, '..' in its index page stops at it: by
+// the text of the paths, or else by the identity of the directory.
+TEST_F(WebCheckCommandTest, TheRootIsTheSameDirectoryWhateverItsName) {
+  dir.Write("site/index.html", "<a href=../x.html>");
+  dir.Write("site/x.html", "");
+  std::filesystem::create_directory_symlink("site", dir.Path("link"));
+  testing::ScopedWorkingDirectory inside(dir.Path("site"));
+  for (const std::string& root :
+       {std::string("."), std::string("./"), dir.Path("site"), std::string("../site"),
+        std::string("../link"), dir.Path("link")}) {
+    EXPECT_EQ(Run({"--web", "--format", "json", "--root-dir", root, "index.html"}), kExitClean)
+        << root << "\n"
+        << out.str();
+  }
+}
+
 TEST_F(WebCheckCommandTest, ExitStatuses) {
   EXPECT_EQ(Run({"--web", "clean.html"}), kExitClean);
   EXPECT_EQ(out.str(), "");
@@ -88,6 +105,9 @@ TEST_F(WebCheckCommandTest, ExitStatuses) {
   EXPECT_EQ(err.str(),
             "zarvinek-check: nothing was checked: no page (.html, .htm, .xhtml) below the "
             "directories given\n");
+  EXPECT_EQ(Run({"--web", "--exclude-path", "clean", "clean.html"}), kExitTrouble);
+  EXPECT_EQ(err.str(),
+            "zarvinek-check: nothing was checked: --exclude-path matches every page given\n");
   EXPECT_EQ(Run({"--web"}), kExitTrouble);
   EXPECT_EQ(Run({"--web", "--show-already", "clean.html"}), kExitTrouble);
   EXPECT_EQ(Run({"--web", "--depth", "2x", "clean.html"}), kExitTrouble);
@@ -246,6 +266,16 @@ TEST_F(WebCheckCommandTest, LinksOver2MiBAreBrokenAndShownByTheirStart) {
                            "\"public/img/logo.png\""),
             std::string::npos);
   EXPECT_LT(out.str().size(), query.size() + 8192);  // only the link checked is whole
+
+  // A picture inline is never asked of a server, however large: ':' as a
+  // small one, not a broken link; an http URL of that size is broken.
+  const std::string picture = "data:image/png;base64," + std::string(kLongest, 'A');
+  dir.Write("inline.html", "<img src='" + picture + "'>\n<a href='https://example.org/?" +
+                               std::string(kLongest, 'q') + "'>");
+  EXPECT_EQ(Run({"--web", "--show-all", "inline.html"}), kExitProblems);
+  EXPECT_TRUE(out.str().starts_with(": inline.html (1): data:image/png;base64,AAAA"))
+      << out.str().substr(0, 80);
+  EXPECT_NE(out.str().find("\n! inline.html (2): https://example.org/?q"), std::string::npos);
 
   dir.Write("base.html",
             "<base href='public/" + std::string(kLongest, 'b') + "/'><a href=clean.html>");

@@ -141,6 +141,27 @@ TEST_F(WebRunTest, TheLinksOfSvgAndOfWhatABrowserRenames) {
   EXPECT_EQ(links, "abcdefghijkl");
 }
 
+// A page in windows-1252 links to café.html as a browser does: é is one
+// byte in the page, two (UTF-8) in the name of the file. Its ids, and the
+// ids of a page in UTF-8, compare the same way.
+TEST_F(WebRunTest, APageIsReadInTheEncodingThatItDeclares) {
+  fs.AddFile("site/caf\xC3\xA9.html", "<h2 id=r\xC3\xA9sum\xC3\xA9></h2>");
+  fs.AddFile("site/index.html",
+             "<meta charset=\"windows-1252\"><a href=\"caf\xE9.html\"></a>\n"
+             "<a href=\"caf\xE9.html#r\xE9sum\xE9\"></a><a href=#\x80></a><p id=\x80>\n"
+             "<a href=\"caf\xC3\xA9.html\"></a>");
+  options.showOk = true;
+  Run({"site/index.html"});
+  EXPECT_EQ(Verdicts(), (Lines{
+                            "* caf\xC3\xA9.html -> site/caf\xC3\xA9.html",
+                            "* caf\xC3\xA9.html#r\xC3\xA9sum\xC3\xA9 -> site/caf\xC3\xA9.html",
+                            "# #\xE2\x82\xAC",
+                            // UTF-8 read as windows-1252, as a browser reads it.
+                            "! caf\xC3\x83\xC2\xA9.html -> site/caf\xC3\x83\xC2\xA9.html (missing)",
+                        }));
+  EXPECT_EQ(host.verdicts[3].line, 3);
+}
+
 TEST_F(WebRunTest, FollowsOnlyAAreaFrameAndIframeToPages) {
   fs.AddFile("start.html",
              "<a href=a.html></a><area href=area.htm><frame src=frame.xhtml><iframe src=f.HTML>"
@@ -274,6 +295,13 @@ TEST_F(WebRunTest, DirectoriesLeadToTheirIndexFile) {
   EXPECT_EQ(host.verdicts[3].reason, ReasonWord(Reason::kNoIndexFile));
 }
 
+TEST_F(WebRunTest, TheWorkingDirectoryWithoutAnIndexFileIsNamedToo) {
+  fs.AddFile("sub/a.html", "<a href=..><a href=.././/>");
+  Run({"sub/a.html"});
+  EXPECT_EQ(Verdicts(), (Lines{"! .. -> ./ (directory without an index file)",
+                               "! ../.// -> ./ (directory without an index file)"}));
+}
+
 TEST_F(WebRunTest, ReasonsOfBrokenLinks) {
   fs.AddFile("a.html", "<a href=gone.html><a href=fifo><a href=a%2Fb.html><a href=Case.html>");
   fs.AddSpecialFile("fifo");
@@ -384,6 +412,14 @@ TEST_F(WebRunTest, DumpListsEveryLinkAndChecksNothing) {
   EXPECT_TRUE(host.lines.empty());
   EXPECT_EQ(result.tally.LinksFound(), 0);
   EXPECT_EQ(fs.CountOf(Call::kKindOf, "site/i.png"), 0u);
+
+  // A link left unchecked leads nowhere: its page is not read.
+  host = {};
+  std::string refused;
+  ASSERT_TRUE(options.excludeLinks.Add("b%20c", refused));
+  Run({"site/a.html"});
+  EXPECT_EQ(host.found.size(), 4u);
+  EXPECT_EQ(host.started, (Lines{"site/a.html"}));
 }
 
 TEST_F(WebRunTest, LinesOfTheTokenizer) {

@@ -1,5 +1,8 @@
 #include "engine/web/link_target.h"
 
+#include <algorithm>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/web/uri_reference.h"
@@ -79,43 +82,86 @@ struct Walk {
   }
 
   // Walks the segments of `segments` (a path without a leading '/').
-  // With `decode`, each name is percent-decoded and false is returned,
-  // `path` left unfinished, when one decodes to hold '/' or NUL.
+  // With `decode`, the names that are left once every '.' and '..' has
+  // been walked are percent-decoded, and false is returned, `path` left
+  // unfinished, when one decodes to hold '/' or NUL: a name that a later
+  // '..' removes ("x%2Fy/../a.html") is never decoded, as a server
+  // decodes only the path that resolution leaves.
   bool Segments(std::string_view segments, bool decode) {
     std::string& path = *out;
+    std::size_t undecodedFrom = path.size();
     while (true) {
       std::size_t slash = segments.find('/');
       bool last = slash == std::string_view::npos;
       std::string_view segment = last ? segments : segments.substr(0, slash);
       if (IsDoubleDot(segment, decode)) {
         Up();
+        undecodedFrom = std::min(undecodedFrom, path.size());
       } else if (!IsSingleDot(segment, decode)) {
-        if (decode) {
-          std::size_t start = path.size();
-          AppendPercentDecoded(path, segment);
-          std::string_view name(path.data() + start, path.size() - start);
-          if (name.find('/') != std::string_view::npos ||
-              name.find('\0') != std::string_view::npos) {
-            return false;
-          }
-        } else if (segment.empty()) {
+        if (!decode && segment.empty()) {
           // A file-system path: "a//b" is "a/b".
           segments.remove_prefix(last ? segments.size() : slash + 1);
           if (last)
             return true;
           continue;
+        }
+        if (segment.empty() && path.empty()) {
+          // An empty name right at the working directory ("./" + "/x"):
+          // "./" holds its place, so that the path does not become one
+          // from the disk's '/' and a later '..' still has a name to
+          // remove. FinishLocalPath drops it.
+          if (!last)
+            path += "./";
         } else {
           path += segment;
+          if (!last)
+            path += '/';
         }
-        if (!last)
-          path += '/';
       }
       if (last)
-        return true;
+        return !decode || DecodeFrom(undecodedFrom);
       segments.remove_prefix(slash + 1);
     }
   }
+
+  // Percent-decodes the names of the path from byte `start` on, in place
+  // (decoding only shortens); false when one would hold '/' or NUL, which
+  // no name of a file can.
+  bool DecodeFrom(std::size_t start) {
+    std::string& path = *out;
+    std::size_t percent = path.find('%', start);
+    if (percent == std::string::npos)
+      return true;
+    std::size_t write = percent;
+    for (std::size_t read = percent; read < path.size(); ++read) {
+      int high = (path[read] == '%' && read + 2 < path.size()) ? HexValue(path[read + 1]) : -1;
+      int low = high >= 0 ? HexValue(path[read + 2]) : -1;
+      if (low < 0) {
+        path[write++] = path[read];
+        continue;
+      }
+      char byte = static_cast<char>(high * 16 + low);
+      if (byte == '/' || byte == '\0')
+        return false;
+      path[write++] = byte;
+      read += 2;
+    }
+    path.resize(write);
+    return true;
+  }
 };
+
+// Drops the "./" that stands for an empty name at the working directory,
+// and the empty names after it: ".//x" is the file x of the working
+// directory.
+void DropWorkingDirectoryPlaceholder(std::string& path) {
+  if (!path.starts_with("./"))
+    return;
+  std::size_t names = 2;
+  while (names < path.size() && path[names] == '/')
+    ++names;
+  path.erase(0, names);
+}
 
 // The length of the run of "../" at the start of a folded relative path.
 std::size_t LeadingClimbs(std::string_view path) {
@@ -159,6 +205,40 @@ std::string_view LastComponent(std::string_view path) {
   return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// Names a relative path that climbs out of the working directory and back
+// in without the detour: from /srv/site, "../site/x.html" is "x.html" and
+// "../../srv/other/" is "../other/". `workingDirectory` is canonical, so
+// that '..' from it is its parent on disk.
+void LeaveOutDetour(std::string& path, std::string_view workingDirectory) {
+  const std::size_t climbs = LeadingClimbs(path) / 3;
+  if (climbs == 0 || workingDirectory.empty())
+    return;
+  // The last `climbs` names of the working directory, which the climbs left.
+  std::string_view left = workingDirectory;
+  for (std::size_t i = 0; i < climbs; ++i) {
+    std::size_t slash = left.rfind('/');
+    if (slash == std::string_view::npos || left.size() <= 1)
+      return;  // the climbs go above '/'
+    left = left.substr(0, slash);
+  }
+  std::string_view names = workingDirectory.substr(left.size());  // "/b/c"
+  std::size_t at = climbs * 3;
+  std::size_t back = 0;
+  while (back < climbs) {
+    names.remove_prefix(1);
+    std::string_view name = names.substr(0, names.find('/'));
+    names.remove_prefix(name.size());
+    if (path.compare(at, name.size(), name) != 0 || at + name.size() >= path.size() ||
+        path[at + name.size()] != '/')
+      break;
+    at += name.size() + 1;
+    ++back;
+  }
+  if (back == 0)
+    return;
+  path.erase((climbs - back) * 3, at - (climbs - back) * 3);
+}
+
 }  // namespace
 
 SiteRoot::SiteRoot(std::string_view directory) : known_(true) {
@@ -177,6 +257,70 @@ void SiteRoot::SetOtherSpelling(std::string_view directory) {
   std::string withSlash(directory);
   withSlash += '/';
   FoldDirectory(withSlash, otherPrefix_);
+}
+
+struct SiteRoot::Identity {
+  FileSystem* files = nullptr;
+  std::optional<FileIdentity> root;
+  std::optional<FileIdentity> diskRoot;  // '/': climbing stops there
+  std::mutex mutex;
+  std::unordered_map<std::string, std::optional<DotDotFloor>> floors;  // by directory
+
+  std::optional<DotDotFloor> Find(std::string_view directory) const {
+    auto identityOf = [&](std::string_view path) {
+      return files->IdentityOf(path.empty() ? std::string_view(".") : path);
+    };
+    const bool absolute = directory.starts_with('/');
+    const std::size_t climbs = LeadingClimbs(directory);
+    // The shortest spelling of the root along the path, as a server takes
+    // a path from its root.
+    for (std::size_t end = absolute ? 1 : climbs; end <= directory.size();) {
+      if (identityOf(directory.substr(0, end)) == root)
+        return DotDotFloor{end, false, std::string::npos};
+      std::size_t slash = directory.find('/', end);
+      if (slash == std::string_view::npos)
+        break;
+      end = slash + 1;
+    }
+    if (absolute)
+      return std::nullopt;
+    // A root above the directory's climbs: '..' may climb up to it.
+    std::string above(directory.substr(0, climbs));
+    for (int steps = 1; steps <= 255; ++steps) {
+      above += "../";
+      std::optional<FileIdentity> identity = identityOf(above);
+      if (!identity)
+        break;
+      if (identity == root)
+        return DotDotFloor{climbs, true, above.size()};
+      if (identity == diskRoot)
+        break;
+    }
+    return std::nullopt;
+  }
+};
+
+void SiteRoot::FindByIdentity(FileSystem& files) {
+  auto identity = std::make_shared<Identity>();
+  identity->files = &files;
+  identity->root = files.IdentityOf(prefix_.empty() ? std::string_view(".") : prefix_);
+  identity->diskRoot = files.IdentityOf("/");
+  if (identity->root)
+    identity_ = std::move(identity);
+}
+
+std::optional<DotDotFloor> SiteRoot::FloorByIdentity(std::string_view directory) const {
+  if (!identity_)
+    return std::nullopt;
+  std::lock_guard<std::mutex> lock(identity_->mutex);
+  auto [it, added] = identity_->floors.try_emplace(std::string(directory));
+  if (added)
+    it->second = identity_->Find(directory);
+  return it->second;
+}
+
+void SiteRoot::SetWorkingDirectory(std::string_view canonicalPath) {
+  workingDirectory_.assign(canonicalPath);
 }
 
 const std::string& SiteRoot::PrefixFor(bool absolutePath) const {
@@ -246,12 +390,17 @@ LinkBase LinkBase::OfDocument(std::string_view documentPath, const SiteRoot& roo
   // A root above the working directory ("../../"): a relative document
   // that climbs less than the root is inside it, and '..' climbs no further.
   bool rootAbove = root.known() && !prefix.empty() && LeadingClimbs(prefix) == prefix.size();
+  std::optional<DotDotFloor> byIdentity;
   if (insideRoot) {
     base.floor_ = prefix.size();
   } else if (rootAbove && !absolute && LeadingClimbs(base.text_) <= prefix.size()) {
     base.floor_ = LeadingClimbs(base.text_);
     base.climbs_ = true;
     base.climbLimit_ = prefix.size();
+  } else if (root.known() && (byIdentity = root.FloorByIdentity(base.text_))) {
+    base.floor_ = byIdentity->floor;
+    base.climbs_ = byIdentity->climbs;
+    base.climbLimit_ = byIdentity->climbLimit;
   } else if (absolute) {
     base.floor_ = 1;
   } else {
@@ -397,6 +546,10 @@ void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& 
     target.kind = LinkKind::kDecodedSeparator;
     path.assign(link);
     return;
+  }
+  if (kind == LinkKind::kLocal) {
+    DropWorkingDirectoryPlaceholder(path);
+    LeaveOutDetour(path, root.workingDirectory());
   }
   target.kind = kind;
 }

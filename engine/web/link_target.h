@@ -4,10 +4,23 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "platform/file_system.h"
+
 namespace zarvinek::web {
+
+/// Where '..' stops in the directory of a document: no name before `floor`
+/// bytes of its path is removed; at the floor '..' adds "../" when
+/// `climbs`, as long as the path stays within `climbLimit` bytes.
+struct DotDotFloor {
+  std::size_t floor = 0;
+  bool climbs = false;
+  std::size_t climbLimit = std::string::npos;
+};
 
 /// The directory that links beginning with '/' start from. Absent unless
 /// the run was given one (or took it from a FILE that is a directory).
@@ -31,11 +44,34 @@ class SiteRoot final {
   /// the root has such a spelling; otherwise prefix().
   const std::string& PrefixFor(bool absolutePath) const;
 
+  /// Lets the root be found by the identity of its directory, for the
+  /// documents whose path names it neither way (`--root-dir ../site` for
+  /// the working directory itself, a symbolic link to it). `files` must
+  /// outlive every copy of the root, and answer from any thread when the
+  /// copies serve several. Each directory of a document is asked once.
+  void FindByIdentity(FileSystem& files);
+
+  /// The floor of '..' in `directory` (folded, ending with '/' or empty),
+  /// when the directory lies at or below the root by the identity of the
+  /// directories on its path; nullopt when it does not, or the root was
+  /// not given FindByIdentity. Thread-safe.
+  std::optional<DotDotFloor> FloorByIdentity(std::string_view directory) const;
+
+  /// The canonical path of the working directory, so that a relative path
+  /// that climbs out of it and back in ("../site/x.html" from within
+  /// site) is named without the detour. Known also when the root is not.
+  void SetWorkingDirectory(std::string_view canonicalPath);
+  const std::string& workingDirectory() const { return workingDirectory_; }
+
  private:
+  struct Identity;
+
   bool known_ = false;
   std::string prefix_;
   bool hasOtherSpelling_ = false;
   std::string otherPrefix_;
+  std::string workingDirectory_;
+  std::shared_ptr<Identity> identity_;
 };
 
 /// The path that leads from directory `from` to directory `to`, both

@@ -13,6 +13,7 @@
 #include "engine/web/page_look_ahead.h"
 #include "engine/web/site_pages.h"
 #include "engine/worker_start.h"
+#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
 #include "platform/open_file_limit.h"
@@ -30,6 +31,18 @@ constexpr auto kStatistics =
     "Vadné odkazy (!): %d\n"
     "Odkazy do téhož dokumentu (#): %d\n"
     "Nezkontrolované odkazy (:): %d"_cp1250;
+
+// Whether an external URL is one that the external check may ask of a
+// server: a network path, or the scheme http or https.
+bool IsHttpUrl(std::string_view url) {
+  if (url.starts_with("//"))
+    return true;
+  std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos)
+    return false;
+  std::string scheme = LoweredAscii(url.substr(0, colon));
+  return scheme == "http" || scheme == "https";
+}
 
 // The answer of the file system for one target path, kept for the run.
 struct TargetAnswer {
@@ -87,8 +100,10 @@ class WebRun {
     // it: a stack, the first on top. A file given twice (or under two
     // names) is read once.
     for (std::string& path : starting) {
-      if (IsExcludedPath(path))
+      if (IsExcludedPath(path)) {
+        ++result_.startingDocumentsExcluded;
         continue;
+      }
       std::optional<FileIdentity> identity;
       if (FirstVisit(path, identity))
         pending_.push_back({std::move(path), 0, identity});
@@ -147,9 +162,12 @@ class WebRun {
   SiteRoot RootDirectory() const {
     const std::optional<std::string>& directory =
         options_.rootDirectory ? options_.rootDirectory : firstDirectory_;
+    std::optional<std::string> working = files_.CanonicalPath(".");
+    SiteRoot root = directory ? SiteRoot(*directory) : SiteRoot();
+    if (working)
+      root.SetWorkingDirectory(*working);
     if (!directory)
-      return SiteRoot();
-    SiteRoot root(*directory);
+      return root;
     // Pages named the other way than the root (absolute or relative) are
     // inside it as well: '..' must stop at the root for them too.
     std::optional<std::string> canonical =
@@ -157,10 +175,13 @@ class WebRun {
     if (canonical) {
       if (!directory->starts_with('/')) {
         root.SetOtherSpelling(*canonical);
-      } else if (std::optional<std::string> working = files_.CanonicalPath(".")) {
+      } else if (working) {
         root.SetOtherSpelling(RelativeDirectory(*working, *canonical));
       }
     }
+    // And pages whose path names the root by neither spelling (through a
+    // symbolic link, or "../site" from within site).
+    root.FindByIdentity(files_);
     return root;
   }
 
@@ -175,6 +196,10 @@ class WebRun {
 
   bool IsExcludedPath(std::string_view path) const {
     return !options_.excludePaths.empty() && options_.excludePaths.Matches(path);
+  }
+
+  const std::string* ExcludingPattern(std::string_view value) const {
+    return options_.excludeLinks.empty() ? nullptr : options_.excludeLinks.MatchingPattern(value);
   }
 
   bool ChecksFragments() const { return options_.checkFragments && !options_.dump; }
@@ -367,27 +392,33 @@ class WebRun {
     std::string_view value = page.Value(link);
     if (link.tooLong) {
       // No browser follows it: '!', shown by its start and why. The dump
-      // shows where the start alone would lead.
+      // shows where the start alone would lead. A URL that is never asked
+      // of a server (an inline image as data:, javascript:) stays ':' as a
+      // shorter one does: a page may well embed a picture of some megabytes.
       shownStart_.assign(value);
       shownStart_ += "... (over 2 MiB, not checked)";
-      if (!options_.dump)
+      if (!options_.dump) {
+        base.Resolve(value, root_, target_);
+        if (target_.kind == LinkKind::kExternal && !IsHttpUrl(target_.text))
+          return Report(VerdictMarker::kUnchecked, document, link, shownStart_, {},
+                        Reason::kExternal);
         return Report(VerdictMarker::kBroken, document, link, shownStart_, {},
                       Reason::kLinkTooLong);
+      }
       value = shownStart_;
     }
     base.Resolve(value, root_, target_);
     if (options_.dump) {
       host_.OnLinkFound({document.path, link.line, page.Element(link), page.Attribute(link), value,
                          target_.kind, target_.text});
-      if (target_.kind == LinkKind::kLocal && link.followed)
+      // A link left unchecked leads the run nowhere, in a dump too.
+      if (target_.kind == LinkKind::kLocal && link.followed && !ExcludingPattern(value))
         Follow(document, Answer(target_.text));
       return;
     }
-    if (!options_.excludeLinks.empty()) {
-      if (const std::string* pattern = options_.excludeLinks.MatchingPattern(value))
-        return Report(VerdictMarker::kUnchecked, document, link, value, {}, Reason::kExcluded,
-                      *pattern);
-    }
+    if (const std::string* pattern = ExcludingPattern(value))
+      return Report(VerdictMarker::kUnchecked, document, link, value, {}, Reason::kExcluded,
+                    *pattern);
     switch (target_.kind) {
       case LinkKind::kExternal:
         if (host_.TakeExternalLink({document.path, document.depth, link.line, link.column,
@@ -577,7 +608,8 @@ class WebRun {
           return answer;
         }
       }
-      answer.file = path;
+      // The working directory has a name to show too.
+      answer.file = path.empty() ? "./" : path;
       answer.reason = Reason::kNoIndexFile;
       return answer;
     }

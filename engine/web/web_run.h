@@ -134,6 +134,8 @@ class WebRunHost {
 struct WebRunResult {
   CheckTally tally;
   Count documentsNotOpened = 0;
+  /// Starting documents left unread because --exclude-path matches them.
+  Count startingDocumentsExcluded = 0;
   /// Links from '/' that were not checked, for want of a root directory.
   Count rootRelativeLinks = 0;
   /// Links whose fragment was looked up, and those whose fragment names no
