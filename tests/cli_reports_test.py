@@ -280,7 +280,7 @@ class WebReportTest(SiteTestCase):
 
     def test_columns_of_links_in_json_and_sarif(self):
         # UTF-16 units: é one, the emoji two, the byte \xff one, as JSON writes it.
-        page = "caf\u00e9 \U0001F600 <a href='gone.html'>\n\xff <img\tsrc=x.png>"
+        page = "caf\u00e9 \U0001F600 <a href='gone.html'>\n\xff <img\tsrc=x.png><meta charset=utf-8>"
         os.mkdir(os.path.join(self.root, "cols"))
         with open(os.path.join(self.root, "cols", "p.html"), "wb") as f:
             f.write(page.encode("utf-8").replace("\u00ff".encode("utf-8"), b"\xff"))
