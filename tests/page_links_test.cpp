@@ -1,5 +1,7 @@
 #include "engine/web/page_links.h"
 
+#include "engine/web/markdown_page.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,6 +53,17 @@ TEST(PageLinksTest, EachLinkHasTheColumnsOfItsValueAsWritten) {
   // Every candidate of a srcset at the whole value; an empty value.
   EXPECT_EQ(PlacesOf("<img srcset=\"a.png 1x, b.png 2x\"><a href=\"\">"),
             (std::vector<Placed>{{"a.png", 1, 14, 32}, {"b.png", 1, 14, 32}, {"", 1, 43, 43}}));
+}
+
+// A Markdown page's links have no columns: those of the HTML it becomes, or
+// of its pieces of HTML, are not those of its own lines.
+TEST(PageLinksTest, MarkdownLinksHaveNoColumns) {
+  PageLinks links;
+  links.PlaceColumns(true);
+  ReadPage("a.md", "See [x](y.html) and <a href=\"z.html\">.\n", links);
+  ASSERT_EQ(links.links().size(), 2u);
+  for (const PageLinks::Link& link : links.links())
+    EXPECT_EQ(link.column, 0u) << links.Value(link);
 }
 
 }  // namespace

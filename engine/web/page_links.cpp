@@ -18,6 +18,25 @@ bool IsRefresh(const StartTag& tag) {
   return false;
 }
 
+// `<meta property="og:url" content="URL">`: the page's own address, as
+// the pages that share it show it.
+bool IsOpenGraphUrl(const StartTag& tag) {
+  for (const TagAttribute& attribute : tag.attributes) {
+    if (attribute.name == "property")
+      return attribute.value == "og:url";
+  }
+  return false;
+}
+
+// The attribute by which an element asks that its links be left alone.
+bool AsksToBeIgnored(const StartTag& tag) {
+  for (const TagAttribute& attribute : tag.attributes) {
+    if (attribute.name == "data-zarvinek-ignore")
+      return true;
+  }
+  return false;
+}
+
 // A browser reads an SVG element's xlink:href only when it has no href.
 bool HasHref(const StartTag& tag) {
   for (const TagAttribute& attribute : tag.attributes) {
@@ -27,7 +46,26 @@ bool HasHref(const StartTag& tag) {
   return false;
 }
 
+std::string_view TrimmedComment(std::string_view text) {
+  auto isSpace = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+  };
+  while (!text.empty() && isSpace(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace
+
+void PageLinks::OnComment(std::string_view text) {
+  std::string_view words = TrimmedComment(text);
+  if (words == "zarvinek-ignore-start")
+    ignoring_ = true;
+  else if (words == "zarvinek-ignore-end")
+    ignoring_ = false;
+}
 
 void PageLinks::Clear() {
   arena_.clear();
@@ -35,6 +73,7 @@ void PageLinks::Clear() {
   names_.clear();
   lastNames_ = 0;
   hasBase_ = false;
+  ignoring_ = false;
   columns_.Reset({});
 }
 
@@ -55,6 +94,7 @@ std::size_t PageLinks::MemoryUse() const {
 void PageLinks::OnStartTag(const StartTag& tag) {
   if (anchors_ != nullptr)
     anchors_->Add(tag);
+  const bool ignored = ignoring_ || AsksToBeIgnored(tag);
   for (const TagAttribute& attribute : tag.attributes) {
     switch (RoleOfAttribute(tag.name, attribute.name, tag.space)) {
       case AttributeRole::kNone:
@@ -62,12 +102,12 @@ void PageLinks::OnStartTag(const StartTag& tag) {
       case AttributeRole::kLink:
         if (attribute.name == "xlink:href" && HasHref(tag))
           break;
-        Add(tag.name, attribute.name, attribute.value, PlaceOf(tag, attribute), false);
+        Add(tag.name, attribute.name, attribute.value, PlaceOf(tag, attribute), false, ignored);
         break;
       case AttributeRole::kFollowedLink:
         if (attribute.name == "xlink:href" && HasHref(tag))
           break;
-        Add(tag.name, attribute.name, attribute.value, PlaceOf(tag, attribute), true);
+        Add(tag.name, attribute.name, attribute.value, PlaceOf(tag, attribute), true, ignored);
         break;
       case AttributeRole::kSrcset: {
         SplitSrcset(attribute.value, candidates_);
@@ -75,7 +115,7 @@ void PageLinks::OnStartTag(const StartTag& tag) {
         // does not tell where in the text as written each one lies.
         const Place place = candidates_.empty() ? Place{} : PlaceOf(tag, attribute);
         for (std::string_view url : candidates_)
-          Add(tag.name, attribute.name, url, place, false);
+          Add(tag.name, attribute.name, url, place, false, ignored);
         break;
       }
       case AttributeRole::kBase:
@@ -87,7 +127,9 @@ void PageLinks::OnStartTag(const StartTag& tag) {
       case AttributeRole::kRefresh:
         if (IsRefresh(tag)) {
           if (std::optional<std::string_view> url = RefreshUrl(attribute.value))
-            Add(tag.name, attribute.name, *url, PlaceOf(tag, attribute), false);
+            Add(tag.name, attribute.name, *url, PlaceOf(tag, attribute), false, ignored);
+        } else if (IsOpenGraphUrl(tag)) {
+          Add(tag.name, attribute.name, attribute.value, PlaceOf(tag, attribute), false, ignored);
         }
         break;
     }
@@ -131,7 +173,7 @@ PageLinks::Place PageLinks::PlaceOf(const StartTag& tag, const TagAttribute& att
 }
 
 void PageLinks::Add(std::string_view element, std::string_view attribute, std::string_view value,
-                    const Place& place, bool followed) {
+                    const Place& place, bool followed, bool ignored) {
   Link link;
   link.names = NamesOf(element, attribute);
   link.tooLong = value.size() > kLongestLink;
@@ -144,6 +186,7 @@ void PageLinks::Add(std::string_view element, std::string_view attribute, std::s
   link.column = place.column;
   link.endColumn = place.endColumn;
   link.followed = followed;
+  link.ignored = ignored;
   links_.push_back(link);
 }
 
