@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "cli/case_hint.h"
 #include "cli/command_line.h"
 #include "cli/config_file.h"
+#include "cli/file_lists.h"
 #include "cli/language.h"
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
@@ -33,7 +35,6 @@
 namespace zarvinek {
 namespace {
 
-constexpr std::string_view kProgram = "zarvinek-check: ";
 // A document that cannot be opened; the window says "Nelze otevřít vstupní
 // HTML soubor '%s'.", as the Czech catalogue does.
 constexpr const char* kCannotOpen = MessageToTranslate("cannot open the HTML document '%s'");
@@ -229,41 +230,23 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
   TerminalHost host(commandLine, out, err, terminal, list, resultFile, report.get(), files,
                     outputs);
   CheckTally tally;
-  try {
-    tally = RunCheck(
-        list, host, files, directoryFilePath, LastComponent(directoryFilePath),
-        commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
-  } catch (const DocumentIsAnOutput& refused) {
-    return host.output().StopAtOutput(refused);
-  } catch (const TooManyOpenFiles& lack) {
-    return host.output().StopForTooManyOpenFiles(lack);
-  } catch (const std::bad_alloc&) {
-    host.output().EndProgress();
-    throw;
+  if (std::optional<int> stopped = RunWithinOutputs(host.output(), [&]() -> std::optional<int> {
+        tally = RunCheck(
+            list, host, files, directoryFilePath, LastComponent(directoryFilePath),
+            commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
+        return std::nullopt;
+      })) {
+    return *stopped;
   }
-  host.output().EndProgress();
-
-  int status = tally.brokenCount > 0 || host.documentsNotOpened() > 0 ? kExitProblems : kExitClean;
-  if (tally.documentsProcessed == 0) {
-    host.output().Message(
-        Translated("nothing was checked: the depth limit refuses even the directory file"));
-    status = kExitTrouble;
-  }
+  const int status = StatusOfRun(
+      host.output(), tally, host.documentsNotOpened(),
+      Translated("nothing was checked: the depth limit refuses even the directory file"));
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
     orphans = CollectOrphans(commandLine, list, host, files);
-  host.output().Finish(tally, orphans ? &*orphans : nullptr,
-                       host.statisticsAsked() ? StatisticsText(tally, false) : std::string());
-  if (resultFile != nullptr && !resultFile->Close()) {
-    PrintMessage(out, err, WriterError(*resultFile));
-    status = kExitTrouble;
-  }
-  if (!out.flush()) {
-    err << kProgram << Translated("the result lines could not be written to standard output")
-        << '\n';
-    status = kExitTrouble;
-  }
-  return status;
+  return EndRun(host.output(), status, tally, orphans ? &*orphans : nullptr,
+                host.statisticsAsked() ? StatisticsText(tally, false) : std::string(), resultFile,
+                out, err);
 }
 
 }  // namespace
@@ -316,6 +299,10 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   if (commandLine.printConfig) {
     out << ConfigText(commandLine, configRead);
     return out.flush() ? kExitClean : kExitTrouble;
+  }
+  if (!ExpandFileLists(commandLine, std::cin, error)) {
+    PrintMessage(out, err, error);
+    return kExitTrouble;
   }
   if (!KeepPageFiles(commandLine, out, err, files))
     return kExitTrouble;
