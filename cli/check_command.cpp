@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "cli/case_hint.h"
 #include "cli/command_line.h"
 #include "cli/config_file.h"
+#include "cli/file_lists.h"
 #include "cli/language.h"
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
@@ -22,6 +24,7 @@
 #include "engine/check_host.h"
 #include "engine/check_run.h"
 #include "engine/document_list.h"
+#include "engine/web/site_pages.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -32,7 +35,6 @@
 namespace zarvinek {
 namespace {
 
-constexpr std::string_view kProgram = "zarvinek-check: ";
 // A document that cannot be opened; the window says "Nelze otevřít vstupní
 // HTML soubor '%s'.", as the Czech catalogue does.
 constexpr const char* kCannotOpen = MessageToTranslate("cannot open the HTML document '%s'");
@@ -191,6 +193,8 @@ bool KeepPageFiles(CommandLine& commandLine, std::ostream& out, std::ostream& er
   std::erase_if(commandLine.files, [&](const std::string& file) {
     if (!NamesNoPage(file) || files.IsDirectory(file))
       return false;
+    if (commandLine.web && web::HasMarkdownExtension(file))
+      return false;  // web mode reads Markdown
     PrintMessage(out, err, TranslatedText("%s is not an HTML page: not checked", {file}));
     return true;
   });
@@ -203,9 +207,17 @@ void ResultFileNotWritten(const CommandLine& commandLine, std::ostream& out, std
   if (!commandLine.outputPath)
     return;
   out.flush();
-  err << kProgram << "the result file '";
-  WriteEscaped(err, *commandLine.outputPath);
-  err << "' was not written, since the check could not finish\n";
+  // The translation is split at its "%s" in place, so that nothing is
+  // allocated.
+  std::string_view text =
+      Translated("the result file '%s' was not written, since the check could not finish");
+  std::size_t name = text.find("%s");
+  err << kProgram << text.substr(0, name);
+  if (name != std::string_view::npos) {
+    WriteEscaped(err, *commandLine.outputPath);
+    err << text.substr(name + 2);
+  }
+  err << '\n';
 }
 
 // The run, its report and the result file, once the outputs are known to
@@ -218,41 +230,23 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
   TerminalHost host(commandLine, out, err, terminal, list, resultFile, report.get(), files,
                     outputs);
   CheckTally tally;
-  try {
-    tally = RunCheck(
-        list, host, files, directoryFilePath, LastComponent(directoryFilePath),
-        commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
-  } catch (const DocumentIsAnOutput& refused) {
-    return host.output().StopAtOutput(refused);
-  } catch (const TooManyOpenFiles& lack) {
-    return host.output().StopForTooManyOpenFiles(lack);
-  } catch (const std::bad_alloc&) {
-    host.output().EndProgress();
-    throw;
+  if (std::optional<int> stopped = RunWithinOutputs(host.output(), [&]() -> std::optional<int> {
+        tally = RunCheck(
+            list, host, files, directoryFilePath, LastComponent(directoryFilePath),
+            commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
+        return std::nullopt;
+      })) {
+    return *stopped;
   }
-  host.output().EndProgress();
-
-  int status = tally.brokenCount > 0 || host.documentsNotOpened() > 0 ? kExitProblems : kExitClean;
-  if (tally.documentsProcessed == 0) {
-    host.output().Message(
-        Translated("nothing was checked: the depth limit refuses even the directory file"));
-    status = kExitTrouble;
-  }
+  const int status = StatusOfRun(
+      host.output(), tally, host.documentsNotOpened(),
+      Translated("nothing was checked: the depth limit refuses even the directory file"));
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
     orphans = CollectOrphans(commandLine, list, host, files);
-  host.output().Finish(tally, orphans ? &*orphans : nullptr,
-                       host.statisticsAsked() ? StatisticsText(tally, false) : std::string());
-  if (resultFile != nullptr && !resultFile->Close()) {
-    PrintMessage(out, err, resultFile->error());
-    status = kExitTrouble;
-  }
-  if (!out.flush()) {
-    err << kProgram << Translated("the result lines could not be written to standard output")
-        << '\n';
-    status = kExitTrouble;
-  }
-  return status;
+  return EndRun(host.output(), status, tally, orphans ? &*orphans : nullptr,
+                host.statisticsAsked() ? StatisticsText(tally, false) : std::string(), resultFile,
+                out, err);
 }
 
 }  // namespace
@@ -306,6 +300,10 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     out << ConfigText(commandLine, configRead);
     return out.flush() ? kExitClean : kExitTrouble;
   }
+  if (!ExpandFileLists(commandLine, std::cin, error)) {
+    PrintMessage(out, err, error);
+    return kExitTrouble;
+  }
   if (!KeepPageFiles(commandLine, out, err, files))
     return kExitTrouble;
   if (commandLine.web) {
@@ -352,13 +350,14 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   if (starts.empty())
     starts.push_back(commandLine.directoryFilePath);
   OutputFiles outputs;
-  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, error)) {
-    PrintMessage(out, err, error);
+  MessageText refusal;
+  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, refusal)) {
+    PrintMessage(out, err, TranslatedMessage(refusal));
     return kExitTrouble;
   }
   TextWriter resultFile;
   if (commandLine.outputPath && !resultFile.Create(*commandLine.outputPath)) {
-    PrintMessage(out, err, resultFile.error());
+    PrintMessage(out, err, WriterError(resultFile));
     return kExitTrouble;
   }
   try {

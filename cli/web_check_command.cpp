@@ -1,5 +1,6 @@
 #include "cli/web_check_command.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
@@ -31,8 +32,6 @@
 namespace zarvinek {
 namespace {
 
-constexpr std::string_view kProgram = "zarvinek-check: ";
-
 // A message before or after the run, its names read as in every other
 // message (bytes that are not UTF-8 as code page 1250, control bytes
 // escaped).
@@ -55,6 +54,9 @@ web::WebCheckOptions OptionsOf(const CommandLine& commandLine) {
   options.rootDirectory = commandLine.rootDirectory;
   if (!commandLine.indexFiles.empty())
     options.indexFiles = commandLine.indexFiles;
+  options.fallbackExtensions = commandLine.fallbackExtensions;
+  options.siteUrl = commandLine.siteUrl;
+  options.remaps = commandLine.remaps;
   options.showUnchecked = Has(commandLine, kBoxUnchecked);
   options.showOk = Has(commandLine, kBoxOk);
   options.showSameDocument = Has(commandLine, kBoxSameDocument);
@@ -267,22 +269,30 @@ class WebTerminalHost final : public web::WebRunHost {
           if (!checked.fragmentNote.empty()) {
             // A '*' that says nothing of its fragment would pass for a
             // fragment found.
-            output_.Message(link.document + " (" + std::to_string(link.line) + "): " + link.value +
-                                ": " + std::string(checked.fragmentNote),
-                            true);
+            std::string place =
+                link.document + " (" + std::to_string(link.line) + "): " + link.value + ": ";
+            output_.Message(place + std::string(checked.fragmentNote), true,
+                            place + std::string(checked.fragmentNoteShown));
           }
         },
-        [&](const std::string& warning) { output_.Message(warning); });
+        [&](std::string_view english, std::string_view shown) {
+          output_.Message(english, false, shown);
+        });
   }
 
-  void OnDocumentNotOpened(std::string_view path, std::string_view text) override {
+  // The reports' texts stay English, for the machines that read them.
+  void OnDocumentNotOpened(std::string_view path, const MessageText& message) override {
     if (output_.report() != nullptr)
-      output_.report()->AddUnopenedDocument(path, text);
-    output_.Message(text);
+      output_.report()->AddUnopenedDocument(path, message.English());
+    output_.Message(message.English(), false, TranslatedMessage(message));
   }
 
-  void OnMessage(std::string_view text) override { output_.Message(text); }
-  void OnNote(std::string_view text) override { output_.Message(text, true); }
+  void OnMessage(const MessageText& message) override {
+    output_.Message(message.English(), false, TranslatedMessage(message));
+  }
+  void OnNote(const MessageText& message) override {
+    output_.Message(message.English(), true, TranslatedMessage(message));
+  }
 
   RunOutput& output() { return output_; }
 
@@ -371,19 +381,26 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
                TranslatedText("--root-dir: '%s' is not a directory", {*commandLine.rootDirectory}));
     return kExitTrouble;
   }
+  if (commandLine.siteUrl && !commandLine.rootDirectory &&
+      std::none_of(commandLine.files.begin(), commandLine.files.end(),
+                   [&](const std::string& file) { return files.IsDirectory(file); })) {
+    PrintError(err, Translated("--site-url needs the site's directory: give --root-dir DIR, or "
+                               "the directory as a FILE"));
+    return kExitTrouble;
+  }
 
   // A page given as FILE that is an output is refused before anything is
   // written; the pages found below a directory, when each is met.
   std::vector<std::string_view> starts(commandLine.files.begin(), commandLine.files.end());
   OutputFiles outputs;
-  std::string refusal;
+  MessageText refusal;
   if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, refusal)) {
-    PrintError(err, refusal);
+    PrintError(err, TranslatedMessage(refusal));
     return kExitTrouble;
   }
   TextWriter resultFile;
   if (commandLine.outputPath && !resultFile.Create(*commandLine.outputPath)) {
-    PrintError(err, resultFile.error());
+    PrintError(err, WriterError(resultFile));
     return kExitTrouble;
   }
   std::unique_ptr<ExternalLinks> external;
@@ -401,40 +418,29 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
                        external.get(), outputs);
   const web::WebCheckOptions options = OptionsOf(commandLine);
   web::WebRunResult result;
-  try {
-    result = web::RunWebCheck(
-        options, files, host,
-        commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
-    // The local links are all reported; now those that wait on servers.
-    if (int signal = host.CheckExternalLinks(options, result.tally)) {
-      // What was learnt is kept; the result file and the old cache stay as
-      // they were, and main ends the process by the signal.
-      host.output().EndProgress();
-      SetInterruptingSignal(signal);
-      return kExitInterrupted + signal;
-    }
-  } catch (const DocumentIsAnOutput& refused) {
-    return host.output().StopAtOutput(refused);
-  } catch (const TooManyOpenFiles& lack) {
-    return host.output().StopForTooManyOpenFiles(lack);
-  } catch (const std::bad_alloc&) {
-    // The result file goes with the unwinding (its temporary file is
-    // removed); the caller says so.
-    host.output().EndProgress();
-    throw;
+  if (std::optional<int> stopped = RunWithinOutputs(host.output(), [&]() -> std::optional<int> {
+        result = web::RunWebCheck(
+            options, files, host,
+            commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
+        // The local links are all reported; now those that wait on servers.
+        if (int signal = host.CheckExternalLinks(options, result.tally)) {
+          // What was learnt is kept; the result file and the old cache stay
+          // as they were, and main ends the process by the signal.
+          SetInterruptingSignal(signal);
+          return kExitInterrupted + signal;
+        }
+        return std::nullopt;
+      })) {
+    return *stopped;
   }
-  host.output().EndProgress();
 
   const CheckTally& tally = result.tally;
-  int status = tally.brokenCount > 0 || result.documentsNotOpened > 0 ? kExitProblems : kExitClean;
-  if (tally.documentsProcessed == 0) {
-    host.output().Message(
-        result.startingDocumentsExcluded > 0
-            ? Translated("nothing was checked: --exclude-path matches every page given")
-            : Translated("nothing was checked: no page (.html, .htm, .xhtml) below the directories "
-                         "given"));
-    status = kExitTrouble;
-  }
+  int status = StatusOfRun(
+      host.output(), tally, result.documentsNotOpened,
+      result.startingDocumentsExcluded > 0
+          ? Translated("nothing was checked: --exclude-path matches every page given")
+          : Translated("nothing was checked: no page (.html, .htm, .xhtml) below the directories "
+                       "given"));
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
     orphans = CollectOrphans(commandLine, host, result.documents, files);
@@ -442,19 +448,11 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   std::string statistics;
   if (Has(commandLine, kBoxStatistics) && !commandLine.dump)
     statistics = StatisticsText(tally, true);
-  host.output().Finish(tally, orphans ? &*orphans : nullptr, statistics);
-  if (commandLine.outputPath && !resultFile.Close()) {
-    PrintError(err, resultFile.error());
-    status = kExitTrouble;
-  }
+  status = EndRun(host.output(), status, tally, orphans ? &*orphans : nullptr, statistics,
+                  commandLine.outputPath ? &resultFile : nullptr, out, err);
   // The message was given when the cache was to be written.
   if (external != nullptr && external->CacheFailed())
     status = kExitTrouble;
-  if (!out.flush()) {
-    err << kProgram << Translated("the result lines could not be written to standard output")
-        << '\n';
-    status = kExitTrouble;
-  }
   return status;
 }
 

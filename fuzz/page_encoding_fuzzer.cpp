@@ -5,8 +5,11 @@
 //     at its front after a lead surrogate without its trail);
 //   - that text is well-formed UTF-8 without surrogates;
 //   - a buffer that held a longer text before gives the same text;
-//   - a page without a mark is its own text (the same bytes, not a copy),
-//     one with a UTF-8 mark the bytes after it.
+//   - a page without a mark read in UTF-8 is its own text (the same bytes,
+//     not a copy), one with a UTF-8 mark the bytes after it;
+//   - a page without a mark read in another encoding (its <meta charset>,
+//     or windows-1252) gives well-formed UTF-8, also in a buffer that held a
+//     longer text before.
 #include <deque>
 #include <memory>
 #include <optional>
@@ -123,8 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(PageText(page, decoded));
   switch (EncodingOfPage(page)) {
     case PageEncoding::kBytes:
-      FUZZ_CHECK(PageText(page, decoded).data() == page.data(), "");
-      FUZZ_CHECK(text == page, "");
+      if (EncodingNameOfPage(page) == "utf-8") {
+        FUZZ_CHECK(PageText(page, decoded).data() == page.data(), "");
+        FUZZ_CHECK(text == page, "");
+      } else {
+        // Decoded from the encoding that the page declares, or from
+        // windows-1252: UTF-8 whatever the bytes.
+        FUZZ_CHECK(IsUtf8(text), text);
+        std::string used(text.size() + 100, 'x');
+        FUZZ_CHECK(PageText(page, used) == text, "");
+      }
       return 0;
     case PageEncoding::kUtf8:
       FUZZ_CHECK(text == page.substr(3), "");

@@ -239,9 +239,15 @@ class WebReportTest(SiteTestCase):
         records = [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
         broken = {(r["document"], as_bytes(r["link"])): (r["reason"], as_bytes(r.get("target", "")))
                   for r in records if r.get("marker") == "!"}
+        # The index declares no encoding and is not UTF-8: a browser reads it
+        # in windows-1252, and its links lead to names in UTF-8, so that the
+        # file of the name in code page 1250 is not found either.
         self.assertEqual(broken, {
             ("site/index.html", b"Sub/Page.HTML"): ("case hint", b"site/Sub/Page.HTML"),
-            ("site/index.html", b"caf\xe9\xff.html"): ("missing", b"site/caf\xe9\xff.html"),
+            ("site/index.html", b"caf\xc3\xa9\xc3\xbf.html"):
+                ("missing", b"site/caf\xc3\xa9\xc3\xbf.html"),
+            ("site/index.html", b"\xc3\xa8l\xc3\xa1nek.html"):
+                ("missing", b"site/\xc3\xa8l\xc3\xa1nek.html"),
             ("site/index.html", b"sub/"): ("directory without an index file", b"site/sub/"),
             ("site/page.html", b"missing.html"): ("missing", b"site/missing.html"),
             ("site/my page%.html", b"gone.png"): ("missing", b"site/gone.png"),
@@ -255,7 +261,7 @@ class WebReportTest(SiteTestCase):
                          ("external", "mailto:jana@example.cz"))
         statistics = records[-1]["statistics"]
         self.assertEqual(statistics["mode"], "web")
-        self.assertEqual(statistics["brokenCount"], 6)
+        self.assertEqual(statistics["brokenCount"], 7)
         self.assertEqual(statistics["alreadyCheckedCount"], 0)
 
     def test_sarif_log_is_valid_and_carries_reasons(self):
@@ -266,7 +272,7 @@ class WebReportTest(SiteTestCase):
         reasons = sorted(r["properties"]["reason"] for r in the_run["results"]
                          if r["ruleId"] == "broken-link")
         self.assertEqual(reasons, ["case hint", "directory without an index file"] +
-                         ["missing"] * 4)
+                         ["missing"] * 5)
         for options in ((), ("--rule-kind", "Gh")):
             results, output = self.validate(result.stdout, *options)
             self.assertEqual([r for r in results if r.get("level", "warning") == "error"], [],

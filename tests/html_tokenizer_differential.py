@@ -8,8 +8,10 @@
 DUMP is the html_tokenizer_dump program. "generated" makes seeded documents
 from pieces that reach every tokenizer state; "site" reads the *.html and
 *.htm files under each ROOT (every one, or an even sample of N per root; a
-root that does not exist is skipped). "cases" reads the few documents of
-CASES below, each the shortest form of a rule that a tokenizer can miss. For every document the start tags,
+root that does not exist is skipped), each in the encoding that it declares
+(html5lib finds it on its own) or else in UTF-8 or windows-1252; "cases"
+reads the few documents of CASES below, each the shortest form of a rule
+that a tokenizer can miss. For every document the start tags,
 their self-closing flags, their attributes and the decoded values must be
 the same. Exit status 1 when any document differs.
 
@@ -48,6 +50,7 @@ import tempfile
 
 import html5lib
 from html5lib import _tokenizer, html5parser
+from html5lib._inputstream import EncodingParser
 from html5lib.constants import scopingElements, specialElements, tokenTypes
 
 START_TAG = tokenTypes["StartTag"]
@@ -132,7 +135,7 @@ _in_body.__dict__["endTagHandler"].default = _end_tag_other_in_body
 html5parser._tokenizer = _TokenizerModule
 
 
-def html5lib_tags(text, reference):
+def html5lib_tags(text, reference, **encoding):
     if reference == "tokenizer":
         tokenizer = RecordingTokenizer(text)
         tokenizer.switch_itself = True
@@ -140,8 +143,24 @@ def html5lib_tags(text, reference):
             pass
         return with_namespaces(tokenizer.start_tags)
     parser = html5lib.HTMLParser(tree=html5lib.getTreeBuilder("etree"))
-    parser.parse(text)
+    parser.parse(text, **encoding)
     return with_namespaces(parser.tokenizer.start_tags)
+
+
+def page_encoding(data):
+    """How html5lib is to find the encoding of a page of the disk as a
+    browser does: its byte order mark or its <meta charset>, else UTF-8 if
+    the page is UTF-8 and windows-1252 if not (html5lib's own guess, by
+    chardet, is not a browser's)."""
+    if data.startswith((b"\xef\xbb\xbf", b"\xff\xfe", b"\xfe\xff")):
+        return {"useChardet": False}
+    if EncodingParser(data[:1024]).getEncoding() is None:
+        try:
+            data.decode("utf-8")
+            return {"transport_encoding": "utf-8", "useChardet": False}
+        except UnicodeDecodeError:
+            pass
+    return {"useChardet": False}
 
 
 def unescape(field):
@@ -185,9 +204,12 @@ def compare(path, ours, reference, encoding):
     """Text describing the first difference, or None."""
     with open(path, "rb") as f:
         text = f.read()
-    if encoding == "utf-8":
-        text = text.decode("utf-8", "replace")
-    theirs = html5lib_tags(text, reference)
+    if encoding == "detect":
+        theirs = html5lib_tags(text, reference, **page_encoding(text))
+    else:
+        if encoding == "utf-8":
+            text = text.decode("utf-8", "replace")
+        theirs = html5lib_tags(text, reference)
     for i, (a, b) in enumerate(zip(ours, theirs)):
         if a != b:
             return "start tag %d: zarvinek %s, html5lib %s" % (i + 1, show(a), show(b))
@@ -259,6 +281,15 @@ CASES = [
     "<svg><foreignObject><style><a href=no></style></foreignObject></svg>",
     "<math><mi><style><a href=no></style></mi><style><a href=x>",
     "<svg><a xlink:href=x><image href=y /><use href=z /><feImage xlink:href=w /></svg>",
+    # Encodings: bytes as a file holds them, found by html5lib on its own.
+    b"<meta charset=\"windows-1252\"><a href=\"caf\xe9.html\" title=\x80\x9f>",
+    b"<a href=\"caf\xe9.html\">",
+    b"<a href=\"caf\xc3\xa9.html\">",
+    b"<meta http-equiv=Content-Type content=\"text/html; charset=windows-1251\"><a href=\xef\xf0>",
+    b"<!-- <meta charset=koi8-r> --><meta charset=shift_jis><a href=\x93\xfa\x96\x7b>",
+    b"<meta charset=euc-jp><a href=\xc6\xfc>",
+    b"<meta charset=gb2312><a href=\xc4\xe3>",
+    b"<meta charset=iso-8859-2><a href=\xb9>",
 ]
 
 
@@ -391,11 +422,12 @@ def main():
             paths, labels = [], {}
             for i, document in enumerate(CASES):
                 path = os.path.join(directory, "%02d.html" % i)
-                with open(path, "w", encoding="utf-8") as f:
-                    f.write(document)
+                with open(path, "wb") as f:
+                    f.write(document if isinstance(document, bytes) else document.encode())
                 paths.append(path)
                 labels[path] = "case %r" % document
-            return 0 if check(options.dump, paths, "parser", options.jobs, labels) else 1
+            ok = check(options.dump, paths, "parser", options.jobs, labels, "detect")
+            return 0 if ok else 1
 
     ok = True
     for root in options.roots:
@@ -404,7 +436,7 @@ def main():
             continue
         print("site %s" % root)
         pages = site_pages(root, options.sample)
-        ok = check(options.dump, pages, options.reference, options.jobs, {}) and ok
+        ok = check(options.dump, pages, options.reference, options.jobs, {}, "detect") and ok
     return 0 if ok else 1
 
 

@@ -95,6 +95,70 @@ TEST_F(WebCheckCommandTest, TheRootIsTheSameDirectoryWhateverItsName) {
   }
 }
 
+// A built site whose pages link to their production address, to pretty
+// URLs and to a page of staging, checked against the files of public/.
+TEST_F(WebCheckCommandTest, TheProductionAddressAndPrettyUrlsAreLocalFiles) {
+  dir.Write("public/about.html",
+            "<link rel=canonical href=https://docs.example.org/about>\n"
+            "<a href=/docs/>docs</a> <a href=https://staging.example.org/about>\n"
+            "<a href=https://docs.example.org/gone data-zarvinek-ignore>\n"
+            "<a href=https://docs.example.org/missing>");
+  Args command{"--web",
+               "--show-all",
+               "--summary=never",
+               "--site-url",
+               "https://docs.example.org/",
+               "--fallback-extension",
+               ".html",
+               "--remap",
+               "^https://staging\\.example\\.org/ https://docs.example.org/",
+               "--root-dir",
+               "public",
+               "public/about.html"};
+  EXPECT_EQ(Run(command), kExitProblems) << err.str();
+  EXPECT_EQ(out.str(),
+            "* public/about.html (1): https://docs.example.org/about\n"
+            "* public/about.html (2): /docs/\n"
+            "* public/about.html (2): https://staging.example.org/about\n"
+            ": public/about.html (3): https://docs.example.org/gone  \u2014 ignored by the page\n"
+            "! public/about.html (4): https://docs.example.org/missing  \u2014 missing: "
+            "public/missing\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(WebCheckCommandTest, TheOptionsOfTheSiteRefuseWhatTheyCannotUse) {
+  struct Case {
+    Args args;
+    const char* message;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{"--fallback-extension", "a/b"},
+            "--fallback-extension takes an extension such as html, not 'a/b'"},
+           {{"--fallback-extension", "."},
+            "--fallback-extension takes an extension such as html, not '.'"},
+           {{"--site-url", "ftp://example.org/"},
+            "--site-url takes the site's address, an http or https URL such as "
+            "https://docs.example.org/, not 'ftp://example.org/'"},
+           {{"--remap", "^https://example\\.org/"},
+            "invalid rule '^https://example\\.org/' for --remap: a rule is a pattern and its "
+            "replacement, separated by a space: 'REGEX REPLACEMENT'"},
+           {{"--remap", "(a) \\2"},
+            "invalid rule '(a) \\2' for --remap: Rewrite schema requests 2 matches, but the "
+            "regexp only has 1 parenthesized subexpressions."},
+           {{"--site-url", "https://docs.example.org/"},
+            "--site-url needs the site's directory: give --root-dir DIR, or the directory as a "
+            "FILE"},
+       }) {
+    Args command{"--web"};
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    command.push_back("clean.html");
+    EXPECT_EQ(Run(command), kExitTrouble) << c.message;
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(Run({"--site-url", "https://docs.example.org/", "clean.html"}), kExitTrouble);
+  EXPECT_NE(err.str().find("--site-url belongs to web mode: add --web"), std::string::npos);
+}
+
 TEST_F(WebCheckCommandTest, ExitStatuses) {
   EXPECT_EQ(Run({"--web", "clean.html"}), kExitClean);
   EXPECT_EQ(out.str(), "");
@@ -300,6 +364,40 @@ TEST_F(WebCheckCommandTest, LibcurlIsLoadedOnlyForAUrlToAsk) {
   EXPECT_NE(out.str().find(": public/index.html (4): https://example.org/"), std::string::npos)
       << out.str();  // not asked
   EXPECT_FALSE(loaded());
+}
+
+}  // namespace
+}  // namespace zarvinek
+
+namespace zarvinek {
+namespace {
+
+// Markdown pages read ahead by workers give the verdicts, in the order,
+// of a run without them; cmark-gfm is not read by two threads at once.
+TEST_F(WebCheckCommandTest, MarkdownPagesReadAheadGiveTheSameVerdicts) {
+  constexpr int kPages = 80;
+  for (int i = 0; i < kPages; ++i) {
+    std::string page = "# Page " + std::to_string(i) + "\n\n## Part two\n\n";
+    for (int next : {i + 1, i + 7, i * 3}) {
+      page += "[n](p" + std::to_string(next % kPages) + ".md#part-two) ";
+      page += "[b](p" + std::to_string(next % kPages) + ".md#part-three) https://example.org/\n";
+    }
+    page += "<a href=\"gone" + std::to_string(i) + ".md\">x</a> ![i](p0.md)\n";
+    dir.Write("md/p" + std::to_string(i) + ".md", page);
+  }
+  std::string alone;
+  for (const char* jobs : {"1", "4"}) {
+    EXPECT_EQ(
+        Run({"--web", "--follow", "--show-all", "--summary=never", "--jobs", jobs, "md/p0.md"}),
+        kExitProblems)
+        << err.str();
+    if (alone.empty())
+      alone = out.str();
+    else
+      EXPECT_EQ(out.str(), alone);
+  }
+  EXPECT_NE(alone.find("! md/p0.md (5): p1.md#part-three"), std::string::npos) << alone;
+  EXPECT_NE(alone.find("! md/p79.md (8): gone79.md"), std::string::npos) << alone;
 }
 
 }  // namespace

@@ -48,11 +48,11 @@ class FakeWebHost final : public WebRunHost {
                      std::string(link.attribute), std::string(link.value), link.kind,
                      std::string(link.decoded)});
   }
-  void OnDocumentNotOpened(std::string_view path, std::string_view text) override {
+  void OnDocumentNotOpened(std::string_view path, const MessageText& message) override {
     notOpened.emplace_back(path);
-    messages.emplace_back(text);
+    messages.push_back(message.English());
   }
-  void OnMessage(std::string_view text) override { messages.emplace_back(text); }
+  void OnMessage(const MessageText& message) override { messages.push_back(message.English()); }
 
   std::vector<std::string> lines, started, notOpened, messages;
   std::vector<Verdict> verdicts;
@@ -139,6 +139,27 @@ TEST_F(WebRunTest, TheLinksOfSvgAndOfWhatABrowserRenames) {
   for (const auto& v : host.verdicts)
     links += v.link;
   EXPECT_EQ(links, "abcdefghijkl");
+}
+
+// A page in windows-1252 links to café.html as a browser does: é is one
+// byte in the page, two (UTF-8) in the name of the file. Its ids, and the
+// ids of a page in UTF-8, compare the same way.
+TEST_F(WebRunTest, APageIsReadInTheEncodingThatItDeclares) {
+  fs.AddFile("site/caf\xC3\xA9.html", "<h2 id=r\xC3\xA9sum\xC3\xA9></h2>");
+  fs.AddFile("site/index.html",
+             "<meta charset=\"windows-1252\"><a href=\"caf\xE9.html\"></a>\n"
+             "<a href=\"caf\xE9.html#r\xE9sum\xE9\"></a><a href=#\x80></a><p id=\x80>\n"
+             "<a href=\"caf\xC3\xA9.html\"></a>");
+  options.showOk = true;
+  Run({"site/index.html"});
+  EXPECT_EQ(Verdicts(), (Lines{
+                            "* caf\xC3\xA9.html -> site/caf\xC3\xA9.html",
+                            "* caf\xC3\xA9.html#r\xC3\xA9sum\xC3\xA9 -> site/caf\xC3\xA9.html",
+                            "# #\xE2\x82\xAC",
+                            // UTF-8 read as windows-1252, as a browser reads it.
+                            "! caf\xC3\x83\xC2\xA9.html -> site/caf\xC3\x83\xC2\xA9.html (missing)",
+                        }));
+  EXPECT_EQ(host.verdicts[3].line, 3);
 }
 
 TEST_F(WebRunTest, FollowsOnlyAAreaFrameAndIframeToPages) {
@@ -279,6 +300,78 @@ TEST_F(WebRunTest, TheWorkingDirectoryWithoutAnIndexFileIsNamedToo) {
   Run({"sub/a.html"});
   EXPECT_EQ(Verdicts(), (Lines{"! .. -> ./ (directory without an index file)",
                                "! ../.// -> ./ (directory without an index file)"}));
+}
+
+TEST_F(WebRunTest, AFallbackExtensionServesAPathThatNamesNothing) {
+  fs.AddFile("a.html",
+             "<a href=about><a href=/docs/guide#x><a href=gone><a href=dir/><a href=dir>");
+  fs.AddFile("about.htm", "");
+  fs.AddFile("about.html", "<a href=a>");
+  fs.AddFile("docs/guide.html", "<p id=x>");
+  fs.AddFile("dir.html", "");
+  fs.AddFile("dir/index.html", "");
+  options.showOk = true;
+  options.followLinks = true;
+  options.rootDirectory = ".";
+  options.fallbackExtensions = {"html", "htm"};
+  Run({"a.html"});
+  EXPECT_EQ(Verdicts(),
+            (Lines{"* about -> about.html", "* /docs/guide#x -> docs/guide.html",
+                   "! gone -> gone (missing)",
+                   // A directory keeps its index file.
+                   "* dir/ -> dir/index.html", "* dir -> dir/index.html", "* a -> a.html"}));
+  EXPECT_EQ(host.started, (Lines{"a.html", "about.html", "docs/guide.html", "dir/index.html"}));
+}
+
+TEST_F(WebRunTest, LinksThatThePageAsksToBeLeftAloneAreNotChecked) {
+  fs.AddFile("a.html",
+             "<a href=1.html data-zarvinek-ignore><img src=2.png>\n"
+             "<!-- zarvinek-ignore-start --><a href=https://example.org/><img srcset='3.png 1x'>\n"
+             "<!--zarvinek-ignore-end--><a href=4.html>\n"
+             "<!-- zarvinek-ignore-start: not quite --><a href=5.html>");
+  fs.AddFile("1.html", "<a href=nowhere.html>");
+  options.followLinks = true;
+  options.showUnchecked = true;
+  Run({"a.html"});
+  EXPECT_EQ(Verdicts(),
+            (Lines{": 1.html (ignored by the page)", "! 2.png -> 2.png (missing)",
+                   ": https://example.org/ (ignored by the page)", ": 3.png (ignored by the page)",
+                   "! 4.html -> 4.html (missing)", "! 5.html -> 5.html (missing)"}));
+  EXPECT_EQ(host.started, (Lines{"a.html"}));
+}
+
+TEST_F(WebRunTest, TheSiteUrlAndRemapsLeadLinksToLocalFiles) {
+  fs.AddFile("public/index.html",
+             "<link rel=canonical href=https://docs.example.org/guide/>"
+             "<meta property=og:url content=https://docs.example.org/guide/>\n"
+             "<a href='HTTPS://docs.example.org:443/guide/a.html#top'>\n"
+             "<a href=https://docs.example.org/other/><a href=http://docs.example.org/guide/>\n"
+             "<a href=https://docs.example.org/guide/gone.html>\n"
+             "<a href=https://old.example.org/x.html><a href=img/old.png>");
+  fs.AddFile("public/a.html", "<p id=top><a href=https://docs.example.org/guide/>");
+  fs.AddFile("public/x.html", "");
+  fs.AddFile("public/img/new.png", "");
+  options.showOk = true;
+  options.showUnchecked = true;
+  options.followLinks = true;
+  options.rootDirectory = "public";
+  options.siteUrl = "https://docs.example.org/guide";
+  std::string refused;
+  ASSERT_TRUE(
+      options.remaps.Add("^https://old\\.example\\.org/ https://docs.example.org/guide/", refused));
+  ASSERT_TRUE(options.remaps.Add("old\\.png$ new.png", refused));
+  Run({"public/index.html"});
+  EXPECT_EQ(
+      Verdicts(),
+      (Lines{"* https://docs.example.org/guide/ -> public/index.html",
+             "* https://docs.example.org/guide/ -> public/index.html",
+             "* HTTPS://docs.example.org:443/guide/a.html#top -> public/a.html",
+             ": https://docs.example.org/other/ -> https://docs.example.org/other/ (external)",
+             ": http://docs.example.org/guide/ -> http://docs.example.org/guide/ (external)",
+             "! https://docs.example.org/guide/gone.html -> public/gone.html (missing)",
+             "* https://old.example.org/x.html -> public/x.html",
+             "* img/old.png -> public/img/new.png",
+             "* https://docs.example.org/guide/ -> public/index.html"}));
 }
 
 TEST_F(WebRunTest, ReasonsOfBrokenLinks) {

@@ -13,9 +13,11 @@
 
 #include "engine/check_host.h"
 #include "engine/check_options.h"
+#include "engine/message_text.h"
 #include "engine/web/html_tokenizer.h"
 #include "engine/web/link_target.h"
 #include "engine/web/pattern_set.h"
+#include "engine/web/url_remap.h"
 #include "platform/file_system.h"
 
 namespace zarvinek::web {
@@ -33,8 +35,20 @@ struct WebCheckOptions {
   /// Where links from '/' lead; absent: the first FILE that is a
   /// directory, and without one such links are not checked.
   std::optional<std::string> rootDirectory;
+  /// The address at which the root directory is published: links to it
+  /// and below it are files below the root (SiteRoot::SetSiteUrl). Must
+  /// be an http or https URL.
+  std::optional<std::string> siteUrl;
+  /// Rules that rewrite each link (as written, character references
+  /// decoded) before it is resolved; its result line still shows the link
+  /// as written, and --exclude matches that.
+  UrlRemaps remaps;
   /// The names under which a directory's page is looked for, in order.
   std::vector<std::string> indexFiles = {"index.html", "index.htm"};
+  /// A path that names nothing leads to the first file of its name and one
+  /// of these extensions (without the '.') that opens, as static servers
+  /// serve `/about` from `about.html`; tried in order. None by default.
+  std::vector<std::string> fallbackExtensions;
   /// Which verdicts get a result line ('!' always does).
   bool showUnchecked = false;
   bool showOk = false;
@@ -116,13 +130,13 @@ class WebRunHost {
   /// such links once the run is over).
   virtual bool TakeExternalLink(const ExternalLinkFound& /*link*/) { return false; }
   /// A starting document (or a page that vanished since its link was
-  /// tested) cannot be read; `text` says so in a sentence.
-  virtual void OnDocumentNotOpened(std::string_view path, std::string_view text) = 0;
+  /// tested) cannot be read; `message` says so in a sentence.
+  virtual void OnDocumentNotOpened(std::string_view path, const MessageText& message) = 0;
   /// Any other message for the user (a directory that cannot be listed).
-  virtual void OnMessage(std::string_view text) = 0;
+  virtual void OnMessage(const MessageText& message) = 0;
   /// A remark for the user about what the run passed over, which is no
   /// failure (the count of links from '/' that were not checked).
-  virtual void OnNote(std::string_view text) { OnMessage(text); }
+  virtual void OnNote(const MessageText& message) { OnMessage(message); }
 };
 
 struct WebRunResult {
