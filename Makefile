@@ -18,12 +18,14 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             xvfb xauth fonts-dejavu-core qt6-translations-l10n \
             python3 nodejs npm \
             libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl \
+            libcmark-gfm-dev libcmark-gfm-extensions-dev \
             nghttp2-server lintian gettext locales
 
 # make run needs only what the window and zarvinek-check are built from,
 # and what the window shows its texts with.
 RUN_PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1-dev \
                 libre2-dev libtomlplusplus-dev libcurl4-openssl-dev gettext \
+                libcmark-gfm-dev libcmark-gfm-extensions-dev \
                 fonts-dejavu-core qt6-translations-l10n
 
 # The benchmarks read the HTML of these documentation packages, and time
@@ -53,7 +55,7 @@ FUZZ_TARGETS := html_scanner link_path check_run html_tokenizer link_target page
 JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge tsan run screenshot bench bench-build \
-        bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes \
+        bench-scanner bench-tokenizer bench-markdown bench-fragments bench-lookup bench-list bench-sites bench-sizes \
         bench-growth bench-speed bench-jobs bench-start bench-window bench-peers bench-external fuzz package clean
 
 all: build
@@ -135,7 +137,7 @@ screenshot: build
 
 # `make bench` builds and runs every benchmark (minutes: the peers are slow);
 # each also has a target of its own (bench/README.md says what each measures).
-bench: bench-scanner bench-tokenizer bench-fragments bench-lookup bench-list bench-sites bench-sizes \
+bench: bench-scanner bench-tokenizer bench-markdown bench-fragments bench-lookup bench-list bench-sites bench-sizes \
        bench-growth bench-speed bench-start bench-window bench-peers bench-external
 
 bench-build: build
@@ -147,6 +149,10 @@ bench-scanner: bench-build
 
 bench-tokenizer: bench-build
 	$(BUILD)/bench/html_tokenizer_bench
+
+# Markdown pages read, on one core: those that Debian installs under /usr/share/doc.
+bench-markdown: bench-build
+	taskset -c 2 $(BUILD)/bench/markdown_page_bench
 
 # The fragment check of web mode, on each installed documentation site.
 bench-fragments: bench-build

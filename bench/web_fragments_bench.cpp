@@ -29,8 +29,8 @@ std::string Site() {
 class QuietHost final : public WebRunHost {
  public:
   void AddResultLine(std::string_view) override {}
-  void OnDocumentNotOpened(std::string_view, std::string_view) override {}
-  void OnMessage(std::string_view) override {}
+  void OnDocumentNotOpened(std::string_view, const MessageText&) override {}
+  void OnMessage(const MessageText&) override {}
 };
 
 void BM_WebRun(benchmark::State& state) {

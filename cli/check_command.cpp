@@ -22,6 +22,7 @@
 #include "engine/check_host.h"
 #include "engine/check_run.h"
 #include "engine/document_list.h"
+#include "engine/web/site_pages.h"
 #include "platform/codepage.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -191,6 +192,8 @@ bool KeepPageFiles(CommandLine& commandLine, std::ostream& out, std::ostream& er
   std::erase_if(commandLine.files, [&](const std::string& file) {
     if (!NamesNoPage(file) || files.IsDirectory(file))
       return false;
+    if (commandLine.web && web::HasMarkdownExtension(file))
+      return false;  // web mode reads Markdown
     PrintMessage(out, err, TranslatedText("%s is not an HTML page: not checked", {file}));
     return true;
   });
@@ -203,9 +206,17 @@ void ResultFileNotWritten(const CommandLine& commandLine, std::ostream& out, std
   if (!commandLine.outputPath)
     return;
   out.flush();
-  err << kProgram << "the result file '";
-  WriteEscaped(err, *commandLine.outputPath);
-  err << "' was not written, since the check could not finish\n";
+  // The translation is split at its "%s" in place, so that nothing is
+  // allocated.
+  std::string_view text =
+      Translated("the result file '%s' was not written, since the check could not finish");
+  std::size_t name = text.find("%s");
+  err << kProgram << text.substr(0, name);
+  if (name != std::string_view::npos) {
+    WriteEscaped(err, *commandLine.outputPath);
+    err << text.substr(name + 2);
+  }
+  err << '\n';
 }
 
 // The run, its report and the result file, once the outputs are known to
@@ -244,7 +255,7 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
   host.output().Finish(tally, orphans ? &*orphans : nullptr,
                        host.statisticsAsked() ? StatisticsText(tally, false) : std::string());
   if (resultFile != nullptr && !resultFile->Close()) {
-    PrintMessage(out, err, resultFile->error());
+    PrintMessage(out, err, WriterError(*resultFile));
     status = kExitTrouble;
   }
   if (!out.flush()) {
@@ -352,13 +363,14 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   if (starts.empty())
     starts.push_back(commandLine.directoryFilePath);
   OutputFiles outputs;
-  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, error)) {
-    PrintMessage(out, err, error);
+  MessageText refusal;
+  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, refusal)) {
+    PrintMessage(out, err, TranslatedMessage(refusal));
     return kExitTrouble;
   }
   TextWriter resultFile;
   if (commandLine.outputPath && !resultFile.Create(*commandLine.outputPath)) {
-    PrintMessage(out, err, resultFile.error());
+    PrintMessage(out, err, WriterError(resultFile));
     return kExitTrouble;
   }
   try {

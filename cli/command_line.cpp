@@ -64,7 +64,7 @@ struct CommandLineOption {
   Action action;
   std::array<int, 4> boxes;   // checked by the option; 0 fills the rest
   std::string_view argument;  // empty: the option takes none
-  std::string_view meaning;
+  const char* meaning;        // marked for the catalogue, translated when shown
 };
 
 constexpr std::string_view FlagOf(OptionBoxId box) {
@@ -74,131 +74,144 @@ constexpr std::string_view FlagOf(OptionBoxId box) {
 // clang-format off
 constexpr CommandLineOption kOptions[] = {
     {FlagOf(kBoxFollowLinks), 0, Action::kBoxes, {kBoxFollowLinks}, "",
-     "also check the documents that links of A, FRAME and AREA lead to"},
+     MessageToTranslate("also check the documents that links of A, FRAME and AREA lead to")},
     {FlagOf(kBoxDepthLimit), 0, Action::kDepth, {kBoxFollowLinks, kBoxDepthLimit}, "TEXT",
-     "follow links only down to depth TEXT (its leading number, 0 to 32767; 0 checks "
-     "the FILEs alone, -1 or 65535 sets no limit); implies --follow"},
+     MessageToTranslate("follow links only down to depth TEXT (its leading number, 0 to 32767; "
+      "0 checks the FILEs alone, -1 or 65535 sets no limit); implies --follow")},
     {FlagOf(kBoxDirectoryFile), 0, Action::kDirectoryFile, {kBoxDirectoryFile}, "PATH",
-     "a link that names a directory leads to the file of PATH's name in that "
-     "directory; without FILE, offers to check PATH itself (see --yes)"},
+     MessageToTranslate("a link that names a directory leads to the file of PATH's name in that "
+      "directory; without FILE, offers to check PATH itself (see --yes)")},
     {FlagOf(kBoxRootLinks), 0, Action::kBoxes, {kBoxRootLinks}, "",
-     "also check links that begin with '/' (otherwise passed over)"},
+     MessageToTranslate("also check links that begin with '/' (otherwise passed over)")},
     {FlagOf(kBoxCaseSensitive), 0, Action::kBoxes, {kBoxCaseSensitive}, "",
-     "compare paths exactly (otherwise a-z and A-Z count as equal), also when adding the FILEs"},
+     MessageToTranslate("compare paths exactly (otherwise a-z and A-Z count as equal), also "
+      "when adding the FILEs")},
     {FlagOf(kBoxStatistics), 0, Action::kBoxes, {kBoxStatistics}, "",
-     "print the statistics after the result lines"},
+     MessageToTranslate("print the statistics after the result lines")},
     {FlagOf(kBoxProcessedFiles), 0, Action::kBoxes, {kBoxProcessedFiles}, "",
-     "print the path of every document checked, as a line of its own"},
+     MessageToTranslate("print the path of every document checked, as a line of its own")},
     {FlagOf(kBoxShowDepth), 0, Action::kBoxes, {kBoxShowDepth}, "",
-     "begin each result line with the depth of the document that holds the link"},
+     MessageToTranslate("begin each result line with the depth of the document that holds the "
+      "link")},
     {FlagOf(kBoxUnchecked), 0, Action::kBoxes, {kBoxUnchecked}, "",
-     "list ':' links (they hold a colon, as mailto: or http: do, and are not tested)"},
-    {FlagOf(kBoxOk), 0, Action::kBoxes, {kBoxOk}, "", "list '*' links (the target opens)"},
+     MessageToTranslate("list ':' links (they hold a colon, as mailto: or http: do, and are not "
+      "tested)")},
+    {FlagOf(kBoxOk), 0, Action::kBoxes, {kBoxOk}, "",
+     MessageToTranslate("list '*' links (the target opens)")},
     {FlagOf(kBoxAlreadyChecked), 0, Action::kBoxes, {kBoxAlreadyChecked}, "",
-     "list '@' links (the target was met earlier in the run)"},
+     MessageToTranslate("list '@' links (the target was met earlier in the run)")},
     {FlagOf(kBoxSameDocument), 0, Action::kBoxes, {kBoxSameDocument}, "",
-     "list '#' links (into the same document)"},
+     MessageToTranslate("list '#' links (into the same document)")},
     {"show-all", 0, Action::kBoxes, {kBoxUnchecked, kBoxOk, kBoxAlreadyChecked, kBoxSameDocument},
-     "", "list every verdict: the four --show-... options above"},
+     "", MessageToTranslate("list every verdict: the four --show-... options above")},
     {"output", 'o', Action::kOutput, {}, "FILE",
-     "also write the result lines to FILE, each ended by CR LF, as the window saves them"},
+     MessageToTranslate("also write the result lines to FILE, each ended by CR LF, as the "
+      "window saves them")},
     {"yes", 0, Action::kYes, {}, "",
-     "answer Yes when, with no FILE, the program offers to check the --directory-file"},
+     MessageToTranslate("answer Yes when, with no FILE, the program offers to check the "
+      "--directory-file")},
     {"format", 0, Action::kFormat, {}, "FORMAT",
-     "write the report as 'text' (the result lines; the default), 'json' (JSON Lines: "
-     "an object per listed verdict, then one with the statistics) or 'sarif' (a SARIF "
-     "2.1.0 log of the broken links and orphan files); zarvinek-check(1) describes their "
-     "fields"},
+     MessageToTranslate("write the report as 'text' (the result lines; the default), 'json' "
+      "(JSON Lines: an object per listed verdict, then one with the statistics) or 'sarif' (a "
+      "SARIF 2.1.0 log of the broken links and orphan files); zarvinek-check(1) describes their "
+      "fields")},
     {"orphans", 0, Action::kOrphans, {}, "DIR",
-     "after the run, list every regular file below DIR that the run never met (neither "
-     "a document checked nor a link target); the exit status does not change"},
+     MessageToTranslate("after the run, list every regular file below DIR that the run never "
+      "met (neither a document checked nor a link target); the exit status does not change")},
     {"jobs", 'j', Action::kJobs, {}, "N",
-     "read and scan documents on N threads at once (default: up to one per core, "
-     "started once the cores show room for them); "
-     "the output is the same for every N"},
+     MessageToTranslate("read and scan documents on N threads at once (default: up to one per "
+      "core, started once the cores show room for them); the output is the same for every N")},
     {"quiet", 'q', Action::kQuiet, {}, "",
-     "no progress line on standard error (it is only ever shown on a terminal)"},
+     MessageToTranslate("no progress line on standard error (it is only ever shown on a "
+      "terminal)")},
     {"web", 0, Action::kWeb, {}, "",
-     "web mode: read the documents as a browser does (an HTML5 tokenizer, URLs resolved "
-     "and percent-decoded, <base href>, srcset, iframe, media and object links) and give "
-     "every link its own verdict; a FILE may be a directory, for every page below it"},
+     MessageToTranslate("web mode: read the documents as a browser does (an HTML5 tokenizer, "
+      "URLs resolved and percent-decoded, <base href>, srcset, iframe, media and object links) "
+      "and give every link its own verdict; a FILE may be a directory, for every page below it")},
     {"root-dir", 0, Action::kRootDir, {}, "DIR",
-     "with --web: links that begin with '/' lead into DIR (default: the first FILE that "
-     "is a directory)"},
+     MessageToTranslate("with --web: links that begin with '/' lead into DIR (default: the "
+      "first FILE that is a directory)")},
     {"index-file", 0, Action::kIndexFile, {}, "NAME",
-     "with --web: a link to a directory leads to its file NAME; repeatable, tried in "
-     "order (default: index.html, then index.htm)"},
+     MessageToTranslate("with --web: a link to a directory leads to its file NAME; repeatable, "
+      "tried in order (default: index.html, then index.htm)")},
     {"dump", 0, Action::kDump, {}, "",
-     "with --web: list every link found (document, line, element, attribute, the value "
-     "as written and as resolved) in the chosen --format, and check nothing"},
+     MessageToTranslate("with --web: list every link found (document, line, element, attribute, "
+      "the value as written and as resolved) in the chosen --format, and check nothing")},
     {"no-fragments", 0, Action::kNoFragments, {}, "",
-     "with --web: do not check that a link's #fragment names an id (or an <a name>) of "
-     "the page it leads to"},
+     MessageToTranslate("with --web: do not check that a link's #fragment names an id (or an <a "
+      "name>) of the page it leads to")},
     {"fragments-are-errors", 0, Action::kFragmentsAreErrors, {}, "",
-     "with --web: a fragment that names nothing is an error in the SARIF log, not a warning"},
+     MessageToTranslate("with --web: a fragment that names nothing is an error in the SARIF "
+      "log, not a warning")},
     {"exclude", 0, Action::kExclude, {}, "REGEX",
-     "with --web: links whose value (as written) matches the RE2 pattern REGEX are not "
-     "checked (':', reason \"excluded\"); repeatable"},
+     MessageToTranslate("with --web: links whose value (as written) matches the RE2 pattern "
+      "REGEX are not checked (':', reason \"excluded\"); repeatable")},
     {"exclude-path", 0, Action::kExcludePath, {}, "REGEX",
-     "with --web: documents whose path matches REGEX are neither read nor listed as "
-     "orphans; links to them are still tested; repeatable"},
+     MessageToTranslate("with --web: documents whose path matches REGEX are neither read nor "
+      "listed as orphans; links to them are still tested; repeatable")},
     {"summary", 0, Action::kSummary, {}, "WHEN",
-     "with --web: after the result lines, list each broken target (the most linked first) "
-     "with its reason, how many links on how many pages lead to it and where, then the "
-     "totals: 'auto' (when a link is broken; the default), 'always' or 'never'"},
+     MessageToTranslate("with --web: after the result lines, list each broken target (the most "
+      "linked first) with its reason, how many links on how many pages lead to it and where, "
+      "then the totals: 'auto' (when a link is broken; the default), 'always' or 'never'")},
     {"group-by", 0, Action::kGroupBy, {}, "WHAT",
-     "with --web: list the result lines by 'target' (a block for each broken target with "
-     "the places of its links), by 'page' (a block for each page), or as they come "
-     "('none', the default); the -o file keeps them as they come"},
+     MessageToTranslate("with --web: list the result lines by 'target' (a block for each broken "
+      "target with the places of its links), by 'page' (a block for each page), or as they come "
+      "('none', the default); the -o file keeps them as they come")},
     {"color", 0, Action::kColour, {}, "WHEN",
-     "colour web mode's lines: 'auto' (when standard output is a terminal, NO_COLOR is "
-     "unset and TERM is not 'dumb'; the default), 'always' or 'never'"},
+     MessageToTranslate("colour web mode's lines: 'auto' (when standard output is a terminal, "
+      "NO_COLOR is unset and TERM is not 'dumb'; the default), 'always' or 'never'")},
     {"external", 0, Action::kExternal, {}, "",
-     "with --web: check the http and https links over the network too, each URL once, "
-     "after the local links (HEAD, or GET where needed; redirects followed)"},
+     MessageToTranslate("with --web: check the http and https links over the network too, each "
+      "URL once, after the local links (HEAD, or GET where needed; redirects followed)")},
     {"max-connections", 0, Action::kMaxConnections, {}, "N",
-     "with --external: at most N requests at once in all (default 64)"},
+     MessageToTranslate("with --external: at most N requests at once in all (default 64)")},
     {"max-per-host", 0, Action::kMaxPerHost, {}, "N",
-     "with --external: at most N requests at once to one server (default 4)"},
+     MessageToTranslate("with --external: at most N requests at once to one server (default 4)")},
     {"timeout", 0, Action::kTimeout, {}, "SECONDS",
-     "with --external: a request that has not ended after SECONDS is broken (default 20)"},
+     MessageToTranslate("with --external: a request that has not ended after SECONDS is broken "
+      "(default 20)")},
     {"max-retry-wait", 0, Action::kMaxRetryWait, {}, "SECONDS",
-     "with --external: wait at most SECONDS in all for the Retry-After of one server; a link "
-     "whose server asks for longer is broken, \"rate limited\" (default 60; 0: never wait)"},
+     MessageToTranslate("with --external: wait at most SECONDS in all for the Retry-After of "
+      "one server; a link whose server asks for longer is broken, \"rate limited\" (default 60; "
+      "0: never wait)")},
     {"accept", 0, Action::kAccept, {}, "STATUSES",
-     "with --external: the statuses of a last answer (after redirects) that make a link ok, "
-     "codes and ranges, e.g. 200..299,403,429 (default 200..299); a 429 whose Retry-After "
-     "is too long is then ok too"},
+     MessageToTranslate("with --external: the statuses of a last answer (after redirects) that "
+      "make a link ok, codes and ranges, e.g. 200..299,403,429 (default 200..299); a 429 whose "
+      "Retry-After is too long is then ok too")},
     {"exclude-private", 0, Action::kExcludePrivate, {}, "",
-     "with --external: leave unchecked (':') the URLs whose host is or resolves to a "
-     "loopback, private or link-local address, IPv4 or IPv6, also after a redirect"},
+     MessageToTranslate("with --external: leave unchecked (':') the URLs whose host is or "
+      "resolves to a loopback, private or link-local address, IPv4 or IPv6, also after a "
+      "redirect")},
     {"user-agent", 0, Action::kUserAgent, {}, "TEXT",
-     "with --external: the User-Agent of the requests (default zarvinek-check/VERSION)"},
+     MessageToTranslate("with --external: the User-Agent of the requests (default "
+      "zarvinek-check/VERSION)")},
     {"header", 0, Action::kHeader, {}, "'NAME: VALUE'",
-     "with --external: send this header, e.g. a token, to the hosts of --header-host; "
-     "repeatable; never written to any report"},
+     MessageToTranslate("with --external: send this header, e.g. a token, to the hosts of "
+      "--header-host; repeatable; never written to any report")},
     {"header-host", 0, Action::kHeaderHost, {}, "REGEX",
-     "with --header: the hosts that the headers go to, those whose name the RE2 pattern "
-     "REGEX matches whole (e.g. 'api\\.example\\.org'); none after a redirect to a host "
-     "that it does not match or from https to http"},
+     MessageToTranslate("with --header: the hosts that the headers go to, those whose name the "
+      "RE2 pattern REGEX matches whole (e.g. 'api\\.example\\.org'); none after a redirect to a "
+      "host that it does not match or from https to http")},
     {"include-external", 0, Action::kIncludeExternal, {}, "REGEX",
-     "with --external: check only the URLs in which the RE2 pattern REGEX matches"},
+     MessageToTranslate("with --external: check only the URLs in which the RE2 pattern REGEX "
+      "matches")},
     {"cache", 0, Action::kCache, {}, "FILE",
-     "with --external: keep the ok answers in FILE between runs, and use those younger than "
-     "--cache-max-age"},
+     MessageToTranslate("with --external: keep the ok answers in FILE between runs, and use "
+      "those younger than --cache-max-age")},
     {"cache-max-age", 0, Action::kCacheMaxAge, {}, "DURATION",
-     "with --cache: how old a kept answer may be, e.g. 30s, 10m, 2h, 1d (default 1d)"},
+     MessageToTranslate("with --cache: how old a kept answer may be, e.g. 30s, 10m, 2h, 1d "
+      "(default 1d)")},
     {"config", 0, Action::kConfig, {}, "FILE",
-     "read the options from FILE instead of ./zarvinek.toml (each long option a key: "
-     "follow = true, depth = 3, index-file = [\"index.html\"]); options given here win; "
-     "output, cache and the headers are taken only from a FILE named here, never from a "
-     "./zarvinek.toml that the run finds by itself"},
-    {"no-config", 0, Action::kNoConfig, {}, "", "read no configuration file"},
+     MessageToTranslate("read the options from FILE instead of ./zarvinek.toml (each long "
+      "option a key: follow = true, depth = 3, index-file = [\"index.html\"]); options given "
+      "here win; output, cache and the headers are taken only from a FILE named here, never "
+      "from a ./zarvinek.toml that the run finds by itself")},
+    {"no-config", 0, Action::kNoConfig, {}, "", MessageToTranslate("read no configuration file")},
     {"print-config", 0, Action::kPrintConfig, {}, "",
-     "print the settings of the run as a configuration file, each with where it came "
-     "from, and exit"},
-    {"help", 'h', Action::kHelp, {}, "", "print this help and exit"},
-    {"version", 0, Action::kVersion, {}, "", "print the version and exit"},
+     MessageToTranslate("print the settings of the run as a configuration file, each with where "
+      "it came from, and exit")},
+    {"help", 'h', Action::kHelp, {}, "", MessageToTranslate("print this help and exit")},
+    {"version", 0, Action::kVersion, {}, "", MessageToTranslate("print the version and exit")},
 };
 // clang-format on
 
@@ -286,8 +299,10 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
       }
       if (ParseSeconds(argument, check.maxRetryWait, error))
         return true;
-      error.assign("--max-retry-wait: '").append(argument);
-      error.append("' is no number of seconds: write one from 0 to a day, e.g. 60 or 0.5");
+      error = TranslatedText(
+          "--max-retry-wait: '%s' is no number of seconds: write one from 0 to a day, e.g. 60 or "
+          "0.5",
+          {argument});
       return false;
     case Action::kAccept:
       if (web::StatusSet::Parse(argument, check.accepted, error))
@@ -299,15 +314,15 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
       return true;
     case Action::kUserAgent:
       // Sent as a header: a line end in it would add headers of its own.
-      if (!web::IsRequestHeader("User-Agent: " + argument, error)) {
-        error.insert(0, "--user-agent: ");
+      if (MessageText refused; !web::IsRequestHeader("User-Agent: " + argument, refused)) {
+        error = "--user-agent: " + TranslatedMessage(refused);
         return false;
       }
       check.userAgent = argument;
       return true;
     case Action::kHeader:
-      if (!web::IsRequestHeader(argument, error)) {
-        error.insert(0, "--header: ");
+      if (MessageText refused; !web::IsRequestHeader(argument, refused)) {
+        error = "--header: " + TranslatedMessage(refused);
         return false;
       }
       check.headers.push_back(argument);
@@ -346,12 +361,12 @@ bool ApplyPresentation(const CommandLineOption& option, const std::string& argum
     else if (argument == "none")
       commandLine.groupBy = GroupBy::kNone;
     else
-      return refuse("target, page or none");
+      return refuse(Translated("target, page or none"));
     return true;
   }
   int when = argument == "never" ? 0 : argument == "auto" ? 1 : argument == "always" ? 2 : -1;
   if (when < 0)
-    return refuse("auto, always or never");
+    return refuse(Translated("auto, always or never"));
   if (option.action == Action::kSummary) {
     constexpr SummaryWhen kWhens[] = {SummaryWhen::kNever, SummaryWhen::kAuto,
                                       SummaryWhen::kAlways};
@@ -582,9 +597,9 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   // A header often carries a token: it goes to no host that the user has
   // not named.
   if (commandLine.external.enabled && given("header") && !given("header-host")) {
-    error =
+    error = Translated(
         "--header needs --header-host REGEX, the hosts that may receive the headers "
-        "(e.g. --header-host 'api\\.example\\.org')";
+        "(e.g. --header-host 'api\\.example\\.org')");
     return false;
   }
   if (givenOnCommandLine("header-host") && !given("header")) {
@@ -858,29 +873,30 @@ std::vector<int> BoxesOfOption(std::string_view name) {
 
 // The groups of --help, each option by its long name, in the order shown.
 struct HelpGroup {
-  std::string_view title;
+  const char* title;  // marked for the catalogue, translated when shown
   std::vector<std::string_view> options;
 };
 
 const std::vector<HelpGroup> kHelpGroups = {
-    {"What to check",
+    {MessageToTranslate("What to check"),
      {"follow", "depth", "directory-file", "root-links", "case-sensitive", "yes", "jobs"}},
-    {"What to list",
+    {MessageToTranslate("What to list"),
      {"stats", "list-files", "show-depth", "show-unchecked", "show-ok", "show-already", "show-same",
       "show-all", "quiet"}},
-    {"Web mode",
+    {MessageToTranslate("Web mode"),
      {"web", "root-dir", "index-file", "exclude", "exclude-path", "no-fragments",
       "fragments-are-errors", "summary", "group-by", "color", "dump"}},
-    {"External links (with --web)",
+    {MessageToTranslate("External links (with --web)"),
      {"external", "include-external", "max-connections", "max-per-host", "timeout",
       "max-retry-wait", "accept", "exclude-private", "user-agent", "header", "header-host", "cache",
       "cache-max-age"}},
-    {"Reports", {"output", "format", "orphans"}},
-    {"Configuration", {"config", "no-config", "print-config", "help", "version"}},
+    {MessageToTranslate("Reports"), {"output", "format", "orphans"}},
+    {MessageToTranslate("Configuration"),
+     {"config", "no-config", "print-config", "help", "version"}},
 };
 
 std::string UsageText() {
-  std::string text =
+  std::string text = Translated(
       "Usage: zarvinek-check [OPTION]... FILE...\n"
       "Checks the links in local HTML files: every FILE, and with --follow the\n"
       "documents that their links lead to, depth first. Each FILE is checked as the\n"
@@ -896,7 +912,7 @@ std::string UsageText() {
       "  @  the target was already met in this run\n"
       "\n"
       "Most options of the first two groups stand for a box of the window;\n"
-      "zarvinek-check(1) says which.\n";
+      "zarvinek-check(1) says which.\n");
   constexpr std::size_t kMeaningColumn = 26;
   std::vector<bool> listed(kOptionCount, false);
   auto append = [&](const CommandLineOption& option) {
@@ -921,10 +937,10 @@ std::string UsageText() {
       column = 0;
     }
     text.append(kMeaningColumn - column, ' ');
-    AppendWrapped(text, option.meaning, kMeaningColumn, kMeaningColumn);
+    AppendWrapped(text, Translated(option.meaning), kMeaningColumn, kMeaningColumn);
   };
   for (const HelpGroup& group : kHelpGroups) {
-    text.append("\n").append(group.title).append(":\n");
+    text.append("\n").append(Translated(group.title)).append(":\n");
     for (std::string_view name : group.options) {
       for (std::size_t i = 0; i < kOptionCount; ++i) {
         if (kOptions[i].longName == name && !listed[i]) {
@@ -940,12 +956,12 @@ std::string UsageText() {
     if (listed[i])
       continue;
     if (!others)
-      text.append("\nOther options:\n");
+      text.append("\n").append(Translated("Other options:")).append("\n");
     others = true;
     append(kOptions[i]);
   }
-  text +=
-      "\n"
+  text += '\n';
+  text += Translated(
       "A long option may be shortened to a beginning that no other option has; short\n"
       "options may share a word (-qo FILE); '--' ends the options.\n"
       "\n"
@@ -961,7 +977,7 @@ std::string UsageText() {
       "Exit status:\n"
       "  0  every document opened and no link is broken\n"
       "  1  a link is broken ('!') or a document could not be opened\n"
-      "  2  a usage error, nothing to check, or an output that cannot be written\n";
+      "  2  a usage error, nothing to check, or an output that cannot be written\n");
   return text;
 }
 

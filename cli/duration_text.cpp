@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "cli/language.h"
+
 namespace zarvinek {
 namespace {
 
@@ -27,12 +29,10 @@ std::int64_t SecondsOfUnit(char unit) {
 
 bool ParseDuration(std::string_view text, std::chrono::seconds& duration, std::string& error) {
   auto refuse = [&] {
-    // Appended piece by piece: GCC 12 warns of a restrict overlap, wrongly,
-    // where a literal is added in front of a temporary string.
-    std::string message;
-    message.append("'").append(text).append("' is no duration: write a whole number and ");
-    message.append("its unit s, m, h, d or w, e.g. 30s, 10m, 2h, 1d, 1h30m");
-    error = std::move(message);
+    error = TranslatedText(
+        "'%s' is no duration: write a whole number and its unit s, m, h, d or w, e.g. 30s, 10m, "
+        "2h, 1d, 1h30m",
+        {text});
     return false;
   };
   if (text.empty())
@@ -81,10 +81,9 @@ bool ParseSeconds(std::string_view text, std::chrono::milliseconds& duration, st
     scale /= 10;
   }
   if (!digitsOnly || ms <= 0 || ms > kDayMs) {
-    std::string message;
-    message.append("'").append(text).append("' is no number of seconds: write one greater than ");
-    message.append("0 and at most a day, e.g. 20 or 0.5");
-    error = std::move(message);
+    error = TranslatedText(
+        "'%s' is no number of seconds: write one greater than 0 and at most a day, e.g. 20 or 0.5",
+        {text});
     return false;
   }
   duration = std::chrono::milliseconds(ms);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "cli/language.h"
 #include "cli/signal_catcher.h"
 #include "engine/web/external_cache.h"
 #include "engine/web/http_url.h"
@@ -39,6 +40,8 @@ std::int64_t UnixNow() {
       .count();
 }
 
+constexpr const char* kPageOverNote = MessageToTranslate("fragment not checked: page over %s");
+
 // "8 MiB", or the bytes of a limit that is no whole number of MiB.
 std::string SizeText(std::size_t bytes) {
   constexpr std::size_t kMiB = 1024 * 1024;
@@ -52,7 +55,8 @@ std::string SizeText(std::size_t bytes) {
 ExternalLinks::ExternalLinks(const ExternalSettings& settings, CurlLoader curl)
     : settings_(settings),
       curl_(curl),
-      pageOverNote_("fragment not checked: page over " + SizeText(settings.check.pageLimit)) {}
+      pageOverNote_(EnglishMessage(kPageOverNote, {SizeText(settings.check.pageLimit)}).English()),
+      pageOverNoteShown_(TranslatedText(kPageOverNote, {SizeText(settings.check.pageLimit)})) {}
 ExternalLinks::~ExternalLinks() = default;
 
 namespace {
@@ -65,8 +69,8 @@ std::unique_ptr<re2::RE2> Compiled(std::string_view option, const std::string& t
   auto pattern = std::make_unique<re2::RE2>(text, options);
   if (pattern->ok())
     return pattern;
-  error.assign("--").append(option).append(": '").append(web::ShortenedPattern(text));
-  error.append("' is not a pattern: ").append(web::PatternError(*pattern));
+  error = TranslatedText("--%s: '%s' is not a pattern: %s",
+                         {option, web::ShortenedPattern(text), web::PatternError(*pattern)});
   return nullptr;
 }
 
@@ -130,23 +134,30 @@ void ExternalLinks::Add(std::size_t link, std::string url, std::string fragment,
 
 int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
                             const std::function<void(const ExternalLinkVerdict&)>& report,
-                            const std::function<void(const std::string&)>& warn) {
+                            const std::function<void(std::string_view, std::string_view)>& warn) {
+  auto warnOf = [&](const MessageText& message) {
+    warn(message.English(), TranslatedMessage(message));
+  };
   // Loaded only now, when there are URLs to ask.
   std::string curlError;
   const web::CurlLibrary* curl = urls_.empty() ? nullptr : curl_(curlError);
   if (curl == nullptr && !urls_.empty())
-    warn("the external links are not checked: " + curlError);
+    warnOf(EnglishMessage("the external links are not checked: %s", {curlError}));
   web::ExternalAnswerCache cache;
   bool withCache = !settings_.cachePath.empty();
   if (withCache) {
-    std::string error;
+    MessageText error;
     if (!cache.Load(settings_.cachePath, error)) {
-      warn(error + "; it is neither used nor written");
+      // The cache's own sentence, then what becomes of it.
+      constexpr const char* kNotUsed = MessageToTranslate("; it is neither used nor written");
+      warn(error.English() + kNotUsed, TranslatedMessage(error) + Translated(kNotUsed));
       withCache = false;
       cacheFailed_ = true;
     } else if (cache.skippedLines() != 0) {
-      warn(settings_.cachePath + ": " + std::to_string(cache.skippedLines()) +
-           " lines that are not answers were left out");
+      warnOf(EnglishPluralMessage("%s: %d line that is not an answer was left out",
+                                  "%s: %d lines that are not answers were left out",
+                                  static_cast<std::int64_t>(cache.skippedLines()),
+                                  {settings_.cachePath, std::to_string(cache.skippedLines())}));
     }
   }
 
@@ -201,17 +212,17 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
   }
 
   if (withCache) {
-    std::string error;
+    MessageText error;
     if (!cache.SaveMerged(settings_.cachePath, UnixNow(), settings_.check.cacheMaxAge.count(),
                           error)) {
-      warn(error);
+      warnOf(error);
       cacheFailed_ = true;
     }
   }
   if (interruptedBy != 0)
     return interruptedBy;  // the verdicts are not all known: none is told
 
-  std::string otherStatusNote;
+  std::string otherStatusNote, otherStatusNoteShown;
   for (std::size_t u = 0; u < urls_.size(); ++u) {
     const web::ExternalResult& result = results[u];
     for (std::size_t index : urls_[u].links) {
@@ -221,16 +232,22 @@ int ExternalLinks::CheckAll(const web::ExternalProgressCallback& progress,
       bool looksForFragment = result.ok && link.hasFragment && NeedsThePage(link.fragment);
       if (looksForFragment && (result.status < 200 || result.status > 299)) {
         // The page of a status accepted but no success is not the URL's.
-        otherStatusNote = "fragment not checked: HTTP " + std::to_string(result.status);
+        constexpr const char* kOtherStatus = MessageToTranslate("fragment not checked: HTTP %d");
+        std::int64_t status = result.status;
+        FormatText(otherStatusNote, kOtherStatus, {status});
+        FormatText(otherStatusNoteShown, Translated(kOtherStatus), {status});
         verdict.fragmentNote = otherStatusNote;
+        verdict.fragmentNoteShown = otherStatusNoteShown;
       } else if (looksForFragment && anchors[u]) {
         // In a page cut short the place may lie beyond the cut: only a
         // whole page tells that a fragment is missing.
         if (!anchors[u]->Holds(link.fragment)) {
-          if (result.pageCut)
+          if (result.pageCut) {
             verdict.fragmentNote = pageOverNote_;
-          else
+            verdict.fragmentNoteShown = pageOverNoteShown_;
+          } else {
             verdict.fragmentMissing = true;
+          }
         }
         verdict.ok = !verdict.fragmentMissing;
       }

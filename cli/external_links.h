@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/message_text.h"
 #include "engine/web/external_checker.h"
 
 namespace re2 {
@@ -63,8 +64,10 @@ struct ExternalLinkVerdict {
   /// the fragment's place is not in the part read: `ok` stays true, and
   /// `fragmentNote` says why the fragment was not checked
   /// ("fragment not checked: page over 8 MiB"); so also when the answer
-  /// accepted is no success ("fragment not checked: HTTP 403").
+  /// accepted is no success ("fragment not checked: HTTP 403"). In
+  /// English, and `fragmentNoteShown` in the user's language.
   std::string_view fragmentNote;
+  std::string_view fragmentNoteShown;
 };
 
 /// Gives the libcurl to check with, or null with `error` set.
@@ -101,7 +104,8 @@ class ExternalLinks final {
   /// Checks every URL added, each once (with the cache, when one is set),
   /// then calls `report` for every link: the URLs in the order of their
   /// first link, and the links of a URL in the order they were added.
-  /// `warn` gets a sentence for a cache that cannot be read or written;
+  /// `warn` gets a sentence for a cache that cannot be read or written
+  /// (in English, for the reports, and as the user is shown it);
   /// the check goes on without it, and `CacheFailed` then says so. When
   /// libcurl cannot be loaded, `warn` gets one sentence that says so and
   /// every link is broken with the reason web::kReasonNoCurl.
@@ -111,7 +115,7 @@ class ExternalLinks final {
   /// number is returned, for the caller to end the run by. 0 otherwise.
   int CheckAll(const web::ExternalProgressCallback& progress,
                const std::function<void(const ExternalLinkVerdict&)>& report,
-               const std::function<void(const std::string&)>& warn);
+               const std::function<void(std::string_view english, std::string_view shown)>& warn);
 
   /// After CheckAll: the answers could not be kept in the cache, since it
   /// could not be read (or is no cache) or could not be written. A run
@@ -143,6 +147,7 @@ class ExternalLinks final {
   std::unordered_map<std::string, std::size_t> urlIndex_;
   bool cacheFailed_ = false;
   std::string pageOverNote_;  // the fragmentNote of a page cut short
+  std::string pageOverNoteShown_;
 };
 
 }  // namespace zarvinek

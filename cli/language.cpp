@@ -36,6 +36,12 @@ std::string TranslatedText(const char* format, std::initializer_list<FormatArg> 
   return text;
 }
 
+std::string TranslatedMessage(const MessageText& message) {
+  if (message.pluralFormat != nullptr)
+    return message.In(TranslatedPlural(message.format, message.pluralFormat, message.count));
+  return message.In(Translated(message.format));
+}
+
 std::string StatisticsText(const CheckTally& tally, bool webMode) {
   if (webMode) {
     return TranslatedText(

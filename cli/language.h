@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/check_options.h"
+#include "engine/message_text.h"
 #include "engine/text_format.h"
 
 namespace zarvinek {
@@ -32,6 +33,9 @@ const char* TranslatedPlural(const char* one, const char* many, Count n);
 
 /// `format` translated, with FormatText's directives filled from `args`.
 std::string TranslatedText(const char* format, std::initializer_list<FormatArg> args);
+
+/// A message that the engine composed, in the user's language.
+std::string TranslatedMessage(const MessageText& message);
 
 /// The statistics after the result lines: the counters of `tally`, with the
 /// count of '@' unless the run was made in web mode, which gives none.

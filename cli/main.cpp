@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     return status;
   } catch (const std::bad_alloc&) {
     std::cout.flush();
-    std::cerr << "zarvinek-check: out of memory\n";
+    std::cerr << "zarvinek-check: " << zarvinek::Translated("out of memory") << '\n';
     return zarvinek::kExitTrouble;
   } catch (const zarvinek::TooManyOpenFiles& lack) {
     // Met before or after the run (reading the configuration, listing the

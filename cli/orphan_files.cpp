@@ -119,7 +119,7 @@ bool IsSameFile(FileSystem& files, std::string_view path, std::uint64_t device,
 }
 
 std::vector<std::string> FindOrphanFiles(FileSystem& files, std::string_view directory,
-                                         const MetPaths& met, std::vector<std::string>& errors) {
+                                         const MetPaths& met, std::vector<MessageText>& errors) {
   std::vector<std::string> orphans;
   std::vector<std::string> pending{std::string(directory)};
   std::vector<DirectoryEntry> entries;
@@ -140,7 +140,7 @@ std::vector<std::string> FindOrphanFiles(FileSystem& files, std::string_view dir
       }
     }
     if (!listed)
-      errors.push_back("'" + current + "' cannot be read: " + error);
+      errors.push_back(EnglishMessage("'%s' cannot be read: %s", {current, error}));
   }
   std::sort(orphans.begin(), orphans.end());
   return orphans;

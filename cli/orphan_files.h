@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/message_text.h"
 #include "platform/file_system.h"
 
 namespace zarvinek {
@@ -44,6 +45,6 @@ bool IsSameFile(FileSystem& files, std::string_view path, std::uint64_t device,
 /// inside it, sorted byte by byte. A directory that cannot be read is named
 /// in `errors` and passed over.
 std::vector<std::string> FindOrphanFiles(FileSystem& files, std::string_view directory,
-                                         const MetPaths& met, std::vector<std::string>& errors);
+                                         const MetPaths& met, std::vector<MessageText>& errors);
 
 }  // namespace zarvinek

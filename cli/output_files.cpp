@@ -4,23 +4,24 @@ namespace zarvinek {
 
 bool OutputFiles::Find(FileSystem& files, std::optional<FileIdentity> standardOutput,
                        const std::optional<std::string>& outputPath,
-                       std::span<const std::string_view> starts, std::string& error) {
+                       std::span<const std::string_view> starts, MessageText& error) {
   if (standardOutput)
-    outputs_.push_back({*standardOutput, "standard output"});
+    outputs_.push_back({*standardOutput, {}});
   if (outputPath) {
     if (std::optional<FileIdentity> identity = files.IdentityOf(*outputPath)) {
-      std::string description = "the result file '" + *outputPath + "'";
       if (identity == standardOutput) {
-        error = description + " is the file of standard output: nothing was checked";
+        error = EnglishMessage(
+            "the result file '%s' is the file of standard output: nothing was checked",
+            {*outputPath});
         return false;
       }
       resultFile_ = outputs_.size();
-      outputs_.push_back({*identity, std::move(description)});
+      outputs_.push_back({*identity, *outputPath});
     }
   }
   for (std::string_view start : starts) {
     if (const Output* output = Of(files, start)) {
-      error = OutputIsDocument(*output, start) + ": nothing was checked or written";
+      error = OutputIsDocument(*output, start, true);
       return false;
     }
   }
@@ -46,16 +47,32 @@ const OutputFiles::Output* OutputFiles::ResultFileOf(FileSystem& files,
   return identity && *identity == outputs_[resultFile_].identity ? &outputs_[resultFile_] : nullptr;
 }
 
-std::string OutputIsTarget(const OutputFiles::Output& output, std::string_view target) {
-  std::string text = output.description;
-  text.append(" is '").append(target).append("', which a link of the run leads to");
-  return text;
+MessageText OutputIsTarget(const OutputFiles::Output& output, std::string_view target) {
+  return EnglishMessage(
+      "the result file '%s' is '%s', which a link of the run leads to: the run stopped there",
+      {output.resultPath, std::string(target)});
 }
 
-std::string OutputIsDocument(const OutputFiles::Output& output, std::string_view document) {
-  std::string text = output.description;
-  text.append(" is the document '").append(document).append("' of the run");
-  return text;
+MessageText OutputIsDocument(const OutputFiles::Output& output, std::string_view document,
+                             bool before) {
+  std::string path(document);
+  if (output.resultPath.empty()) {
+    return before ? EnglishMessage(
+                        "standard output is the document '%s' of the run: nothing was checked or "
+                        "written",
+                        {path})
+                  : EnglishMessage(
+                        "standard output is the document '%s' of the run: the run stopped there",
+                        {path});
+  }
+  return before ? EnglishMessage(
+                      "the result file '%s' is the document '%s' of the run: nothing was checked "
+                      "or written",
+                      {output.resultPath, path})
+                : EnglishMessage(
+                      "the result file '%s' is the document '%s' of the run: the run stopped "
+                      "there",
+                      {output.resultPath, path});
 }
 
 }  // namespace zarvinek

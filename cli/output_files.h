@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/check_options.h"
+#include "engine/message_text.h"
 #include "platform/file_system.h"
 
 namespace zarvinek {
@@ -21,7 +22,8 @@ class OutputFiles final {
  public:
   struct Output {
     FileIdentity identity;
-    std::string description;  // "the result file 'out.txt'", "standard output"
+    /// The path of -o; empty for standard output.
+    std::string resultPath;
   };
 
   /// Finds the outputs: `standardOutput`, the regular file that standard
@@ -32,7 +34,7 @@ class OutputFiles final {
   /// the documents that the run begins with, is an output.
   bool Find(FileSystem& files, std::optional<FileIdentity> standardOutput,
             const std::optional<std::string>& outputPath, std::span<const std::string_view> starts,
-            std::string& error);
+            MessageText& error);
 
   /// The output that `path` names, or null; asks nothing of the disk when
   /// there is none.
@@ -49,17 +51,20 @@ class OutputFiles final {
   std::size_t resultFile_ = kNone;  // into outputs_
 };
 
-/// "the result file 'x' is the document 'y' of the run".
-std::string OutputIsDocument(const OutputFiles::Output& output, std::string_view document);
+/// "the result file 'x' is the document 'y' of the run: the run stopped
+/// there", or, `before` the run, "...: nothing was checked or written".
+MessageText OutputIsDocument(const OutputFiles::Output& output, std::string_view document,
+                             bool before);
 
-/// "the result file 'x' is 'y', which a link of the run leads to".
-std::string OutputIsTarget(const OutputFiles::Output& output, std::string_view target);
+/// "the result file 'x' is 'y', which a link of the run leads to: the run
+/// stopped there".
+MessageText OutputIsTarget(const OutputFiles::Output& output, std::string_view target);
 
 /// Thrown by a host when the run meets a document that is one of its
 /// outputs, before the document is read: the run ends there, with its
 /// counters as they stood.
 struct DocumentIsAnOutput {
-  std::string message;
+  MessageText message;
   CheckTally tally;
 };
 

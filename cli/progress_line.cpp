@@ -1,12 +1,39 @@
 #include "cli/progress_line.h"
 
+#include <cstdint>
 #include <cstdio>
+
+#include "cli/language.h"
 
 namespace zarvinek {
 namespace {
 
 // Carriage return, then "erase to the end of the line".
 constexpr std::string_view kEraseLine = "\r\x1b[K";
+
+bool BeginsCharacter(char byte) {
+  return (static_cast<unsigned char>(byte) & 0xc0) != 0x80;
+}
+
+// The columns of a UTF-8 text whose characters are each one column wide,
+// as the Latin letters of every translation of the line are.
+std::size_t ColumnsOf(std::string_view text) {
+  std::size_t columns = 0;
+  for (char byte : text)
+    columns += BeginsCharacter(byte) ? 1 : 0;
+  return columns;
+}
+
+// Cuts `text` after `columns` characters, never inside one.
+void CutToColumns(std::string& text, std::size_t columns) {
+  std::size_t seen = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (BeginsCharacter(text[at]) && seen++ == columns) {
+      text.resize(at);
+      return;
+    }
+  }
+}
 
 }  // namespace
 
@@ -26,7 +53,7 @@ void ProgressLine::Draw(const ProgressStatus& status) {
   std::string line = Compose(status, now - start_);
   ClearLine();
   err_ << line << std::flush;
-  shownWidth_ = line.size();
+  shownWidth_ = ColumnsOf(line);
   shown_ = true;
 }
 
@@ -51,29 +78,25 @@ void ProgressLine::ClearLine() {
 std::string ProgressLine::Compose(const ProgressStatus& status,
                                   std::chrono::steady_clock::duration elapsed) const {
   auto seconds = std::chrono::duration_cast<std::chrono::seconds>(elapsed).count();
-  char text[160];
+  char time[48];
+  std::snprintf(time, sizeof time, "%lld:%02lld", static_cast<long long>(seconds / 60),
+                static_cast<long long>(seconds % 60));
+  std::string line;
   if (status.externalUrls > 0) {
-    std::snprintf(text, sizeof text,
-                  "zarvinek-check: external %lld/%lld URLs, %lld in flight, %lld failed, "
-                  "%lld:%02lld",
-                  static_cast<long long>(status.externalDone),
-                  static_cast<long long>(status.externalUrls),
-                  static_cast<long long>(status.externalInFlight),
-                  static_cast<long long>(status.externalFailed),
-                  static_cast<long long>(seconds / 60), static_cast<long long>(seconds % 60));
+    line = TranslatedText(
+        "zarvinek-check: external %d/%d URLs, %d in flight, %d failed, %s",
+        {std::int64_t{status.externalDone}, std::int64_t{status.externalUrls},
+         std::int64_t{status.externalInFlight}, std::int64_t{status.externalFailed}, time});
   } else {
-    std::snprintf(text, sizeof text,
-                  "zarvinek-check: %lld/%lld documents, %lld links, %lld broken, %lld:%02lld",
-                  static_cast<long long>(status.documentsScanned),
-                  static_cast<long long>(status.documentsKnown),
-                  static_cast<long long>(status.linksFound),
-                  static_cast<long long>(status.brokenCount), static_cast<long long>(seconds / 60),
-                  static_cast<long long>(seconds % 60));
+    line =
+        TranslatedText("zarvinek-check: %d/%d documents, %d links, %d broken, %s",
+                       {std::int64_t{status.documentsScanned}, std::int64_t{status.documentsKnown},
+                        std::int64_t{status.linksFound}, std::int64_t{status.brokenCount}, time});
   }
-  std::string line(text);
-  // The text is ASCII, so a byte is a column.
-  if (columns_ > 1 && line.size() >= static_cast<std::size_t>(columns_))
-    line.resize(static_cast<std::size_t>(columns_ - 1));
+  // The last column stays free: a character there would wrap the line on
+  // some terminals.
+  if (columns_ > 1 && ColumnsOf(line) >= static_cast<std::size_t>(columns_))
+    CutToColumns(line, static_cast<std::size_t>(columns_ - 1));
   return line;
 }
 

@@ -1,5 +1,8 @@
 #include "cli/run_output.h"
 
+#include <cstring>
+
+#include "cli/language.h"
 #include "cli/terminal_text.h"
 #include "engine/option_boxes.h"
 #include "engine/web/url_passwords.h"
@@ -22,6 +25,23 @@ void WriteOrphansAsText(std::ostream& out, std::string_view directory,
 }
 
 }  // namespace
+
+std::string WriterError(const TextWriter& writer) {
+  const char* format = nullptr;
+  if (writer.failure() == "cannot be created")
+    format = Translated("'%s' cannot be created: %s");
+  else if (writer.failure() == "cannot be written")
+    format = Translated("'%s' cannot be written: %s");
+  else if (writer.failure() == "cannot be closed")
+    format = Translated("'%s' cannot be closed: %s");
+  else if (writer.failure() == "cannot be replaced")
+    format = Translated("'%s' cannot be replaced: %s");
+  if (format == nullptr)
+    return writer.error();
+  std::string text;
+  FormatText(text, format, {writer.path(), std::strerror(writer.failureNumber())});
+  return text;
+}
 
 void PrintMessage(std::ostream& out, std::ostream& err, std::string_view text) {
   out.flush();
@@ -98,7 +118,7 @@ void RunOutput::DocumentStarted(std::string_view path, const CheckTally& tally) 
   // Asked before the document is read, and before anything of it is
   // written: a document reached by a link may be an output too.
   if (const OutputFiles::Output* output = outputs_.Of(files_, path))
-    throw DocumentIsAnOutput{OutputIsDocument(*output, path) + ": the run stopped there", tally};
+    throw DocumentIsAnOutput{OutputIsDocument(*output, path, false), tally};
   if (report_ != nullptr && commandLine_.checkedBoxes.count(kBoxProcessedFiles) != 0) {
     BeforeOutput();
     report_->AddProcessedDocument(path);
@@ -118,7 +138,7 @@ void RunOutput::TargetMet(std::string_view target, const CheckTally& tally) {
   if (!targetsCompared_.insert(targetKey_).second)
     return;
   if (const OutputFiles::Output* output = outputs_.ResultFileOf(files_, target))
-    throw DocumentIsAnOutput{OutputIsTarget(*output, target) + ": the run stopped there", tally};
+    throw DocumentIsAnOutput{OutputIsTarget(*output, target), tally};
 }
 
 void RunOutput::Message(std::string_view text, bool onlyANote, std::string_view shown) {
@@ -131,6 +151,10 @@ void RunOutput::Message(std::string_view text, bool onlyANote, std::string_view 
       report_->AddMessage(text);
   }
   PrintMessage(out_, err_, shown.empty() ? text : shown);
+}
+
+void RunOutput::Message(const MessageText& message, bool onlyANote) {
+  Message(message.English(), onlyANote, TranslatedMessage(message));
 }
 
 // Standard output and the progress line share the terminal: the line goes
@@ -154,10 +178,14 @@ int RunOutput::StopAtOutput(const DocumentIsAnOutput& refused) {
   EndProgress();
   if (resultFile_ != nullptr)
     resultFile_->Discard();
-  std::string message = refused.message;
-  if (resultFile_ != nullptr)
-    message += "; the result file was not changed";
-  Message(message);
+  std::string english = refused.message.English();
+  std::string shown = TranslatedMessage(refused.message);
+  if (resultFile_ != nullptr) {
+    constexpr const char* kUnchanged = MessageToTranslate("; the result file was not changed");
+    english += kUnchanged;
+    shown += Translated(kUnchanged);
+  }
+  Message(english, false, shown);
   // A report ends well-formed, with the counters so far; the message is
   // one of its notifications.
   if (report_ != nullptr)
@@ -189,7 +217,7 @@ std::vector<std::string> RunOutput::Orphans(MetPaths& met) {
     met.Add(resultFile_->temporaryPath());  // the result file, until the run ends
   for (const std::string& target : testedTargets_)
     met.Add(target);
-  std::vector<std::string> errors;
+  std::vector<MessageText> errors;
   std::vector<std::string> orphans =
       FindOrphanFiles(files_, *commandLine_.orphansDirectory, met, errors);
   if (terminal_.outFile) {
@@ -197,7 +225,7 @@ std::vector<std::string> RunOutput::Orphans(MetPaths& met) {
       return IsSameFile(files_, path, terminal_.outFile->first, terminal_.outFile->second);
     });
   }
-  for (const std::string& error : errors)
+  for (const MessageText& error : errors)
     Message(error);
   return orphans;
 }

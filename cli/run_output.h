@@ -28,6 +28,9 @@ namespace zarvinek {
 /// result lines keep their order on a terminal.
 void PrintMessage(std::ostream& out, std::ostream& err, std::string_view text);
 
+/// Why `writer` failed, in the user's language.
+std::string WriterError(const TextWriter& writer);
+
 /// The outputs of one run: result lines (or the report of --format, when
 /// `report` is not null) to `out` and to `resultFile` (when not null),
 /// messages to `err`, where a progress line is also kept when `terminal`
@@ -75,6 +78,9 @@ class RunOutput final {
   /// `shown` is given, the terminal shows it instead (the message in the
   /// user's language; the report's is English).
   void Message(std::string_view text, bool onlyANote = false, std::string_view shown = {});
+  /// The same for a message composed from its English format: the report
+  /// keeps the English, the terminal shows its translation.
+  void Message(const MessageText& message, bool onlyANote = false);
 
   /// Erases the progress line when standard output shares its terminal:
   /// called before anything is written there.

@@ -267,22 +267,30 @@ class WebTerminalHost final : public web::WebRunHost {
           if (!checked.fragmentNote.empty()) {
             // A '*' that says nothing of its fragment would pass for a
             // fragment found.
-            output_.Message(link.document + " (" + std::to_string(link.line) + "): " + link.value +
-                                ": " + std::string(checked.fragmentNote),
-                            true);
+            std::string place =
+                link.document + " (" + std::to_string(link.line) + "): " + link.value + ": ";
+            output_.Message(place + std::string(checked.fragmentNote), true,
+                            place + std::string(checked.fragmentNoteShown));
           }
         },
-        [&](const std::string& warning) { output_.Message(warning); });
+        [&](std::string_view english, std::string_view shown) {
+          output_.Message(english, false, shown);
+        });
   }
 
-  void OnDocumentNotOpened(std::string_view path, std::string_view text) override {
+  // The reports' texts stay English, for the machines that read them.
+  void OnDocumentNotOpened(std::string_view path, const MessageText& message) override {
     if (output_.report() != nullptr)
-      output_.report()->AddUnopenedDocument(path, text);
-    output_.Message(text);
+      output_.report()->AddUnopenedDocument(path, message.English());
+    output_.Message(message.English(), false, TranslatedMessage(message));
   }
 
-  void OnMessage(std::string_view text) override { output_.Message(text); }
-  void OnNote(std::string_view text) override { output_.Message(text, true); }
+  void OnMessage(const MessageText& message) override {
+    output_.Message(message.English(), false, TranslatedMessage(message));
+  }
+  void OnNote(const MessageText& message) override {
+    output_.Message(message.English(), true, TranslatedMessage(message));
+  }
 
   RunOutput& output() { return output_; }
 
@@ -376,14 +384,14 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   // written; the pages found below a directory, when each is met.
   std::vector<std::string_view> starts(commandLine.files.begin(), commandLine.files.end());
   OutputFiles outputs;
-  std::string refusal;
+  MessageText refusal;
   if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, refusal)) {
-    PrintError(err, refusal);
+    PrintError(err, TranslatedMessage(refusal));
     return kExitTrouble;
   }
   TextWriter resultFile;
   if (commandLine.outputPath && !resultFile.Create(*commandLine.outputPath)) {
-    PrintError(err, resultFile.error());
+    PrintError(err, WriterError(resultFile));
     return kExitTrouble;
   }
   std::unique_ptr<ExternalLinks> external;
@@ -444,7 +452,7 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
     statistics = StatisticsText(tally, true);
   host.output().Finish(tally, orphans ? &*orphans : nullptr, statistics);
   if (commandLine.outputPath && !resultFile.Close()) {
-    PrintError(err, resultFile.error());
+    PrintError(err, WriterError(resultFile));
     status = kExitTrouble;
   }
   // The message was given when the cache was to be written.

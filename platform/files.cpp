@@ -254,6 +254,8 @@ void TextWriter::Fail(const char* what, int errorNumber) {
   if (failed_)
     return;
   failed_ = true;
+  failure_ = what;
+  failureNumber_ = errorNumber;
   error_ = "'" + path_ + "' " + what + ": " + std::strerror(errorNumber);
 }
 

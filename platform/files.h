@@ -51,6 +51,12 @@ class TextWriter final {
   /// nothing, so it may be called when memory has run out.
   void Discard();
   const std::string& error() const { return error_; }
+  /// The parts of `error()`: the path as given, what failed ("cannot be
+  /// created", "cannot be written", "cannot be closed", "cannot be
+  /// replaced") and the errno it failed with; empty and 0 until then.
+  const std::string& path() const { return path_; }
+  std::string_view failure() const { return failure_; }
+  int failureNumber() const { return failureNumber_; }
   /// The temporary file while one is being written; empty otherwise.
   const std::string& temporaryPath() const { return temporaryPath_; }
 
@@ -68,6 +74,8 @@ class TextWriter final {
   std::string temporaryPath_;  // beside target_
   std::string pending_;
   std::string error_;
+  std::string_view failure_;
+  int failureNumber_ = 0;
 };
 
 }  // namespace zarvinek

@@ -8,10 +8,12 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <utility>
@@ -70,22 +72,74 @@ bool MakePipe(Pipe& pipe) {
   return true;
 }
 
+// A pseudo-terminal as a pipe: the child writes to its terminal side,
+// the caller reads its other side, which fails with EIO once the child
+// and every process it started have closed theirs.
+bool MakeTerminal(Pipe& pipe) {
+  Descriptor master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  if (!master.valid() || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0)
+    return false;
+  const char* name = ::ptsname(master.get());
+  if (name == nullptr)
+    return false;
+  Descriptor terminal(::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC));
+  // Raw, so that the bytes arrive as the child wrote them (no CR before
+  // each line feed).
+  termios mode{};
+  if (!terminal.valid() || ::tcgetattr(terminal.get(), &mode) != 0)
+    return false;
+  ::cfmakeraw(&mode);
+  if (::tcsetattr(terminal.get(), TCSANOW, &mode) != 0)
+    return false;
+  pipe.read = std::move(master);
+  pipe.write = std::move(terminal);
+  return true;
+}
+
+bool MakeOutput(ChildOutput output, Pipe& pipe) {
+  switch (output) {
+    case ChildOutput::kCapture:
+      return MakePipe(pipe);
+    case ChildOutput::kTerminal:
+      return MakeTerminal(pipe);
+    default:
+      return true;
+  }
+}
+
+bool IsCaptured(ChildOutput output) {
+  return output == ChildOutput::kCapture || output == ChildOutput::kTerminal;
+}
+
 std::string Name(const std::string& entry) {
   return entry.substr(0, entry.find('='));
 }
 
+bool IsLocaleVariable(const std::string& name) {
+  return name == "LANG" || name == "LANGUAGE" || name.starts_with("LC_");
+}
+
 // The caller's environment less the unset names, with the set entries in
-// place of those of the same name.
+// place of those of the same name. A developer's own locale (a Czech
+// desktop) would change the messages that the child writes: unless the
+// options name a locale variable themselves, the caller's are left out and
+// the child runs in "C".
 std::vector<std::string> ChildEnvironment(const ChildOptions& options) {
   std::vector<std::string> names = options.unsetEnvironment;
   for (const std::string& entry : options.setEnvironment)
     names.push_back(Name(entry));
+  bool pinLocale = std::none_of(names.begin(), names.end(), IsLocaleVariable);
   std::vector<std::string> environment;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     std::string entry = *variable;
-    if (std::find(names.begin(), names.end(), Name(entry)) == names.end())
+    std::string name = Name(entry);
+    if (pinLocale && IsLocaleVariable(name))
+      continue;
+    if (std::find(names.begin(), names.end(), name) == names.end())
       environment.push_back(std::move(entry));
   }
+  if (pinLocale)
+    environment.push_back("LC_ALL=C");
   environment.insert(environment.end(), options.setEnvironment.begin(),
                      options.setEnvironment.end());
   return environment;
@@ -147,6 +201,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 int ChildEnd(ChildOutput output, const Pipe& pipe, const Descriptor& devNull) {
   switch (output) {
     case ChildOutput::kCapture:
+    case ChildOutput::kTerminal:
       return pipe.write.get();
     case ChildOutput::kDrop:
       return devNull.get();
@@ -257,10 +312,8 @@ ChildResult RunChild(const ChildOptions& options) {
   Pipe out, err, report;
   if (!devNull.valid())
     return notStarted("/dev/null");
-  if ((options.out == ChildOutput::kCapture && !MakePipe(out)) ||
-      (options.err == ChildOutput::kCapture && !MakePipe(err)) || !MakePipe(report)) {
+  if (!MakeOutput(options.out, out) || !MakeOutput(options.err, err) || !MakePipe(report))
     return notStarted("pipe");
-  }
 
   // What the caller has written so far comes before what the child writes
   // to a stream they share.
@@ -302,8 +355,8 @@ ChildResult RunChild(const ChildOptions& options) {
   // Through syscall(): the C++ declaration of pidfd_open in glibc 2.36
   // lacks its C linkage.
   Descriptor ended(int(::syscall(SYS_pidfd_open, pid, 0)));
-  Pipe* pipes[2] = {options.out == ChildOutput::kCapture ? &out : nullptr,
-                    options.err == ChildOutput::kCapture ? &err : nullptr};
+  Pipe* pipes[2] = {IsCaptured(options.out) ? &out : nullptr,
+                    IsCaptured(options.err) ? &err : nullptr};
   std::string* into[2] = {&result.out, &result.err};
   result.timedOut = !Follow(pid, ended, pipes, into, began + options.timeout);
   if (result.timedOut) {

@@ -20,9 +20,10 @@ namespace zarvinek::testing {
 
 /// What becomes of one output stream of the child.
 enum class ChildOutput {
-  kCapture,  // kept in ChildResult
-  kDrop,     // to /dev/null
-  kInherit,  // to the same stream as the caller's
+  kCapture,   // kept in ChildResult
+  kDrop,      // to /dev/null
+  kInherit,   // to the same stream as the caller's
+  kTerminal,  // to a pseudo-terminal (isatty), what reaches it kept in ChildResult
 };
 
 struct ChildOptions {
@@ -34,7 +35,9 @@ struct ChildOptions {
   /// Variables taken out of the caller's environment for the child.
   std::vector<std::string> unsetEnvironment;
   /// "NAME=value" entries added to (or replacing those of) the child's
-  /// environment, after the unset ones are gone.
+  /// environment, after the unset ones are gone. Unless one of these two
+  /// lists names a locale variable (LANG, LANGUAGE, LC_...), the child
+  /// runs with LC_ALL=C and none of the caller's locale variables.
   std::vector<std::string> setEnvironment;
   /// RLIMIT_AS for the child, in bytes; 0 for none.
   std::uint64_t addressSpaceLimit = 0;

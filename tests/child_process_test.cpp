@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/temp_dir.h"
 
@@ -87,6 +89,38 @@ TEST(ChildProcessTest, EnvironmentLosesAndGainsVariables) {
   ::unsetenv("ZARVINEK_CHILD_CHANGED");
   ASSERT_TRUE(result.ExitedWith(0)) << result.Describe();
   EXPECT_EQ(result.out, "kept|unset|after|a=b\n");
+}
+
+// A developer's Czech desktop must not change what a child says, unless
+// the test asks for a locale itself.
+TEST(ChildProcessTest, TheCallersLocaleIsLeftOutUnlessTheTestSetsOne) {
+  const char* saved = std::getenv("LANG");
+  const std::string before = saved != nullptr ? saved : "";
+  ::setenv("LANG", "cs_CZ.UTF-8", 1);
+  ::setenv("LC_MESSAGES", "cs_CZ.UTF-8", 1);
+  struct Case {
+    std::vector<std::string> unset;
+    std::vector<std::string> set;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, "C|unset|unset\n"},
+      {{}, {"LANG=de_DE.UTF-8"}, "unset|de_DE.UTF-8|cs_CZ.UTF-8\n"},
+      {{"LC_MESSAGES"}, {}, "unset|cs_CZ.UTF-8|unset\n"},
+  };
+  for (const Case& c : cases) {
+    ChildOptions options;
+    options.unsetEnvironment = c.unset;
+    options.setEnvironment = c.set;
+    ChildResult result =
+        Shell("echo \"${LC_ALL-unset}|${LANG-unset}|${LC_MESSAGES-unset}\"", options);
+    EXPECT_EQ(result.out, c.shown) << (c.set.empty() ? "" : c.set.front());
+  }
+  ::unsetenv("LC_MESSAGES");
+  if (saved != nullptr)
+    ::setenv("LANG", before.c_str(), 1);
+  else
+    ::unsetenv("LANG");
 }
 
 TEST(ChildProcessTest, RunsInTheWorkingDirectoryGiven) {

@@ -29,8 +29,8 @@ TEST(ExternalAnswerCacheTest, SavedAnswersComeBackWithTheirTimes) {
   cache.Store("https://b.example/", {kNow - 10, 200, "https://b.example/"});
   // Bytes that the file's own syntax uses, inside a URL.
   cache.Store("https://a.example/x\ty\\z\n", {kNow - 20, 204, "https://a.example/\r"});
-  std::string error;
-  ASSERT_TRUE(cache.Save(path, kNow, kDay, error)) << error;
+  MessageText error;
+  ASSERT_TRUE(cache.Save(path, kNow, kDay, error)) << error.English();
   EXPECT_EQ(ReadFileBytes(path),
             "zarvinek-check external answers 1\n"
             "# checked\tstatus\turl\tfinal url\n"
@@ -38,7 +38,7 @@ TEST(ExternalAnswerCacheTest, SavedAnswersComeBackWithTheirTimes) {
             "1799999990\t200\thttps://b.example/\thttps://b.example/\n");
 
   ExternalAnswerCache loaded;
-  ASSERT_TRUE(loaded.Load(path, error)) << error;
+  ASSERT_TRUE(loaded.Load(path, error)) << error.English();
   EXPECT_EQ(loaded.size(), 2u);
   EXPECT_EQ(loaded.skippedLines(), 0u);
   const ExternalAnswerCache::Answer* answer =
@@ -62,10 +62,10 @@ TEST(ExternalAnswerCacheTest, OnlyAnswersYoungEnoughAreFoundAndKept) {
   EXPECT_EQ(cache.Find("http://future/", kNow, kDay), nullptr);
   EXPECT_EQ(cache.Find("http://never/", kNow, kDay), nullptr);
 
-  std::string error;
-  ASSERT_TRUE(cache.Save(dir.Path("answers"), kNow, kDay, error)) << error;
+  MessageText error;
+  ASSERT_TRUE(cache.Save(dir.Path("answers"), kNow, kDay, error)) << error.English();
   ExternalAnswerCache loaded;
-  ASSERT_TRUE(loaded.Load(dir.Path("answers"), error)) << error;
+  ASSERT_TRUE(loaded.Load(dir.Path("answers"), error)) << error.English();
   EXPECT_EQ(loaded.size(), 2u);
 }
 
@@ -80,22 +80,22 @@ TEST(ExternalAnswerCacheTest, ANewerAnswerReplacesAnOlderOne) {
 TEST(ExternalAnswerCacheTest, MissingOrEmptyFileIsAnEmptyCache) {
   TempDir dir;
   ExternalAnswerCache cache;
-  std::string error;
+  MessageText error;
   EXPECT_TRUE(cache.Load(dir.Path("none"), error));
   EXPECT_TRUE(cache.Load(dir.Write("empty", ""), error));
   EXPECT_EQ(cache.size(), 0u);
-  EXPECT_EQ(error, "");
+  EXPECT_EQ(error.English(), "");
 }
 
 TEST(ExternalAnswerCacheTest, AnotherFileIsNeitherReadNorTakenForACache) {
   TempDir dir;
   std::string page = dir.Write("index.html", "<a href=x>\n");
   ExternalAnswerCache cache;
-  std::string error;
+  MessageText error;
   EXPECT_FALSE(cache.Load(page, error));
-  EXPECT_EQ(error, page + " is not a cache of zarvinek-check's answers");
+  EXPECT_EQ(error.English(), page + " is not a cache of zarvinek-check's answers");
   EXPECT_FALSE(cache.Load(dir.path().string(), error));
-  EXPECT_EQ(error, "cannot read the cache " + dir.path().string() + ": Is a directory");
+  EXPECT_EQ(error.English(), "cannot read the cache " + dir.path().string() + ": Is a directory");
 }
 
 TEST(ExternalAnswerCacheTest, LinesThatAreNotAnswersAreSkipped) {
@@ -111,8 +111,8 @@ TEST(ExternalAnswerCacheTest, LinesThatAreNotAnswersAreSkipped) {
                                "1799999990\t200\t\thttp://no-url/\n"
                                "1799999990\t200\thttp://last/\thttp://last/");
   ExternalAnswerCache cache;
-  std::string error;
-  ASSERT_TRUE(cache.Load(path, error)) << error;
+  MessageText error;
+  ASSERT_TRUE(cache.Load(path, error)) << error.English();
   EXPECT_EQ(cache.size(), 2u);
   EXPECT_EQ(cache.skippedLines(), 4u);
   EXPECT_NE(cache.Find("http://last/", kNow, kDay), nullptr);
@@ -126,8 +126,8 @@ TEST(ExternalAnswerCacheTest, NoPasswordIsKeptAndOnlyTheUserReadsTheFile) {
   ::chmod(path.c_str(), 0644);
   ExternalAnswerCache cache;
   cache.Store("https://jana:heslo@a.example/", {kNow, 200, "https://jana:heslo@a.example/b"});
-  std::string error;
-  ASSERT_TRUE(cache.Save(path, kNow, kDay, error)) << error;
+  MessageText error;
+  ASSERT_TRUE(cache.Save(path, kNow, kDay, error)) << error.English();
   std::string bytes = ReadFileBytes(path);
   EXPECT_EQ(bytes.find("heslo"), std::string::npos) << bytes;
   EXPECT_NE(bytes.find("\thttps://jana:***@a.example/\thttps://jana:***@a.example/b\n"),
@@ -138,7 +138,7 @@ TEST(ExternalAnswerCacheTest, NoPasswordIsKeptAndOnlyTheUserReadsTheFile) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 
   ExternalAnswerCache loaded;
-  ASSERT_TRUE(loaded.Load(path, error)) << error;
+  ASSERT_TRUE(loaded.Load(path, error)) << error.English();
   EXPECT_NE(loaded.Find("https://jana:other@a.example/", kNow, kDay), nullptr);
   EXPECT_EQ(loaded.Find("https://petr:heslo@a.example/", kNow, kDay), nullptr);
   EXPECT_EQ(loaded.Find("https://a.example/", kNow, kDay), nullptr);
@@ -149,18 +149,19 @@ TEST(ExternalAnswerCacheTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile) {
   std::string path = dir.Write("answers", "zarvinek-check external answers 1\n");
   ExternalAnswerCache cache;
   cache.Store("http://a/", {kNow, 200, "http://a/"});
-  std::string error;
+  MessageText error;
   ASSERT_TRUE(cache.Save(path, kNow, kDay, error));
 
   std::string missing = dir.Path("no/such/dir/answers");
   EXPECT_FALSE(cache.Save(missing, kNow, kDay, error));
-  EXPECT_EQ(error, "cannot write the cache " + missing + ": No such file or directory");
+  EXPECT_EQ(error.English(), "cannot write the cache " + missing + ": No such file or directory");
 
   // A directory in the place of the file: the rename fails after the write.
   std::string taken = dir.MakeDirectory("taken");
   dir.Write("taken/inside", "");
   EXPECT_FALSE(cache.Save(taken, kNow, kDay, error));
-  EXPECT_TRUE(error.starts_with("cannot write the cache " + taken + ": ")) << error;
+  EXPECT_TRUE(error.English().starts_with("cannot write the cache " + taken + ": "))
+      << error.English();
   std::size_t files = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
     (void)entry;
@@ -176,18 +177,18 @@ TEST(ExternalAnswerCacheTest, ASaveMergedKeepsWhatAnotherRunSavedMeanwhile) {
   std::string path = dir.Path("answers");
   ExternalAnswerCache first;
   ExternalAnswerCache second;
-  std::string error;
+  MessageText error;
   ASSERT_TRUE(first.Load(path, error));
   ASSERT_TRUE(second.Load(path, error));
   first.Store("http://a/", {kNow - 10, 200, "http://a/"});
   first.Store("http://both/", {kNow - 5, 200, "http://both/newer"});
   second.Store("http://b/", {kNow - 20, 200, "http://b/"});
   second.Store("http://both/", {kNow - 30, 200, "http://both/older"});
-  ASSERT_TRUE(second.SaveMerged(path, kNow, kDay, error)) << error;
-  ASSERT_TRUE(first.SaveMerged(path, kNow, kDay, error)) << error;
+  ASSERT_TRUE(second.SaveMerged(path, kNow, kDay, error)) << error.English();
+  ASSERT_TRUE(first.SaveMerged(path, kNow, kDay, error)) << error.English();
 
   ExternalAnswerCache loaded;
-  ASSERT_TRUE(loaded.Load(path, error)) << error;
+  ASSERT_TRUE(loaded.Load(path, error)) << error.English();
   EXPECT_EQ(loaded.size(), 3u);
   EXPECT_NE(loaded.Find("http://a/", kNow, kDay), nullptr);
   EXPECT_NE(loaded.Find("http://b/", kNow, kDay), nullptr);
@@ -207,9 +208,9 @@ TEST(ExternalAnswerCacheTest, ASaveMergedWaitsForTheLockAndGivesUpWithAMessage) 
   ASSERT_EQ(::flock(held, LOCK_EX), 0);
   ExternalAnswerCache cache;
   cache.Store("http://a/", {kNow, 200, "http://a/"});
-  std::string error;
+  MessageText error;
   EXPECT_FALSE(cache.SaveMerged(path, kNow, kDay, error, std::chrono::milliseconds(100)));
-  EXPECT_EQ(error, "cannot write the cache " + path + ": another run holds it locked");
+  EXPECT_EQ(error.English(), "cannot write the cache " + path + ": another run holds it locked");
   EXPECT_EQ(ReadFileBytes(path), "zarvinek-check external answers 1\n");
 
   // Released while it waits: it saves.
@@ -217,10 +218,11 @@ TEST(ExternalAnswerCacheTest, ASaveMergedWaitsForTheLockAndGivesUpWithAMessage) 
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ::close(held);
   });
-  EXPECT_TRUE(cache.SaveMerged(path, kNow, kDay, error, std::chrono::seconds(20))) << error;
+  EXPECT_TRUE(cache.SaveMerged(path, kNow, kDay, error, std::chrono::seconds(20)))
+      << error.English();
   releaser.join();
   ExternalAnswerCache loaded;
-  ASSERT_TRUE(loaded.Load(path, error)) << error;
+  ASSERT_TRUE(loaded.Load(path, error)) << error.English();
   EXPECT_EQ(loaded.size(), 1u);
 }
 

@@ -638,10 +638,10 @@ TEST(RequestHeaderTest, NameColonValueWithoutControlBytes) {
       {"X-Token: abc\n", false, "the value of the header 'X-Token' holds a control character"},
   };
   for (const Case& c : cases) {
-    std::string error;
+    MessageText error;
     EXPECT_EQ(IsRequestHeader(c.header, error), c.valid) << c.header;
-    EXPECT_EQ(error, c.error);
-    EXPECT_EQ(error.find("abc"), std::string::npos);  // the value is never quoted
+    EXPECT_EQ(error.English(), c.error);
+    EXPECT_EQ(error.English().find("abc"), std::string::npos);  // the value is never quoted
   }
 }
 

@@ -117,7 +117,7 @@ class ExternalLinksCheckTest : public ::testing::Test {
           reported.push_back({v.link, v.ok, v.fragmentMissing, v.result->status, v.result->reason,
                               v.result->fromCache});
         },
-        [&](const std::string& warning) { warnings.push_back(warning); });
+        [&](std::string_view warning, std::string_view) { warnings.emplace_back(warning); });
     return reported;
   }
 

@@ -2,6 +2,9 @@
 // messages' locale is Czech, and then the window's own texts. Run as a
 // child process, since the language is chosen once at start.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -92,6 +95,115 @@ TEST(LanguageTest, MessagesAndStatisticsFollowTheLocaleOfMessages) {
                                    : "zarvinek-check: You have given no files to check: name "
                                      "them after the options.\n")
         << name;
+  }
+}
+
+// A listener on 127.0.0.1 that never accepts: the kernel takes the
+// connection, and the request gets no answer until the client gives up.
+class SilentServer {
+ public:
+  SilentServer() : fd_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) == 0 && ::listen(fd_, 8) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+      port_ = ntohs(address.sin_port);
+  }
+  ~SilentServer() { ::close(fd_); }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_;
+  int port_ = 0;
+};
+
+// A sample of each kind of message in each language: what the run says,
+// a usage error, a duration that is none, a heading of --help and the
+// progress line. The reports of machines stay English in every locale.
+TEST(LanguageTest, EveryKindOfMessageInEachLocale) {
+  testing::TempDir dir;
+  SilentServer server;
+  ASSERT_NE(server.port(), 0);
+  dir.Write("page.html",
+            "<a href=\"http://127.0.0.1:" + std::to_string(server.port()) + "/slow\"></a>");
+  struct Locale {
+    std::vector<std::string> environment;
+    bool czech;
+  };
+  const std::vector<Locale> locales = {
+      {{"LANG=en_US.UTF-8"}, false},
+      {{"LANG=cs_CZ.UTF-8"}, true},
+      {{"LC_ALL=C"}, false},
+      {{}, false},
+  };
+  struct Sample {
+    std::vector<std::string> arguments;
+    std::string english;
+    std::string czech;
+  };
+  const std::vector<Sample> samples = {
+      {{"--web", "missing.html"},
+       "zarvinek-check: cannot read 'missing.html': it does not exist\n",
+       "zarvinek-check: 'missing.html' nelze číst: neexistuje\n"},
+      {{"--summary=sometimes"},
+       "zarvinek-check: --summary takes auto, always or never, not 'sometimes'\n",
+       "zarvinek-check: --summary bere auto, always nebo never, ne 'sometimes'\n"},
+      {{"--web", "--external", "--timeout", "0", "page.html"},
+       "zarvinek-check: --timeout: '0' is no number of seconds: write one greater than 0 and at "
+       "most a day, e.g. 20 or 0.5\n",
+       "zarvinek-check: --timeout: '0' není počet sekund: napište číslo větší než 0 a nejvýše "
+       "jeden den, např. 20 nebo 0.5\n"},
+      {{"--web", "--external", "--cache", "c", "--cache-max-age", "5x", "page.html"},
+       "zarvinek-check: --cache-max-age: '5x' is no duration: write a whole number and its unit "
+       "s, m, h, d or w, e.g. 30s, 10m, 2h, 1d, 1h30m\n",
+       "zarvinek-check: --cache-max-age: '5x' není doba: napište celé číslo a jeho jednotku s, m, "
+       "h, d nebo w, např. 30s, 10m, 2h, 1d, 1h30m\n"},
+  };
+  for (const Locale& locale : locales) {
+    std::string name = locale.environment.empty() ? "(none)" : locale.environment.back();
+    for (const Sample& sample : samples) {
+      testing::ChildResult run = RunIn(dir, locale.environment, sample.arguments);
+      // A usage error ends with the pointer to --help.
+      EXPECT_TRUE(run.err.starts_with(locale.czech ? sample.czech : sample.english))
+          << name << ": " << run.err;
+    }
+    testing::ChildResult help = RunIn(dir, locale.environment, {"--help"});
+    EXPECT_NE(help.out.find(locale.czech ? "\nCo kontrolovat:\n" : "\nWhat to check:\n"),
+              std::string::npos)
+        << name;
+    testing::ChildResult json =
+        RunIn(dir, locale.environment, {"--web", "--format", "json", "missing.html"});
+    EXPECT_TRUE(json.out.starts_with(
+        "{\"error\":\"cannot read 'missing.html': it does not exist\",\"document\":"))
+        << name << ": " << json.out;
+
+    // The line is drawn while the server keeps the run waiting, then
+    // blanked out column by column on a terminal without escape codes.
+    testing::ChildOptions options;
+    options.workingDirectory = dir.path().string();
+    options.unsetEnvironment = kLocaleVariables;
+    options.setEnvironment = locale.environment;
+    options.setEnvironment.push_back("TERM=dumb");
+    options.arguments = {
+        ZARVINEK_CHECK_PROGRAM, "--web", "--external", "--timeout", "0.5", "page.html"};
+    options.err = testing::ChildOutput::kTerminal;
+    testing::ChildResult progress = testing::RunChild(options);
+    const std::string start = locale.czech ? "\rzarvinek-check: externí URL 0/1, probíhá "
+                                           : "\rzarvinek-check: external 0/1 URLs, ";
+    const std::size_t drawn = progress.err.find(start);
+    ASSERT_NE(drawn, std::string::npos) << name << ": " << progress.err;
+    const std::size_t end = progress.err.find('\r', drawn + 1);
+    ASSERT_NE(end, std::string::npos) << name << ": " << progress.err;
+    // "zarvinek-check: externí URL 0/1, probíhá 1, selhalo 0, 0:00" takes
+    // 3 columns fewer than its bytes.
+    const std::string line = progress.err.substr(drawn + 1, end - drawn - 1);
+    const std::size_t columns = locale.czech ? line.size() - 3 : line.size();
+    EXPECT_EQ(progress.err.substr(end, columns + 2), "\r" + std::string(columns, ' ') + "\r")
+        << name << ": " << progress.err;
   }
 }
 

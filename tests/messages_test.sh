@@ -1,5 +1,6 @@
 #!/bin/sh
-# Fails when a message of zarvinek-check is missing from the template
+# Fails when a message of zarvinek-check (cli/'s, and the engine's marked
+# with EnglishMessage) is missing from the template
 # po/zarvinek-check.pot (or the template holds one that is gone), or has no
 # translation in a catalogue, or a translation's directives differ from its
 # message's. po/update-template mends the first; the others need a
@@ -11,9 +12,11 @@ root=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$root"
+engine_sources=$(grep -l -E 'English(Plural)?Message\(' engine/*.cpp engine/web/*.cpp)
 xgettext --keyword=Translated --keyword=TranslatedText --keyword=MessageToTranslate \
-  --keyword=TranslatedPlural:1,2 --add-comments=TRANSLATORS: \
-  --from-code=UTF-8 --package-name=zarvinek-check -o "$scratch/now.pot" cli/*.cpp
+  --keyword=TranslatedPlural:1,2 --keyword=EnglishMessage --keyword=EnglishPluralMessage:1,2 \
+  --add-comments=TRANSLATORS: \
+  --from-code=UTF-8 --package-name=zarvinek-check -o "$scratch/now.pot" cli/*.cpp $engine_sources
 status=0
 if ! msgcmp --use-untranslated po/zarvinek-check.pot "$scratch/now.pot" ||
    ! msgcmp --use-untranslated "$scratch/now.pot" po/zarvinek-check.pot; then

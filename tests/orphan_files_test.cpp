@@ -36,7 +36,7 @@ class OrphanFilesTest : public ::testing::Test {
 
   PosixFileSystem files;
   testing::TempDir dir;
-  Paths errors;
+  std::vector<MessageText> errors;
 
  private:
   testing::ScopedWorkingDirectory cwd_;
@@ -49,7 +49,7 @@ TEST_F(OrphanFilesTest, EveryFileNotMetSortedAndNotThroughDirectoryLinks) {
   // the link to a file is one.
   EXPECT_EQ(Find("site", met), (Paths{"site/B.html", "site/a.html", "site/alias.html",
                                       "site/img/logo.png", "site/img/old/unused.png"}));
-  EXPECT_EQ(errors, Paths{});
+  EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(OrphanFilesTest, PathsMeetInTheirCanonicalForm) {
@@ -82,7 +82,8 @@ TEST_F(OrphanFilesTest, DirectoryThatCannotBeReadIsNamed) {
   MetPaths met(files, true);
   EXPECT_EQ(Find("site/img", met), Paths{"site/img/logo.png"});
   ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].starts_with("'site/img/old' cannot be read")) << errors[0];
+  EXPECT_TRUE(errors[0].English().starts_with("'site/img/old' cannot be read"))
+      << errors[0].English();
   std::filesystem::permissions(dir.Path("site/img/old"), std::filesystem::perms::owner_all);
 }
 

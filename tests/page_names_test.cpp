@@ -35,17 +35,28 @@ class NoPageFileTest : public testing::CheckCommandFixture {
   }
 };
 
-// Named in one line and passed over, in both modes; with nothing else to
-// check the run has checked nothing.
+// Named in one line and passed over (web mode reads Markdown, and only
+// names the others); with nothing else to check the run has checked
+// nothing.
 TEST_F(NoPageFileTest, IsNamedAndNotChecked) {
-  for (const char* mode : {"--follow", "--web"}) {
-    EXPECT_EQ(Run({mode, "README.md"}), kExitTrouble) << mode;
-    EXPECT_EQ(err.str(), "zarvinek-check: README.md is not an HTML page: not checked\n");
+  dir.Write("notes.txt", "<a href=gone.html>");
+  struct Case {
+    const char* mode;
+    const char* file;
+  };
+  for (const Case& c : {Case{"--follow", "README.md"}, Case{"--web", "notes.txt"}}) {
+    const std::string named =
+        std::string("zarvinek-check: ") + c.file + " is not an HTML page: not checked\n";
+    EXPECT_EQ(Run({c.mode, c.file}), kExitTrouble) << c.mode;
+    EXPECT_EQ(err.str(), named);
     EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(Run({mode, "README.md", "index.html"}), kExitProblems) << mode;
-    EXPECT_EQ(err.str(), "zarvinek-check: README.md is not an HTML page: not checked\n");
+    EXPECT_EQ(Run({c.mode, c.file, "index.html"}), kExitProblems) << c.mode;
+    EXPECT_EQ(err.str(), named);
     EXPECT_TRUE(out.str().starts_with("! index.html (1): gone.html")) << out.str();
   }
+  EXPECT_EQ(Run({"--web", "README.md"}), kExitProblems) << err.str();
+  EXPECT_EQ(err.str(), "");
+  EXPECT_TRUE(out.str().starts_with("! README.md (1): gone.html")) << out.str();
   EXPECT_EQ(Run({"--web", "notes.md"}), kExitClean) << err.str();
   EXPECT_EQ(err.str(), "");
 }

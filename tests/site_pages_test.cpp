@@ -27,7 +27,7 @@ TEST(SitePagesTest, SortedByWholePathInByteOrder) {
   for (const char* path : {"s/b.html", "s/a/z.html", "s/a-b/y.html", "s/\xc5\xbe.html", "s/Z.html"})
     fs.AddFile(path, "");
   std::vector<std::string> pages = {"kept.html"};
-  std::vector<std::string> errors;
+  std::vector<MessageText> errors;
   ListSitePages(fs, "s", pages, errors);
   EXPECT_EQ(pages, (std::vector<std::string>{"kept.html", "s/Z.html", "s/a-b/y.html", "s/a/z.html",
                                              "s/b.html", "s/\xc5\xbe.html"}));
@@ -36,12 +36,13 @@ TEST(SitePagesTest, SortedByWholePathInByteOrder) {
 
 TEST(SitePagesTest, ADirectoryThatCannotBeListedIsAnError) {
   MemoryFileSystem fs;
-  std::vector<std::string> pages, errors;
+  std::vector<std::string> pages;
+  std::vector<MessageText> errors;
   ListSitePages(fs, "nowhere", pages, errors);
   EXPECT_TRUE(pages.empty());
   ASSERT_EQ(errors.size(), 1u);
   // The reason alone would not say which directory of the site it was.
-  EXPECT_TRUE(errors[0].starts_with("'nowhere' cannot be read: ")) << errors[0];
+  EXPECT_TRUE(errors[0].English().starts_with("'nowhere' cannot be read: ")) << errors[0].English();
 }
 
 }  // namespace

@@ -327,3 +327,37 @@ TEST_F(WebCheckCommandTest, LibcurlIsLoadedOnlyForAUrlToAsk) {
 
 }  // namespace
 }  // namespace zarvinek
+
+namespace zarvinek {
+namespace {
+
+// Markdown pages read ahead by workers give the verdicts, in the order,
+// of a run without them; cmark-gfm is not read by two threads at once.
+TEST_F(WebCheckCommandTest, MarkdownPagesReadAheadGiveTheSameVerdicts) {
+  constexpr int kPages = 80;
+  for (int i = 0; i < kPages; ++i) {
+    std::string page = "# Page " + std::to_string(i) + "\n\n## Part two\n\n";
+    for (int next : {i + 1, i + 7, i * 3}) {
+      page += "[n](p" + std::to_string(next % kPages) + ".md#part-two) ";
+      page += "[b](p" + std::to_string(next % kPages) + ".md#part-three) https://example.org/\n";
+    }
+    page += "<a href=\"gone" + std::to_string(i) + ".md\">x</a> ![i](p0.md)\n";
+    dir.Write("md/p" + std::to_string(i) + ".md", page);
+  }
+  std::string alone;
+  for (const char* jobs : {"1", "4"}) {
+    EXPECT_EQ(
+        Run({"--web", "--follow", "--show-all", "--summary=never", "--jobs", jobs, "md/p0.md"}),
+        kExitProblems)
+        << err.str();
+    if (alone.empty())
+      alone = out.str();
+    else
+      EXPECT_EQ(out.str(), alone);
+  }
+  EXPECT_NE(alone.find("! md/p0.md (5): p1.md#part-three"), std::string::npos) << alone;
+  EXPECT_NE(alone.find("! md/p79.md (8): gone79.md"), std::string::npos) << alone;
+}
+
+}  // namespace
+}  // namespace zarvinek

@@ -30,10 +30,10 @@ class VerdictHost final : public WebRunHost {
       text.append(" (").append(ReasonWord(v.reason)).append(")");
     verdicts.push_back(text);
   }
-  void OnDocumentNotOpened(std::string_view path, std::string_view) override {
+  void OnDocumentNotOpened(std::string_view path, const MessageText&) override {
     notOpened.emplace_back(path);
   }
-  void OnMessage(std::string_view text) override { messages.emplace_back(text); }
+  void OnMessage(const MessageText& message) override { messages.push_back(message.English()); }
 
   Lines lines, started, verdicts, notOpened, messages;
 };
@@ -237,6 +237,72 @@ TEST_F(WebFragmentsTest, ExcludedDocumentsAreNotReadButLinksToThemAreTested) {
                                "! api/missing.html -> site/api/missing.html (missing)",
                            }));
   EXPECT_EQ(fs.CountOf(Call::kOpenForReading, "site/api/x.html"), 0u);
+}
+
+}  // namespace
+}  // namespace zarvinek::web
+
+namespace zarvinek::web {
+namespace {
+
+// A site in Markdown beside HTML: headings are anchors, fragments are
+// checked both ways, a Markdown page's link to a directory leads to its
+// README.md, an HTML page's to its index file.
+class MarkdownSiteTest : public WebFragmentsTest {
+ protected:
+  MarkdownSiteTest() {
+    fs.AddFile("site/README.md",
+               "# Zarvinek\n\n## Installation\n\n"
+               "See [guide](docs/guide.md#usage) and [bad](docs/guide.md#nope).\n"
+               "[dir](docs/) [self](#installation) [self bad](#instalation)\n"
+               "[page](page.html#intro) [page bad](page.html#gone)\n"
+               "[missing][m] <a href=\"docs/\">html in markdown</a>\n\n"
+               "[m]: missing.md\n");
+    fs.AddFile("site/docs/README.md", "# Docs\n");
+    fs.AddFile("site/docs/index.html", "<p>");
+    fs.AddFile("site/docs/guide.md", "Guide\n=====\n\n## Usage\n[up](../README.md#installation)\n");
+    fs.AddFile("site/page.html",
+               "<h1 id=intro></h1>\n<a href=\"README.md#installation\">x</a>\n"
+               "<a href=\"README.md#install\">y</a>\n<a href=\"docs/\">d</a>\n");
+    options.showOk = true;
+    options.showSameDocument = true;
+  }
+};
+
+TEST_F(MarkdownSiteTest, MarkdownPagesAreReadWithTheirHeadingsAsAnchors) {
+  Run({"site"});
+  EXPECT_EQ(host.started, (Lines{"site/README.md", "site/docs/README.md", "site/docs/guide.md",
+                                 "site/docs/index.html", "site/page.html"}));
+  EXPECT_EQ(
+      host.verdicts,
+      (Lines{
+          "* docs/guide.md#usage -> site/docs/guide.md",
+          "! docs/guide.md#nope -> site/docs/guide.md (fragment)", "* docs/ -> site/docs/README.md",
+          "# #installation", "! #instalation -> site/README.md (fragment)",
+          "* page.html#intro -> site/page.html", "! page.html#gone -> site/page.html (fragment)",
+          "! missing.md -> site/missing.md (missing)", "* docs/ -> site/docs/README.md",
+          "* ../README.md#installation -> site/README.md",
+          "* README.md#installation -> site/README.md",
+          "! README.md#install -> site/README.md (fragment)", "* docs/ -> site/docs/index.html"}));
+  EXPECT_EQ(host.lines[1], "! site/README.md (5): docs/guide.md#nope");
+  EXPECT_EQ(host.lines[7], "! site/README.md (8): missing.md");
+}
+
+TEST_F(MarkdownSiteTest, LinksToMarkdownPagesAreFollowed) {
+  options.followLinks = true;
+  Run({"site/README.md"});
+  EXPECT_EQ(host.started, (Lines{"site/README.md", "site/docs/guide.md", "site/docs/README.md",
+                                 "site/page.html", "site/docs/index.html"}));
+  // A directory without README.md or index.md leads to its index file.
+  fs.AddFile("plain/a.md", "[x](sub/)\n");
+  fs.AddFile("plain/sub/index.md", "");
+  fs.AddFile("plain/sub/index.html", "");
+  fs.AddFile("plain/b.md", "[y](other/)\n");
+  fs.AddFile("plain/other/index.html", "");
+  options.followLinks = false;
+  Run({"plain/a.md", "plain/b.md"});
+  EXPECT_EQ(host.verdicts,
+            (Lines{"* sub/ -> plain/sub/index.md", "* other/ -> plain/other/index.html"}));
 }
 
 }  // namespace

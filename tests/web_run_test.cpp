@@ -48,11 +48,11 @@ class FakeWebHost final : public WebRunHost {
                      std::string(link.attribute), std::string(link.value), link.kind,
                      std::string(link.decoded)});
   }
-  void OnDocumentNotOpened(std::string_view path, std::string_view text) override {
+  void OnDocumentNotOpened(std::string_view path, const MessageText& message) override {
     notOpened.emplace_back(path);
-    messages.emplace_back(text);
+    messages.push_back(message.English());
   }
-  void OnMessage(std::string_view text) override { messages.emplace_back(text); }
+  void OnMessage(const MessageText& message) override { messages.push_back(message.English()); }
 
   std::vector<std::string> lines, started, notOpened, messages;
   std::vector<Verdict> verdicts;

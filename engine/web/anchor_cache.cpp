@@ -1,5 +1,6 @@
 #include "engine/web/anchor_cache.h"
 
+#include "engine/web/markdown_page.h"
 #include "engine/web/page_encoding.h"
 
 namespace zarvinek::web {
@@ -12,7 +13,7 @@ const PageAnchors* AnchorCache::AnchorsOf(std::string_view path) {
   if (added) {
     ++pagesRead_;
     if (bytes_.Read(files_, path))
-      it->second = PageAnchors::Of(PageText(bytes_.bytes(), decoded_));
+      it->second = AnchorsOfPage(path, PageText(bytes_.bytes(), decoded_));
   }
   return it->second ? &*it->second : nullptr;
 }

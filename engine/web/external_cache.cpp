@@ -168,13 +168,13 @@ constexpr mode_t kCacheMode = 0600;
 // rename, so a lock won on a file that has since been replaced locks
 // nothing: then the new file is opened and locked in turn. -1 with `error`
 // set when it cannot be.
-int LockCacheFile(const std::string& path, std::chrono::milliseconds wait, std::string& error) {
+int LockCacheFile(const std::string& path, std::chrono::milliseconds wait, MessageText& error) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point giveUp = Clock::now() + wait;
   for (;;) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, kCacheMode);
     if (fd < 0) {
-      error = "cannot write the cache " + path + ": " + std::strerror(errno);
+      error = EnglishMessage("cannot write the cache %s: %s", {path, std::strerror(errno)});
       return -1;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -184,13 +184,13 @@ int LockCacheFile(const std::string& path, std::chrono::milliseconds wait, std::
           locked.st_dev == named.st_dev && locked.st_ino == named.st_ino)
         return fd;
     } else if (errno != EWOULDBLOCK && errno != EINTR) {
-      error = "cannot lock the cache " + path + ": " + std::strerror(errno);
+      error = EnglishMessage("cannot lock the cache %s: %s", {path, std::strerror(errno)});
       ::close(fd);
       return -1;
     }
     ::close(fd);
     if (Clock::now() >= giveUp) {
-      error = "cannot write the cache " + path + ": another run holds it locked";
+      error = EnglishMessage("cannot write the cache %s: another run holds it locked", {path});
       return -1;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -200,7 +200,7 @@ int LockCacheFile(const std::string& path, std::chrono::milliseconds wait, std::
 }  // namespace
 
 bool ExternalAnswerCache::SaveMerged(const std::string& path, std::int64_t now, std::int64_t maxAge,
-                                     std::string& error, std::chrono::milliseconds lockWait) const {
+                                     MessageText& error, std::chrono::milliseconds lockWait) const {
   int lock = LockCacheFile(path, lockWait, error);
   if (lock < 0)
     return false;
@@ -215,13 +215,13 @@ bool ExternalAnswerCache::SaveMerged(const std::string& path, std::int64_t now, 
   return saved;
 }
 
-bool ExternalAnswerCache::Load(const std::string& path, std::string& error) {
+bool ExternalAnswerCache::Load(const std::string& path, MessageText& error) {
   std::string bytes;
   int readError = 0;
   if (!ReadWholeFile(path, bytes, readError)) {
     if (readError == ENOENT)
       return true;
-    error = "cannot read the cache " + path + ": " + std::strerror(readError);
+    error = EnglishMessage("cannot read the cache %s: %s", {path, std::strerror(readError)});
     return false;
   }
   if (bytes.empty())
@@ -229,7 +229,7 @@ bool ExternalAnswerCache::Load(const std::string& path, std::string& error) {
   std::string_view rest = bytes;
   std::size_t end = rest.find('\n');
   if (rest.substr(0, end) != kFirstLine) {
-    error = path + " is not a cache of zarvinek-check's answers";
+    error = EnglishMessage("%s is not a cache of zarvinek-check's answers", {path});
     return false;
   }
   std::string url;
@@ -274,7 +274,7 @@ void ExternalAnswerCache::Store(const std::string& url, Answer answer) {
 }
 
 bool ExternalAnswerCache::Save(const std::string& path, std::int64_t now, std::int64_t maxAge,
-                               std::string& error) const {
+                               MessageText& error) const {
   // In the order of the URLs, so that two caches can be compared.
   std::vector<const std::pair<const std::string, Answer>*> kept;
   for (const auto& entry : answers_) {
@@ -301,7 +301,7 @@ bool ExternalAnswerCache::Save(const std::string& path, std::int64_t now, std::i
   std::string temporary = file + ".XXXXXX";
   int fd = ::mkstemp(temporary.data());
   if (fd < 0) {
-    error = "cannot write the cache " + path + ": " + std::strerror(errno);
+    error = EnglishMessage("cannot write the cache %s: %s", {path, std::strerror(errno)});
     return false;
   }
   bool written = ::fchmod(fd, kCacheMode) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
@@ -314,7 +314,7 @@ bool ExternalAnswerCache::Save(const std::string& path, std::int64_t now, std::i
     if (written)
       writeError = errno;
     ::unlink(temporary.c_str());
-    error = "cannot write the cache " + path + ": " + std::strerror(writeError);
+    error = EnglishMessage("cannot write the cache %s: %s", {path, std::strerror(writeError)});
     return false;
   }
   return true;

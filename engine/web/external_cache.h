@@ -8,6 +8,8 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/message_text.h"
+
 namespace zarvinek::web {
 
 /// The ok answers of earlier runs, by URL, with the time of each. Broken
@@ -38,7 +40,7 @@ class ExternalAnswerCache final {
   /// the caller should then leave it alone, since it may be something else
   /// given by mistake. Lines that are not answers are skipped and counted
   /// in `skippedLines`.
-  bool Load(const std::string& path, std::string& error);
+  bool Load(const std::string& path, MessageText& error);
 
   /// The answer for `url` when it is at most `maxAge` seconds old at `now`;
   /// null otherwise. An answer from more than a minute in the future (a
@@ -55,7 +57,7 @@ class ExternalAnswerCache final {
   /// replaced (or created), and the link stays. Returns false with `error`
   /// set when it cannot.
   bool Save(const std::string& path, std::int64_t now, std::int64_t maxAge,
-            std::string& error) const;
+            MessageText& error) const;
 
   /// Saves as Save does, the answers that `path` holds by then added (of
   /// two answers for a URL, the newer is kept), so that runs sharing one
@@ -65,7 +67,7 @@ class ExternalAnswerCache final {
   /// set when the file cannot be locked, read (it is no cache, say) or
   /// written; it is then left as it was.
   bool SaveMerged(const std::string& path, std::int64_t now, std::int64_t maxAge,
-                  std::string& error,
+                  MessageText& error,
                   std::chrono::milliseconds lockWait = std::chrono::seconds(10)) const;
 
   std::size_t size() const { return answers_.size(); }

@@ -1011,10 +1011,10 @@ std::vector<ExternalResult> CheckExternalUrls(std::span<const ExternalRequest> r
   return CheckExternalUrls(TheCurlLibrary(error), requests, options, cache, progress, pageReader);
 }
 
-bool IsRequestHeader(std::string_view header, std::string& error) {
+bool IsRequestHeader(std::string_view header, MessageText& error) {
   std::size_t colon = header.find(':');
   if (colon == std::string_view::npos || colon == 0) {
-    error = "a header is written 'Name: value'";
+    error = EnglishMessage("a header is written 'Name: value'");
     return false;
   }
   // The token characters of RFC 9110.
@@ -1023,15 +1023,16 @@ bool IsRequestHeader(std::string_view header, std::string& error) {
     bool letterOrDigit = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
     if (!letterOrDigit && kTokenPunctuation.find(c) == std::string_view::npos) {
       // Not quoted: a name that is none may be a mistyped secret.
-      error = "the header name holds a character that a header name cannot; write 'Name: value'";
+      error = EnglishMessage(
+          "the header name holds a character that a header name cannot; write 'Name: value'");
       return false;
     }
   }
   for (char c : header.substr(colon + 1)) {
     auto byte = static_cast<unsigned char>(c);
     if ((byte < 0x20 && byte != '\t') || byte == 0x7f) {
-      error = "the value of the header '" + std::string(header.substr(0, colon)) +
-              "' holds a control character";
+      error = EnglishMessage("the value of the header '%s' holds a control character",
+                             {std::string(header.substr(0, colon))});
       return false;
     }
   }

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/message_text.h"
 #include "engine/reason.h"
 #include "engine/web/host_settings.h"
 #include "engine/web/status_set.h"
@@ -214,6 +215,6 @@ std::vector<ExternalResult> CheckExternalUrls(std::span<const ExternalRequest> r
 /// without control bytes (so that no carriage return or line feed can
 /// start a header of its own). False with `error` set otherwise; the error
 /// quotes nothing but a valid name, since the rest may be a secret.
-bool IsRequestHeader(std::string_view header, std::string& error);
+bool IsRequestHeader(std::string_view header, MessageText& error);
 
 }  // namespace zarvinek::web

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "engine/queued_below.h"
+#include "engine/web/markdown_page.h"
 #include "engine/web/page_buffer.h"
 #include "engine/web/page_encoding.h"
 #include "engine/web/site_pages.h"
@@ -57,7 +58,7 @@ class PageLookAhead::Worker final {
     page->version = *version;
     if (options.checkFragments)
       page->links.CollectAnchors(&page->anchors);
-    TokenizeHtml(PageText(bytes_.bytes(), decoded_), page->links);
+    ReadPage(path, PageText(bytes_.bytes(), decoded_), page->links);
     page->links.CollectAnchors(nullptr);
     // A file changed while it was read, or replaced between the question
     // and the open, is left to the walk.

@@ -14,11 +14,11 @@ bool EndsWithCaseless(std::string_view text, std::string_view lowerSuffix) {
 }
 
 void Walk(FileSystem& files, const std::string& directory, std::vector<std::string>& pages,
-          std::vector<std::string>& errors) {
+          std::vector<MessageText>& errors) {
   std::vector<DirectoryEntry> entries;
   std::string error;
   if (!files.ListDirectory(directory, entries, error))
-    errors.push_back("'" + directory + "' cannot be read: " + error);
+    errors.push_back(EnglishMessage("'%s' cannot be read: %s", {directory, error}));
   for (const DirectoryEntry& entry : entries) {
     std::string path = JoinPath(directory, entry.name);
     FileKind kind = entry.kind;
@@ -38,9 +38,17 @@ void Walk(FileSystem& files, const std::string& directory, std::vector<std::stri
 
 }  // namespace
 
-bool HasPageExtension(std::string_view path) {
+bool HasHtmlExtension(std::string_view path) {
   return EndsWithCaseless(path, ".html") || EndsWithCaseless(path, ".htm") ||
          EndsWithCaseless(path, ".xhtml");
+}
+
+bool HasMarkdownExtension(std::string_view path) {
+  return EndsWithCaseless(path, ".md") || EndsWithCaseless(path, ".markdown");
+}
+
+bool HasPageExtension(std::string_view path) {
+  return HasHtmlExtension(path) || HasMarkdownExtension(path);
 }
 
 std::string JoinPath(std::string_view directory, std::string_view name) {
@@ -57,7 +65,7 @@ std::string JoinPath(std::string_view directory, std::string_view name) {
 }
 
 void ListSitePages(FileSystem& files, std::string_view directory, std::vector<std::string>& pages,
-                   std::vector<std::string>& errors) {
+                   std::vector<MessageText>& errors) {
   std::size_t first = pages.size();
   Walk(files, std::string(directory), pages, errors);
   // Byte order of the whole path (not of each name: "a-b/x" before "a/x").

@@ -6,13 +6,20 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/message_text.h"
 #include "platform/file_system.h"
 
 namespace zarvinek::web {
 
 /// True when `path` ends in ".html", ".htm" or ".xhtml" (ASCII letters in
-/// any case): a page that a browser would show as HTML, whose links a run
-/// reads.
+/// any case): a page that a browser would show as HTML.
+bool HasHtmlExtension(std::string_view path);
+
+/// True when `path` ends in ".md" or ".markdown" (ASCII letters in any
+/// case): a page in Markdown, which a code host shows as HTML.
+bool HasMarkdownExtension(std::string_view path);
+
+/// A page whose links a run reads: HTML or Markdown.
 bool HasPageExtension(std::string_view path);
 
 /// Appends to `pages` every page (HasPageExtension) below `directory` that
@@ -22,7 +29,7 @@ bool HasPageExtension(std::string_view path);
 /// names below it with '/' ("." gives the names alone). A directory that
 /// cannot be read is reported in `errors`, and the walk goes on.
 void ListSitePages(FileSystem& files, std::string_view directory, std::vector<std::string>& pages,
-                   std::vector<std::string>& errors);
+                   std::vector<MessageText>& errors);
 
 /// `directory` and `name` joined with one '/': "." and "" give `name`
 /// alone, and a `directory` that ends with '/' gets no second one.

@@ -7,6 +7,7 @@
 
 #include "engine/text_format.h"
 #include "engine/web/anchor_cache.h"
+#include "engine/web/markdown_page.h"
 #include "engine/web/page_buffer.h"
 #include "engine/web/page_encoding.h"
 #include "engine/web/page_links.h"
@@ -131,12 +132,12 @@ class WebRun {
     lookAhead_ = nullptr;
     lookAheadStore_.reset();
     if (result_.rootRelativeLinks > 0) {
-      std::string text = std::to_string(result_.rootRelativeLinks);
-      text += result_.rootRelativeLinks == 1 ? " link begins" : " links begin";
-      text += " with '/' and ";
-      text += result_.rootRelativeLinks == 1 ? "was" : "were";
-      text += " not checked: --root-dir DIR checks them against the site's root directory";
-      host_.OnNote(text);
+      host_.OnNote(EnglishPluralMessage(
+          "%d link begins with '/' and was not checked: --root-dir DIR checks them against the "
+          "site's root directory",
+          "%d links begin with '/' and were not checked: --root-dir DIR checks them against the "
+          "site's root directory",
+          result_.rootRelativeLinks, {std::to_string(result_.rootRelativeLinks)}));
     }
     return result_;
   }
@@ -144,7 +145,7 @@ class WebRun {
  private:
   std::vector<std::string> StartingDocuments() {
     std::vector<std::string> documents;
-    std::vector<std::string> errors;
+    std::vector<MessageText> errors;
     for (const std::string& file : options_.files) {
       if (files_.KindOf(file) == FileKind::kDirectory) {
         if (!firstDirectory_)
@@ -154,7 +155,7 @@ class WebRun {
         documents.push_back(file);
       }
     }
-    for (const std::string& error : errors)
+    for (const MessageText& error : errors)
       host_.OnMessage(error);
     return documents;
   }
@@ -339,7 +340,7 @@ class WebRun {
       collector_.Clear();
       if (ChecksFragments() && document.identity)
         collector_.CollectAnchors(anchors_.Remember(*document.identity));
-      TokenizeHtml(PageText(pageBytes_.bytes(), decoded_), collector_);
+      ReadPage(document.path, PageText(pageBytes_.bytes(), decoded_), collector_);
       collector_.CollectAnchors(nullptr);
     }
     const PageLinks& page = readAhead != nullptr ? readAhead->links : collector_;
@@ -355,34 +356,27 @@ class WebRun {
       KeepSpare(std::move(readAhead));
   }
 
-  std::string NotOpenedText(const std::string& path) {
-    std::string text = "cannot read '";
-    text += path;
+  MessageText NotOpenedText(const std::string& path) {
     switch (files_.KindOf(path)) {
       case FileKind::kMissing:
-        text += "': it does not exist";
-        break;
+        return EnglishMessage("cannot read '%s': it does not exist", {path});
       case FileKind::kDirectory:
-        text += "': it is a directory";
-        break;
+        return EnglishMessage("cannot read '%s': it is a directory", {path});
       case FileKind::kRegular:
         // Such a file opens, but reading it may take what it holds away
         // (/proc/kmsg drains the kernel log), so it is never read.
         if (files_.IsOnPseudoFileSystem(path)) {
-          text +=
-              "': it lies on a file system that the kernel makes up as it is read (such as "
-              "/proc or /sys), so it is not read as a page";
-        } else if (pageBytes_.tooLarge()) {
-          text += "': it is too large to hold in memory";
-        } else {
-          text += "': it is not readable";
+          return EnglishMessage(
+              "cannot read '%s': it lies on a file system that the kernel makes up as it is read "
+              "(such as /proc or /sys), so it is not read as a page",
+              {path});
         }
-        break;
+        if (pageBytes_.tooLarge())
+          return EnglishMessage("cannot read '%s': it is too large to hold in memory", {path});
+        return EnglishMessage("cannot read '%s': it is not readable", {path});
       default:
-        text += "': it is not a regular file";
-        break;
+        return EnglishMessage("cannot read '%s': it is not a regular file", {path});
     }
-    return text;
   }
 
   void CheckLink(const PendingDocument& document, const LinkBase& base, const PageLinks& page,
@@ -411,7 +405,7 @@ class WebRun {
                          target_.kind, target_.text});
       // A link left unchecked leads the run nowhere, in a dump too.
       if (target_.kind == LinkKind::kLocal && link.followed && !ExcludingPattern(value))
-        Follow(document, Answer(target_.text));
+        Follow(document, Answer(target_.text, document));
       return;
     }
     if (const std::string* pattern = ExcludingPattern(value))
@@ -437,7 +431,7 @@ class WebRun {
       case LinkKind::kLocal:
         break;
     }
-    TargetAnswer& answer = Answer(target_.text);
+    TargetAnswer& answer = Answer(target_.text, document);
     Depth depth = document.depth + 1;
     if (WithinDepthLimit(depth, options_.depthLimit) && result_.tally.deepestDepth < depth)
       result_.tally.deepestDepth = depth;
@@ -541,7 +535,7 @@ class WebRun {
       }
       PageAnchors* collected = anchors_.Remember(identity);
       page->links.CollectAnchors(collected);
-      TokenizeHtml(PageText(pageBytes_.bytes(), decoded_), page->links);
+      ReadPage(path, PageText(pageBytes_.bytes(), decoded_), page->links);
       page->links.CollectAnchors(nullptr);
       page->links.ShrinkToFit();
       anchors = collected;
@@ -576,9 +570,12 @@ class WebRun {
     }
   }
 
-  // The test of a target path, made once per run.
-  TargetAnswer& Answer(const std::string& path) {
-    auto [it, added] = answers_.try_emplace(path);
+  // The test of a target path, made once per run (once for links from
+  // Markdown pages and once for the others, which find a directory's page
+  // under other names).
+  TargetAnswer& Answer(const std::string& path, const PendingDocument& document) {
+    const bool fromMarkdown = HasMarkdownExtension(document.path);
+    auto [it, added] = (fromMarkdown ? markdownAnswers_ : answers_).try_emplace(path);
     TargetAnswer& answer = it->second;
     if (!added)
       return answer;
@@ -596,13 +593,17 @@ class WebRun {
     const std::string& asked = path.empty() ? kWorkingDirectory : path;
     FileKind kind = files_.KindOf(asked);
     if (kind == FileKind::kDirectory) {
-      for (const std::string& name : options_.indexFiles) {
-        std::string index = JoinPath(path, name);
-        if (files_.CanOpenForReading(index)) {
-          answer.ok = true;
-          answer.file = std::move(index);
-          return answer;
+      // A code host shows a directory by its README.md, then its index.md,
+      // and a Markdown page links to directories for that.
+      if (fromMarkdown) {
+        for (std::string_view name : {"README.md", "index.md"}) {
+          if (FindIndex(path, name, answer))
+            return answer;
         }
+      }
+      for (const std::string& name : options_.indexFiles) {
+        if (FindIndex(path, name, answer))
+          return answer;
       }
       // The working directory has a name to show too.
       answer.file = path.empty() ? "./" : path;
@@ -618,6 +619,17 @@ class WebRun {
       answer.reason = kind == FileKind::kMissing ? Reason::kMissing : Reason::kNotRegular;
     }
     return answer;
+  }
+
+  // Whether the directory `path` has a file `name` that opens; it is then
+  // the file of `answer`.
+  bool FindIndex(const std::string& path, std::string_view name, TargetAnswer& answer) {
+    std::string index = JoinPath(path, name);
+    if (!files_.CanOpenForReading(index))
+      return false;
+    answer.ok = true;
+    answer.file = std::move(index);
+    return true;
   }
 
   // The id or name of `anchors` nearest to the fragment of `target_`,
@@ -652,6 +664,7 @@ class WebRun {
   std::unordered_set<FileIdentity, IdentityHash> knownFiles_;
   std::unordered_set<std::string> unknownPaths_;
   std::unordered_map<std::string, TargetAnswer> answers_;
+  std::unordered_map<std::string, TargetAnswer> markdownAnswers_;
   PageLinks collector_;
   AnchorCache anchors_;
   // Pages read ahead of their turn, by identity, and the memory they take.

@@ -13,6 +13,7 @@
 
 #include "engine/check_host.h"
 #include "engine/check_options.h"
+#include "engine/message_text.h"
 #include "engine/web/html_tokenizer.h"
 #include "engine/web/link_target.h"
 #include "engine/web/pattern_set.h"
@@ -116,13 +117,13 @@ class WebRunHost {
   /// such links once the run is over).
   virtual bool TakeExternalLink(const ExternalLinkFound& /*link*/) { return false; }
   /// A starting document (or a page that vanished since its link was
-  /// tested) cannot be read; `text` says so in a sentence.
-  virtual void OnDocumentNotOpened(std::string_view path, std::string_view text) = 0;
+  /// tested) cannot be read; `message` says so in a sentence.
+  virtual void OnDocumentNotOpened(std::string_view path, const MessageText& message) = 0;
   /// Any other message for the user (a directory that cannot be listed).
-  virtual void OnMessage(std::string_view text) = 0;
+  virtual void OnMessage(const MessageText& message) = 0;
   /// A remark for the user about what the run passed over, which is no
   /// failure (the count of links from '/' that were not checked).
-  virtual void OnNote(std::string_view text) { OnMessage(text); }
+  virtual void OnNote(const MessageText& message) { OnMessage(message); }
 };
 
 struct WebRunResult {
