@@ -1,5 +1,6 @@
 #include "cli/web_check_command.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
@@ -55,6 +56,9 @@ web::WebCheckOptions OptionsOf(const CommandLine& commandLine) {
   options.rootDirectory = commandLine.rootDirectory;
   if (!commandLine.indexFiles.empty())
     options.indexFiles = commandLine.indexFiles;
+  options.fallbackExtensions = commandLine.fallbackExtensions;
+  options.siteUrl = commandLine.siteUrl;
+  options.remaps = commandLine.remaps;
   options.showUnchecked = Has(commandLine, kBoxUnchecked);
   options.showOk = Has(commandLine, kBoxOk);
   options.showSameDocument = Has(commandLine, kBoxSameDocument);
@@ -377,6 +381,13 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   if (commandLine.rootDirectory && !files.IsDirectory(*commandLine.rootDirectory)) {
     PrintError(err,
                TranslatedText("--root-dir: '%s' is not a directory", {*commandLine.rootDirectory}));
+    return kExitTrouble;
+  }
+  if (commandLine.siteUrl && !commandLine.rootDirectory &&
+      std::none_of(commandLine.files.begin(), commandLine.files.end(),
+                   [&](const std::string& file) { return files.IsDirectory(file); })) {
+    PrintError(err, Translated("--site-url needs the site's directory: give --root-dir DIR, or "
+                               "the directory as a FILE"));
     return kExitTrouble;
   }
 
