@@ -32,8 +32,6 @@
 namespace zarvinek {
 namespace {
 
-constexpr std::string_view kProgram = "zarvinek-check: ";
-
 // A message before or after the run, its names read as in every other
 // message (bytes that are not UTF-8 as code page 1250, control bytes
 // escaped).
@@ -420,40 +418,29 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
                        external.get(), outputs);
   const web::WebCheckOptions options = OptionsOf(commandLine);
   web::WebRunResult result;
-  try {
-    result = web::RunWebCheck(
-        options, files, host,
-        commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
-    // The local links are all reported; now those that wait on servers.
-    if (int signal = host.CheckExternalLinks(options, result.tally)) {
-      // What was learnt is kept; the result file and the old cache stay as
-      // they were, and main ends the process by the signal.
-      host.output().EndProgress();
-      SetInterruptingSignal(signal);
-      return kExitInterrupted + signal;
-    }
-  } catch (const DocumentIsAnOutput& refused) {
-    return host.output().StopAtOutput(refused);
-  } catch (const TooManyOpenFiles& lack) {
-    return host.output().StopForTooManyOpenFiles(lack);
-  } catch (const std::bad_alloc&) {
-    // The result file goes with the unwinding (its temporary file is
-    // removed); the caller says so.
-    host.output().EndProgress();
-    throw;
+  if (std::optional<int> stopped = RunWithinOutputs(host.output(), [&]() -> std::optional<int> {
+        result = web::RunWebCheck(
+            options, files, host,
+            commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
+        // The local links are all reported; now those that wait on servers.
+        if (int signal = host.CheckExternalLinks(options, result.tally)) {
+          // What was learnt is kept; the result file and the old cache stay
+          // as they were, and main ends the process by the signal.
+          SetInterruptingSignal(signal);
+          return kExitInterrupted + signal;
+        }
+        return std::nullopt;
+      })) {
+    return *stopped;
   }
-  host.output().EndProgress();
 
   const CheckTally& tally = result.tally;
-  int status = tally.brokenCount > 0 || result.documentsNotOpened > 0 ? kExitProblems : kExitClean;
-  if (tally.documentsProcessed == 0) {
-    host.output().Message(
-        result.startingDocumentsExcluded > 0
-            ? Translated("nothing was checked: --exclude-path matches every page given")
-            : Translated("nothing was checked: no page (.html, .htm, .xhtml) below the directories "
-                         "given"));
-    status = kExitTrouble;
-  }
+  int status = StatusOfRun(
+      host.output(), tally, result.documentsNotOpened,
+      result.startingDocumentsExcluded > 0
+          ? Translated("nothing was checked: --exclude-path matches every page given")
+          : Translated("nothing was checked: no page (.html, .htm, .xhtml) below the directories "
+                       "given"));
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
     orphans = CollectOrphans(commandLine, host, result.documents, files);
@@ -461,19 +448,11 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   std::string statistics;
   if (Has(commandLine, kBoxStatistics) && !commandLine.dump)
     statistics = StatisticsText(tally, true);
-  host.output().Finish(tally, orphans ? &*orphans : nullptr, statistics);
-  if (commandLine.outputPath && !resultFile.Close()) {
-    PrintError(err, WriterError(resultFile));
-    status = kExitTrouble;
-  }
+  status = EndRun(host.output(), status, tally, orphans ? &*orphans : nullptr, statistics,
+                  commandLine.outputPath ? &resultFile : nullptr, out, err);
   // The message was given when the cache was to be written.
   if (external != nullptr && external->CacheFailed())
     status = kExitTrouble;
-  if (!out.flush()) {
-    err << kProgram << Translated("the result lines could not be written to standard output")
-        << '\n';
-    status = kExitTrouble;
-  }
   return status;
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/statistics_text.h"
 #include "engine/text_format.h"
 #include "engine/web/anchor_cache.h"
 #include "engine/web/markdown_page.h"
@@ -22,16 +23,6 @@
 
 namespace zarvinek::web {
 namespace {
-
-constexpr auto kStatistics =
-    "prozkoumaných souborů: %d\n"
-    "nalezených odkazů: %d\n"
-    "maximální dosažená hloubka: %d\n"
-    "\n"
-    "Odkazy v pořádku (*): %d\n"
-    "Vadné odkazy (!): %d\n"
-    "Odkazy do téhož dokumentu (#): %d\n"
-    "Nezkontrolované odkazy (:): %d"_cp1250;
 
 // Whether an external URL is one that the external check may ask of a
 // server: a network path, or the scheme http or https.
@@ -730,9 +721,7 @@ void SetPagesToJudgeWorkersByForTesting(std::size_t pages) {
 
 std::string WebStatisticsText(const CheckTally& tally) {
   std::string text;
-  FormatText(text, kStatistics.view(),
-             {tally.documentsProcessed, tally.LinksFound(), tally.deepestDepth, tally.okCount,
-              tally.brokenCount, tally.sameDocumentCount, tally.uncheckedCount});
+  ComposeStatistics(text, tally, false);
   return text;
 }
 
