@@ -58,7 +58,8 @@ class GithubReport final : public MachineReport {
       message.append("; a file whose name differs only in case exists: ")
           .append(DisplayToUtf8(*hint));
     Annotate(warning ? "warning" : "error", verdict.document, verdict.line,
-             warning ? "Broken fragment" : "Broken link", message);
+             warning ? "Broken fragment" : "Broken link", message, verdict.column,
+             verdict.endColumn);
   }
 
   void AddUnopenedDocument(std::string_view path, std::string_view text) override {
@@ -79,7 +80,8 @@ class GithubReport final : public MachineReport {
 
  private:
   void Annotate(std::string_view level, std::string_view document, std::int64_t line,
-                std::string_view title, const std::string& message) {
+                std::string_view title, const std::string& message, std::uint32_t column = 0,
+                std::uint32_t endColumn = 0) {
     if (written_ == kMaxAnnotations) {
       ++leftOut_;
       return;
@@ -89,6 +91,12 @@ class GithubReport final : public MachineReport {
          << " file=" << WorkflowProperty(PathForReport(document, workingDirectory_));
     if (line > 0)
       out_ << ",line=" << line;
+    // Columns as GitHub counts them, in UTF-16 code units from 1.
+    if (line > 0 && column > 0) {
+      out_ << ",col=" << column;
+      if (endColumn > 0)
+        out_ << ",endColumn=" << endColumn;
+    }
     out_ << ",title=" << WorkflowProperty(title) << "::" << WorkflowMessage(message) << '\n';
     out_.flush();
   }

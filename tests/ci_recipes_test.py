@@ -79,9 +79,10 @@ class RecipeTest(unittest.TestCase):
             failed = failed or result.returncode != 0
             self.assertIn(result.returncode, (0, 1), result.stderr)
         self.assertTrue(failed, "a broken link must fail the job")
-        self.assertIn(b"::error file=public/index.html,line=2,title=Broken link::", log)
-        self.assertIn(b"::warning file=public/docs/index.html,line=1,title=Broken fragment::",
+        self.assertIn(b"::error file=public/index.html,line=2,col=10,endColumn=27,title=Broken link::",
                       log)
+        self.assertIn(b"::warning file=public/docs/index.html,line=1,col=10,endColumn=31,"
+                      b"title=Broken fragment::", log)
         with open(summary, encoding="utf-8") as f:
             self.assertIn("## Link check: 2 broken links", f.read())
         with open(os.path.join(self.root, "links.sarif"), encoding="utf-8") as f:

@@ -116,7 +116,7 @@ class ReportOptionTest(SiteTestCase):
         suite = ElementTree.parse(os.path.join(self.root, "r.xml")).getroot()[0]
         self.assertEqual([c.get("name") for c in suite], ["site/page.html"])
         with open(os.path.join(self.root, "g.txt"), encoding="utf-8") as f:
-            self.assertEqual(f.read(), "::error file=site/page.html,line=3,title=Broken link::"
+            self.assertEqual(f.read(), "::error file=site/page.html,line=3,col=10,endColumn=19,title=Broken link::"
                              "'gone.html' is broken (cannot be opened): site/gone.html\n")
 
 
@@ -124,15 +124,15 @@ class GithubReportTest(SiteTestCase):
     def test_annotations(self):
         lines = self.report("github").splitlines()
         self.assertEqual(lines, [
-            "::error file=site/index.html,line=2,title=Broken link::"
+            "::error file=site/index.html,line=2,col=10,endColumn=19,title=Broken link::"
             "'gone.html' is broken (missing): site/gone.html",
-            "::warning file=site/index.html,line=3,title=Broken fragment::"
+            "::warning file=site/index.html,line=3,col=10,endColumn=27,title=Broken fragment::"
             "'page.html#nowhere' is broken (fragment): site/page.html",
-            "::error file=site/index.html,line=5,title=Broken link::"
+            "::error file=site/index.html,line=5,col=10,endColumn=37,title=Broken link::"
             "'a|b*<c>&`_%2525,:.html' is broken (missing): site/a|b*<c>&`_%25,:.html",
-            "::error file=site/page.html,line=3,title=Broken link::"
+            "::error file=site/page.html,line=3,col=10,endColumn=19,title=Broken link::"
             "'gone.html' is broken (missing): site/gone.html",
-            "::error file=site/x%2Cy%3Az%25.html,line=3,title=Broken link::"
+            "::error file=site/x%2Cy%3Az%25.html,line=3,col=11,endColumn=22,title=Broken link::"
             "'missing.png' is broken (missing): site/missing.png",
         ])
 
