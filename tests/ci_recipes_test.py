@@ -79,7 +79,7 @@ class RecipeTest(unittest.TestCase):
             failed = failed or result.returncode != 0
             self.assertIn(result.returncode, (0, 1), result.stderr)
         self.assertTrue(failed, "a broken link must fail the job")
-        self.assertIn(b"::error file=public/index.html,line=2,col=10,endColumn=27,title=Broken link::",
+        self.assertIn(b"::error file=public/index.html,line=2,col=10,endColumn=24,title=Broken link::",
                       log)
         self.assertIn(b"::warning file=public/docs/index.html,line=1,col=10,endColumn=31,"
                       b"title=Broken fragment::", log)

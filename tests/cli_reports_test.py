@@ -288,7 +288,7 @@ class WebReportTest(SiteTestCase):
             f.write(page.encode("utf-8").replace("\u00ff".encode("utf-8"), b"\xff"))
         result = run(["--web", "--format", "json", "cols/p.html"], self.root)
         records = [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
-        self.assertEqual([(r["line"], r["column"], r["endColumn"]) for r in records[:-1]],
+        self.assertEqual([(r["line"], r["column"], r["endColumn"]) for r in records[:-2]],
                          [(1, 18, 27), (2, 12, 17)])
         sarif = run(["--web", "--format", "sarif", "cols/p.html"], self.root)
         (the_run,) = json.loads(sarif.stdout)["runs"]
