@@ -685,14 +685,14 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
       return true;
     case Action::kOutput:
     case Action::kCache:
-      notFromAFoundFile = "names a file that the run writes";
+      notFromAFoundFile = MessageToTranslate("names a file that the run writes");
       return true;
     case Action::kHeader:
       repeatable = true;
-      notFromAFoundFile = "gives a header that the run sends to servers";
+      notFromAFoundFile = MessageToTranslate("gives a header that the run sends to servers");
       return true;
     case Action::kHeaderHost:
-      notFromAFoundFile = "names the servers that the run's headers go to";
+      notFromAFoundFile = MessageToTranslate("names the servers that the run's headers go to");
       return true;
     case Action::kExclude:
     case Action::kExcludePath:
