@@ -305,10 +305,11 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
           {argument});
       return false;
     case Action::kAccept:
-      if (web::StatusSet::Parse(argument, check.accepted, error))
-        return true;
-      error.insert(0, "--accept: ");
-      return false;
+      if (MessageText refused; !web::StatusSet::Parse(argument, check.accepted, refused)) {
+        error = "--accept: " + TranslatedMessage(refused);
+        return false;
+      }
+      return true;
     case Action::kExcludePrivate:
       check.excludePrivate = true;
       return true;

@@ -277,9 +277,9 @@ bool ApplyHostTables(const Entry& entry, const std::string& path, CommandLine& c
     const toml::node& settings = *node;
     std::string source = Where(path, static_cast<std::int64_t>(pattern.source().begin.line));
     web::HostRule rule;
-    std::string refused;
+    MessageText refused;
     if (!web::IsHostPattern(pattern.str(), rule.pattern, refused)) {
-      error = source + ": " + refused;
+      error = source + ": " + TranslatedMessage(refused);
       return false;
     }
     const toml::table* table = settings.as_table();
