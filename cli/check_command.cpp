@@ -33,7 +33,6 @@
 namespace zarvinek {
 namespace {
 
-constexpr std::string_view kProgram = "zarvinek-check: ";
 // A document that cannot be opened; the window says "Nelze otevřít vstupní
 // HTML soubor '%s'.", as the Czech catalogue does.
 constexpr const char* kCannotOpen = MessageToTranslate("cannot open the HTML document '%s'");
@@ -229,41 +228,23 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
   TerminalHost host(commandLine, out, err, terminal, list, resultFile, report.get(), files,
                     outputs);
   CheckTally tally;
-  try {
-    tally = RunCheck(
-        list, host, files, directoryFilePath, LastComponent(directoryFilePath),
-        commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
-  } catch (const DocumentIsAnOutput& refused) {
-    return host.output().StopAtOutput(refused);
-  } catch (const TooManyOpenFiles& lack) {
-    return host.output().StopForTooManyOpenFiles(lack);
-  } catch (const std::bad_alloc&) {
-    host.output().EndProgress();
-    throw;
+  if (std::optional<int> stopped = RunWithinOutputs(host.output(), [&]() -> std::optional<int> {
+        tally = RunCheck(
+            list, host, files, directoryFilePath, LastComponent(directoryFilePath),
+            commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
+        return std::nullopt;
+      })) {
+    return *stopped;
   }
-  host.output().EndProgress();
-
-  int status = tally.brokenCount > 0 || host.documentsNotOpened() > 0 ? kExitProblems : kExitClean;
-  if (tally.documentsProcessed == 0) {
-    host.output().Message(
-        Translated("nothing was checked: the depth limit refuses even the directory file"));
-    status = kExitTrouble;
-  }
+  const int status = StatusOfRun(
+      host.output(), tally, host.documentsNotOpened(),
+      Translated("nothing was checked: the depth limit refuses even the directory file"));
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
     orphans = CollectOrphans(commandLine, list, host, files);
-  host.output().Finish(tally, orphans ? &*orphans : nullptr,
-                       host.statisticsAsked() ? StatisticsText(tally, false) : std::string());
-  if (resultFile != nullptr && !resultFile->Close()) {
-    PrintMessage(out, err, WriterError(*resultFile));
-    status = kExitTrouble;
-  }
-  if (!out.flush()) {
-    err << kProgram << Translated("the result lines could not be written to standard output")
-        << '\n';
-    status = kExitTrouble;
-  }
-  return status;
+  return EndRun(host.output(), status, tally, orphans ? &*orphans : nullptr,
+                host.statisticsAsked() ? StatisticsText(tally, false) : std::string(), resultFile,
+                out, err);
 }
 
 }  // namespace

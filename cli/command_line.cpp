@@ -11,6 +11,7 @@
 #include "cli/version.h"
 #include "engine/option_boxes.h"
 #include "engine/web/external_checker.h"
+#include "engine/web/link_target.h"
 
 namespace zarvinek {
 namespace {
@@ -43,6 +44,9 @@ enum class Action {
   kCacheMaxAge,
   kRootDir,
   kIndexFile,
+  kFallbackExtension,
+  kSiteUrl,
+  kRemap,
   kDump,
   kNoFragments,
   kFragmentsAreErrors,
@@ -134,6 +138,18 @@ constexpr CommandLineOption kOptions[] = {
     {"index-file", 0, Action::kIndexFile, {}, "NAME",
      MessageToTranslate("with --web: a link to a directory leads to its file NAME; repeatable, "
       "tried in order (default: index.html, then index.htm)")},
+    {"fallback-extension", 0, Action::kFallbackExtension, {}, "EXT",
+     MessageToTranslate("with --web: a link to a path that names nothing leads to the path with "
+      ".EXT added, when that file exists, as static servers serve /about from about.html; "
+      "repeatable, tried in order (default: none)")},
+    {"site-url", 0, Action::kSiteUrl, {}, "URL",
+     MessageToTranslate("with --web: the address at which the root directory is published "
+      "(e.g. https://docs.example.org/): links to it and below its path are checked as the "
+      "files below --root-dir, never fetched")},
+    {"remap", 0, Action::kRemap, {}, "'REGEX REPLACEMENT'",
+     MessageToTranslate("with --web: before a link is resolved and checked, every match of the "
+      "RE2 pattern REGEX in it (as written) is replaced by REPLACEMENT (\\1 to \\9 its "
+      "groups); repeatable, applied in order; the result line shows the link as written")},
     {"dump", 0, Action::kDump, {}, "",
      MessageToTranslate("with --web: list every link found (document, line, element, attribute, "
       "the value as written and as resolved) in the chosen --format, and check nothing")},
@@ -456,6 +472,40 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
       }
       commandLine.indexFiles.push_back(argument);
       break;
+    case Action::kFallbackExtension: {
+      std::string_view extension = argument;
+      if (extension.starts_with('.'))
+        extension.remove_prefix(1);
+      if (extension.empty() || extension.find('/') != std::string_view::npos) {
+        error = TranslatedText("--fallback-extension takes an extension such as html, not '%s'",
+                               {argument});
+        return false;
+      }
+      commandLine.fallbackExtensions.emplace_back(extension);
+      break;
+    }
+    case Action::kSiteUrl: {
+      web::SiteRoot check;
+      std::string refused;
+      if (!check.SetSiteUrl(argument, refused)) {
+        error = TranslatedText(
+            "--site-url takes the site's address, an http or https URL such as "
+            "https://docs.example.org/, not '%s'",
+            {argument});
+        return false;
+      }
+      commandLine.siteUrl = argument;
+      break;
+    }
+    case Action::kRemap: {
+      std::string refused;
+      if (!commandLine.remaps.Add(argument, refused)) {
+        error = TranslatedText("invalid rule '%s' for --remap: %s",
+                               {web::ShortenedPattern(argument), refused});
+        return false;
+      }
+      break;
+    }
     case Action::kDump:
       commandLine.dump = true;
       break;
@@ -610,9 +660,9 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   if (given("depth") && !CheckDepth(commandLine, error))
     return false;
   if (!commandLine.web) {
-    for (std::string_view name :
-         {"root-dir", "index-file", "dump", "no-fragments", "fragments-are-errors", "exclude",
-          "exclude-path", "external", "summary", "group-by"}) {
+    for (std::string_view name : {"root-dir", "index-file", "fallback-extension", "site-url",
+                                  "remap", "dump", "no-fragments", "fragments-are-errors",
+                                  "exclude", "exclude-path", "external", "summary", "group-by"}) {
       if (given(name)) {
         error = TranslatedText("--%s belongs to web mode: add --web", {name});
         return false;
@@ -695,9 +745,13 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
     case Action::kHeaderHost:
       notFromAFoundFile = MessageToTranslate("names the servers that the run's headers go to");
       return true;
+    case Action::kSiteUrl:
+      return true;
     case Action::kExclude:
     case Action::kExcludePath:
     case Action::kIndexFile:
+    case Action::kFallbackExtension:
+    case Action::kRemap:
       repeatable = true;
       return true;
     case Action::kHelp:
@@ -885,8 +939,9 @@ const std::vector<HelpGroup> kHelpGroups = {
      {"stats", "list-files", "show-depth", "show-unchecked", "show-ok", "show-already", "show-same",
       "show-all", "quiet"}},
     {MessageToTranslate("Web mode"),
-     {"web", "root-dir", "index-file", "exclude", "exclude-path", "no-fragments",
-      "fragments-are-errors", "summary", "group-by", "color", "dump"}},
+     {"web", "root-dir", "index-file", "fallback-extension", "site-url", "remap", "exclude",
+      "exclude-path", "no-fragments", "fragments-are-errors", "summary", "group-by", "color",
+      "dump"}},
     {MessageToTranslate("External links (with --web)"),
      {"external", "include-external", "max-connections", "max-per-host", "timeout",
       "max-retry-wait", "accept", "exclude-private", "user-agent", "header", "header-host", "cache",

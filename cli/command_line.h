@@ -14,6 +14,7 @@
 #include "cli/external_links.h"
 #include "cli/terminal_colour.h"
 #include "engine/web/pattern_set.h"
+#include "engine/web/url_remap.h"
 
 namespace zarvinek {
 
@@ -65,6 +66,11 @@ struct CommandLine {
   std::optional<std::string> rootDirectory;
   std::vector<std::string> indexFiles;
   bool dump = false;
+  /// --fallback-extension (without the '.', in the order given), --site-url
+  /// and --remap (compiled as they are given, in order).
+  std::vector<std::string> fallbackExtensions;
+  std::optional<std::string> siteUrl;
+  web::UrlRemaps remaps;
   /// --external and the options that go with it.
   ExternalSettings external;
   /// Where each of `external.check.hostRules` was set: "FILE:LINE" of the

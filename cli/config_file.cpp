@@ -388,7 +388,8 @@ std::string DefaultValue(const CommandLine& commandLine, std::string_view key) {
     AppendQuoted(text, DurationText(check.cacheMaxAge));
   } else if (key == "index-file") {
     text = "[\"index.html\", \"index.htm\"]";
-  } else if (key == "exclude" || key == "exclude-path" || key == "header") {
+  } else if (key == "exclude" || key == "exclude-path" || key == "header" ||
+             key == "fallback-extension" || key == "remap") {
     text = "[]";
   }
   return text;

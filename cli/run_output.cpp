@@ -11,8 +11,6 @@
 namespace zarvinek {
 namespace {
 
-constexpr std::string_view kProgram = "zarvinek-check: ";
-
 void WriteOrphansAsText(std::ostream& out, std::string_view directory,
                         const std::vector<std::string>& orphans) {
   out << "\nFiles below '";
@@ -287,6 +285,31 @@ std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::o
                              commandLine.web && commandLine.fragmentsAreErrors);
   }
   return nullptr;
+}
+
+int StatusOfRun(RunOutput& output, const CheckTally& tally, Count documentsNotOpened,
+                std::string_view nothingChecked) {
+  if (tally.documentsProcessed == 0) {
+    output.Message(nothingChecked);
+    return kExitTrouble;
+  }
+  return tally.brokenCount > 0 || documentsNotOpened > 0 ? kExitProblems : kExitClean;
+}
+
+int EndRun(RunOutput& output, int status, const CheckTally& tally,
+           const std::vector<std::string>* orphans, std::string_view statistics,
+           TextWriter* resultFile, std::ostream& out, std::ostream& err) {
+  output.Finish(tally, orphans, statistics);
+  if (resultFile != nullptr && !resultFile->Close()) {
+    PrintMessage(out, err, WriterError(*resultFile));
+    status = kExitTrouble;
+  }
+  if (!out.flush()) {
+    err << kProgram << Translated("the result lines could not be written to standard output")
+        << '\n';
+    status = kExitTrouble;
+  }
+  return status;
 }
 
 }  // namespace zarvinek

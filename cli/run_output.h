@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,6 +22,9 @@
 #include "platform/files.h"
 
 namespace zarvinek {
+
+/// What every message of zarvinek-check on standard error begins with.
+inline constexpr std::string_view kProgram = "zarvinek-check: ";
 
 /// Writes a message of the program's own (code page 1250, or bytes of the
 /// file system) to `err` in UTF-8 after "zarvinek-check: ", control bytes of
@@ -139,6 +143,44 @@ class RunOutput final {
   std::string lineText_;    // the escaped result line, reused from line to line
   std::string maskedLine_;  // a line for the result file with its passwords masked
 };
+
+/// Runs the engine's run `run` of either mode (it returns the exit status
+/// when the run is to end there, otherwise nothing), then erases the
+/// progress line. A run that meets one of its outputs as a document or
+/// finds no descriptor left ends as `RunOutput` ends it; a shortage of
+/// memory erases the progress line and goes on up, to the caller that
+/// says so.
+template <typename Run>
+std::optional<int> RunWithinOutputs(RunOutput& output, Run run) {
+  std::optional<int> status;
+  try {
+    status = run();
+  } catch (const DocumentIsAnOutput& refused) {
+    return output.StopAtOutput(refused);
+  } catch (const TooManyOpenFiles& lack) {
+    return output.StopForTooManyOpenFiles(lack);
+  } catch (const std::bad_alloc&) {
+    output.EndProgress();
+    throw;
+  }
+  output.EndProgress();
+  return status;
+}
+
+/// The exit status of a run of either mode that gave every verdict: 1 when
+/// a link is broken or a document could not be opened, otherwise 0; 2, with
+/// `nothingChecked` as the message, when not one document was checked.
+int StatusOfRun(RunOutput& output, const CheckTally& tally, Count documentsNotOpened,
+                std::string_view nothingChecked);
+
+/// How both modes end a run that gave every verdict, from `status` on: the
+/// end of the report or the orphan files and `statistics` (when not empty)
+/// on standard output, the result file closed and standard output flushed;
+/// a failure of either is a message and the exit status 2. Returns the
+/// exit status.
+int EndRun(RunOutput& output, int status, const CheckTally& tally,
+           const std::vector<std::string>* orphans, std::string_view statistics,
+           TextWriter* resultFile, std::ostream& out, std::ostream& err);
 
 /// The report that --format asks for, in the form of the run's mode; null
 /// for result lines.

@@ -42,6 +42,8 @@ std::string ReasonText(const LinkVerdict& verdict) {
       return Translated("from the root: not checked without --root-dir");
     case Reason::kExcluded:
       return TranslatedText("excluded by --exclude '%s'", {verdict.reasonDetail});
+    case Reason::kIgnoredByPage:
+      return Translated("ignored by the page");
     case Reason::kHttpStatus:
     case Reason::kRateLimited: {
       // "HTTP 404 Not Found" reads "404 Not Found" after a link.

@@ -1,5 +1,6 @@
 #include "cli/web_check_command.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
@@ -31,8 +32,6 @@
 namespace zarvinek {
 namespace {
 
-constexpr std::string_view kProgram = "zarvinek-check: ";
-
 // A message before or after the run, its names read as in every other
 // message (bytes that are not UTF-8 as code page 1250, control bytes
 // escaped).
@@ -55,6 +54,9 @@ web::WebCheckOptions OptionsOf(const CommandLine& commandLine) {
   options.rootDirectory = commandLine.rootDirectory;
   if (!commandLine.indexFiles.empty())
     options.indexFiles = commandLine.indexFiles;
+  options.fallbackExtensions = commandLine.fallbackExtensions;
+  options.siteUrl = commandLine.siteUrl;
+  options.remaps = commandLine.remaps;
   options.showUnchecked = Has(commandLine, kBoxUnchecked);
   options.showOk = Has(commandLine, kBoxOk);
   options.showSameDocument = Has(commandLine, kBoxSameDocument);
@@ -379,6 +381,13 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
                TranslatedText("--root-dir: '%s' is not a directory", {*commandLine.rootDirectory}));
     return kExitTrouble;
   }
+  if (commandLine.siteUrl && !commandLine.rootDirectory &&
+      std::none_of(commandLine.files.begin(), commandLine.files.end(),
+                   [&](const std::string& file) { return files.IsDirectory(file); })) {
+    PrintError(err, Translated("--site-url needs the site's directory: give --root-dir DIR, or "
+                               "the directory as a FILE"));
+    return kExitTrouble;
+  }
 
   // A page given as FILE that is an output is refused before anything is
   // written; the pages found below a directory, when each is met.
@@ -409,40 +418,29 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
                        external.get(), outputs);
   const web::WebCheckOptions options = OptionsOf(commandLine);
   web::WebRunResult result;
-  try {
-    result = web::RunWebCheck(
-        options, files, host,
-        commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
-    // The local links are all reported; now those that wait on servers.
-    if (int signal = host.CheckExternalLinks(options, result.tally)) {
-      // What was learnt is kept; the result file and the old cache stay as
-      // they were, and main ends the process by the signal.
-      host.output().EndProgress();
-      SetInterruptingSignal(signal);
-      return kExitInterrupted + signal;
-    }
-  } catch (const DocumentIsAnOutput& refused) {
-    return host.output().StopAtOutput(refused);
-  } catch (const TooManyOpenFiles& lack) {
-    return host.output().StopForTooManyOpenFiles(lack);
-  } catch (const std::bad_alloc&) {
-    // The result file goes with the unwinding (its temporary file is
-    // removed); the caller says so.
-    host.output().EndProgress();
-    throw;
+  if (std::optional<int> stopped = RunWithinOutputs(host.output(), [&]() -> std::optional<int> {
+        result = web::RunWebCheck(
+            options, files, host,
+            commandLine.jobs != 0 ? JobsWithinOpenFileLimit(commandLine.jobs) : kJobsAsTheRunFinds);
+        // The local links are all reported; now those that wait on servers.
+        if (int signal = host.CheckExternalLinks(options, result.tally)) {
+          // What was learnt is kept; the result file and the old cache stay
+          // as they were, and main ends the process by the signal.
+          SetInterruptingSignal(signal);
+          return kExitInterrupted + signal;
+        }
+        return std::nullopt;
+      })) {
+    return *stopped;
   }
-  host.output().EndProgress();
 
   const CheckTally& tally = result.tally;
-  int status = tally.brokenCount > 0 || result.documentsNotOpened > 0 ? kExitProblems : kExitClean;
-  if (tally.documentsProcessed == 0) {
-    host.output().Message(
-        result.startingDocumentsExcluded > 0
-            ? Translated("nothing was checked: --exclude-path matches every page given")
-            : Translated("nothing was checked: no page (.html, .htm, .xhtml) below the directories "
-                         "given"));
-    status = kExitTrouble;
-  }
+  int status = StatusOfRun(
+      host.output(), tally, result.documentsNotOpened,
+      result.startingDocumentsExcluded > 0
+          ? Translated("nothing was checked: --exclude-path matches every page given")
+          : Translated("nothing was checked: no page (.html, .htm, .xhtml) below the directories "
+                       "given"));
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
     orphans = CollectOrphans(commandLine, host, result.documents, files);
@@ -450,19 +448,11 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   std::string statistics;
   if (Has(commandLine, kBoxStatistics) && !commandLine.dump)
     statistics = StatisticsText(tally, true);
-  host.output().Finish(tally, orphans ? &*orphans : nullptr, statistics);
-  if (commandLine.outputPath && !resultFile.Close()) {
-    PrintError(err, WriterError(resultFile));
-    status = kExitTrouble;
-  }
+  status = EndRun(host.output(), status, tally, orphans ? &*orphans : nullptr, statistics,
+                  commandLine.outputPath ? &resultFile : nullptr, out, err);
   // The message was given when the cache was to be written.
   if (external != nullptr && external->CacheFailed())
     status = kExitTrouble;
-  if (!out.flush()) {
-    err << kProgram << Translated("the result lines could not be written to standard output")
-        << '\n';
-    status = kExitTrouble;
-  }
   return status;
 }
 

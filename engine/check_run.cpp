@@ -7,6 +7,7 @@
 #include "engine/link_check.h"
 #include "engine/look_ahead.h"
 #include "engine/look_ahead_file_system.h"
+#include "engine/statistics_text.h"
 #include "engine/text_format.h"
 #include "engine/worker_start.h"
 #include "platform/codepage.h"
@@ -23,16 +24,6 @@ constexpr auto kNothingToCheck =
 constexpr auto kCheckDirectoryFile =
     "Nezadali jste žádné soubory ke zkontrolování, zadali jste však soubor pro odkaz na adresář. "
     "Přejete si zkontrolovat soubor '%s'?"_cp1250;
-constexpr auto kStatistics =
-    "prozkoumaných souborů: %d\n"
-    "nalezených odkazů: %d\n"
-    "maximální dosažená hloubka: %d\n"
-    "\n"
-    "Odkazy v pořádku (*): %d\n"
-    "Vadné odkazy (!): %d\n"
-    "Odkazy do téhož dokumentu (#): %d\n"
-    "Nezkontrolované odkazy (:): %d\n"
-    "Dříve zkontrolované odkazy (@): %d"_cp1250;
 
 CheckOptions ReadOptions(CheckHost& host, std::string_view directoryFileName) {
   std::string depthText = host.DepthText();
@@ -169,10 +160,7 @@ CheckTally RunCheck(DocumentList& list, CheckHost& host, FileSystem& files,
   WalkList(run, workers, files);
   workers.Stop(run);
   if (options.showStatistics) {
-    FormatText(run.text, kStatistics.view(),
-               {tally.documentsProcessed, tally.LinksFound(), tally.deepestDepth, tally.okCount,
-                tally.brokenCount, tally.sameDocumentCount, tally.uncheckedCount,
-                tally.alreadyCheckedCount});
+    ComposeStatistics(run.text, tally, true);
     host.ShowStatistics(run.text);
   }
   return tally;

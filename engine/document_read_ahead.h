@@ -42,7 +42,7 @@ struct PreparedDocument {
   std::string_view TargetOf(const Link& link) const {
     return std::string_view(bytes).substr(link.targetOffset, link.targetLength);
   }
-  std::size_t Size() const { return bytes.capacity() + links.capacity() * sizeof(Link); }
+  std::size_t MemoryUse() const { return bytes.capacity() + links.capacity() * sizeof(Link); }
 };
 
 /// Documents read ahead of the walk, asked once per document (never per

@@ -3,23 +3,19 @@
 // the walk only gives the verdicts.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/check_options.h"
 #include "engine/document_read_ahead.h"
 #include "engine/html_scanner.h"
 #include "engine/link_check.h"
-#include "engine/worker_crew.h"
+#include "engine/open_answers.h"
+#include "engine/read_ahead_queue.h"
 #include "platform/file_system.h"
 
 namespace zarvinek {
@@ -76,82 +72,29 @@ class LookAhead final : public DocumentReadAhead {
 
   /// The workers that the run may start: those started and those it
   /// starts once there is work for them.
-  std::size_t workers() const override { return crew_.most(); }
+  std::size_t workers() const override { return queue_.workers(); }
 
  private:
-  // The maps are keyed by a 64-bit hash of the path, not by the path: a
-  // site of a million documents would otherwise keep every path twice
-  // more. Two paths of one hash are told apart where it matters: a record
-  // keeps its document's path, compared at `Take`; an open answer is used
-  // only while the file has the version it had when tested, so the answer
-  // of another path of the same hash counts only for the same file.
-  struct KeyHash {
-    std::size_t operator()(std::uint64_t key) const { return std::size_t(key); }
-  };
-  template <typename Value>
-  using PathMap = std::unordered_map<std::uint64_t, Value, KeyHash>;
-  static std::uint64_t KeyOf(std::string_view path);
-  friend void SetLookAheadKeysForTesting(std::uint64_t (*keyOf)(std::string_view));
-  static std::uint64_t (*keyOfForTesting_)(std::string_view);
-
-  enum class State : std::uint8_t { kQueued, kScanning, kReady, kTaken };
-  struct Record;
-  struct Task {
-    Record* record;  // a value of `documents_`; it does not move while the map lives
-    Depth depth;
-  };
-  struct Record {
-    State state = State::kQueued;
-    std::string path;  // of the document, until it is taken
-    std::unique_ptr<PreparedDocument> prepared;
-    std::size_t heldBytes = 0;
-    std::vector<Task> children;  // the documents first found in this one
-  };
-  // The workers' open tests, spread over shards so that workers seldom
-  // wait on each other.
-  struct OpenAnswer {
-    std::int8_t opens = -1;              // 1 or 0; -1 while being asked, or not to be trusted
-    std::optional<FileVersion> version;  // of the target when tested
-  };
-  struct OpensShard {
-    std::mutex mutex;
-    PathMap<OpenAnswer> answers;
-  };
-  static constexpr std::size_t kShards = 64;
+  // What the scans that wait for the walk may hold before the workers scan
+  // only the documents that the walk requested, and what those may hold
+  // besides: so memory stays bounded, whatever the size of the site.
+  // Default mode's documents ahead are compact (links and targets only):
+  // those found below the walk's document are always read, since the walk
+  // takes them next. Workers are woken as soon as there is room, but those
+  // held back by the budget go on after a document taken only once half
+  // of it is free, not at every document taken: a generated site of
+  // 100,000 pages took 3 % longer with four jobs when they were woken
+  // below the budget (and 7 % when only below half of it).
+  static constexpr ReadAheadBudget kBudget = {32u << 20, 64u << 20, false, 4, 2};
+  using Queue = ReadAheadQueue<PreparedDocument, kBudget>;
 
   class Worker;
   void Work();
-  bool NextTask(std::unique_lock<std::mutex>& lock, Task& task);
-  void Finish(const Task& task, std::unique_ptr<PreparedDocument> prepared,
-              std::vector<std::string>& found);
-  /// A worker's open test of `path`, asked only when no worker has asked
-  /// it: true when this call asked it and the target opens.
-  bool TestOpensFirst(std::string_view path);
-  OpensShard& ShardOf(std::uint64_t key);
-  /// Offers the crew the tasks that a worker may start now.
-  /// REQUIRES: `mutex_` is held.
-  void WakeWorkers();
-  void MakeSubtreeUrgent(Record& record);
 
   FileSystem& files_;
   const CheckOptions& options_;
-
-  std::mutex mutex_;  // guards everything below but the shards
-  std::condition_variable documentReady_;
-  PathMap<Record> documents_;
-  std::deque<Task> urgent_;       // found below the document the walk is at
-  std::deque<Task> requested_;    // named by the walk
-  std::vector<Record*> subtree_;  // scratch of MakeSubtreeUrgent
-  std::deque<Task> found_;        // found by the workers; the newest first
-  std::size_t heldBytes_ = 0;     // of the scans that wait for the walk
-  bool walkWaiting_ = false;      // on `documentReady_`
-
-  std::unique_ptr<OpensShard[]> opens_;
-  WorkerCrew crew_;  // last: its threads use everything above
+  OpenAnswers opens_;
+  Queue queue_;  // last: its workers use everything above
 };
-
-/// Makes the workers' maps key paths by `keyOf` instead of their hash, so
-/// that tests can make paths collide; null restores the hash.
-void SetLookAheadKeysForTesting(std::uint64_t (*keyOf)(std::string_view));
 
 }  // namespace zarvinek

@@ -28,6 +28,8 @@ std::string_view ReasonWord(Reason reason) {
       return "no root directory";
     case Reason::kExcluded:
       return "excluded";
+    case Reason::kIgnoredByPage:
+      return "ignored by the page";
     case Reason::kNoCurl:
       return "not checked: libcurl could not be loaded";
     default:

@@ -22,6 +22,7 @@ enum class Reason {
   kExternal,
   kRootUnknown,
   kExcluded,
+  kIgnoredByPage,  // data-zarvinek-ignore, or between the comments that ask for it
   // An external URL: the status of its answer, or why none came.
   kHttpStatus,
   kRateLimited,

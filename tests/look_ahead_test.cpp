@@ -190,11 +190,11 @@ TEST(LookAheadTest, PathsOfOneHashAreToldApart) {
       [](std::string_view) { return std::uint64_t(7); },
   };
   for (auto keyOf : keys) {
-    SetLookAheadKeysForTesting(keyOf);
+    SetReadAheadKeysForTesting(keyOf);
     ExpectSameAsOneThread({"--follow", "--show-all", "--stats", "site/index.html"}, dir);
     ExpectSameAsOneThread({"--depth", "3", "--show-all", "--show-depth", "site/index.html"}, dir);
   }
-  SetLookAheadKeysForTesting(nullptr);
+  SetReadAheadKeysForTesting(nullptr);
 }
 
 // The same at the level of one scan: a document whose path has the hash of
@@ -207,7 +207,7 @@ TEST(LookAheadTest, ScanIsTakenOnlyUnderItsOwnPath) {
   std::filesystem::create_hard_link(dir.path() / "a/page.html", dir.path() / "b/page.html");
   const std::string scanned = dir.Path("a/page.html");
   const std::string other = dir.Path("b/page.html");
-  SetLookAheadKeysForTesting([](std::string_view) { return std::uint64_t(7); });
+  SetReadAheadKeysForTesting([](std::string_view) { return std::uint64_t(7); });
   {
     PosixFileSystem files;
     CheckOptions options;
@@ -222,7 +222,7 @@ TEST(LookAheadTest, ScanIsTakenOnlyUnderItsOwnPath) {
       EXPECT_EQ(prepared->TargetOf(prepared->links[0]), dir.Path("a/next.html"));
     }
   }
-  SetLookAheadKeysForTesting(nullptr);
+  SetReadAheadKeysForTesting(nullptr);
 }
 
 // A small site must not pay for threads it gives no work: a worker is

@@ -95,6 +95,70 @@ TEST_F(WebCheckCommandTest, TheRootIsTheSameDirectoryWhateverItsName) {
   }
 }
 
+// A built site whose pages link to their production address, to pretty
+// URLs and to a page of staging, checked against the files of public/.
+TEST_F(WebCheckCommandTest, TheProductionAddressAndPrettyUrlsAreLocalFiles) {
+  dir.Write("public/about.html",
+            "<link rel=canonical href=https://docs.example.org/about>\n"
+            "<a href=/docs/>docs</a> <a href=https://staging.example.org/about>\n"
+            "<a href=https://docs.example.org/gone data-zarvinek-ignore>\n"
+            "<a href=https://docs.example.org/missing>");
+  Args command{"--web",
+               "--show-all",
+               "--summary=never",
+               "--site-url",
+               "https://docs.example.org/",
+               "--fallback-extension",
+               ".html",
+               "--remap",
+               "^https://staging\\.example\\.org/ https://docs.example.org/",
+               "--root-dir",
+               "public",
+               "public/about.html"};
+  EXPECT_EQ(Run(command), kExitProblems) << err.str();
+  EXPECT_EQ(out.str(),
+            "* public/about.html (1): https://docs.example.org/about\n"
+            "* public/about.html (2): /docs/\n"
+            "* public/about.html (2): https://staging.example.org/about\n"
+            ": public/about.html (3): https://docs.example.org/gone  \u2014 ignored by the page\n"
+            "! public/about.html (4): https://docs.example.org/missing  \u2014 missing: "
+            "public/missing\n");
+  EXPECT_EQ(err.str(), "");
+}
+
+TEST_F(WebCheckCommandTest, TheOptionsOfTheSiteRefuseWhatTheyCannotUse) {
+  struct Case {
+    Args args;
+    const char* message;
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {{"--fallback-extension", "a/b"},
+            "--fallback-extension takes an extension such as html, not 'a/b'"},
+           {{"--fallback-extension", "."},
+            "--fallback-extension takes an extension such as html, not '.'"},
+           {{"--site-url", "ftp://example.org/"},
+            "--site-url takes the site's address, an http or https URL such as "
+            "https://docs.example.org/, not 'ftp://example.org/'"},
+           {{"--remap", "^https://example\\.org/"},
+            "invalid rule '^https://example\\.org/' for --remap: a rule is a pattern and its "
+            "replacement, separated by a space: 'REGEX REPLACEMENT'"},
+           {{"--remap", "(a) \\2"},
+            "invalid rule '(a) \\2' for --remap: Rewrite schema requests 2 matches, but the "
+            "regexp only has 1 parenthesized subexpressions."},
+           {{"--site-url", "https://docs.example.org/"},
+            "--site-url needs the site's directory: give --root-dir DIR, or the directory as a "
+            "FILE"},
+       }) {
+    Args command{"--web"};
+    command.insert(command.end(), c.args.begin(), c.args.end());
+    command.push_back("clean.html");
+    EXPECT_EQ(Run(command), kExitTrouble) << c.message;
+    EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(Run({"--site-url", "https://docs.example.org/", "clean.html"}), kExitTrouble);
+  EXPECT_NE(err.str().find("--site-url belongs to web mode: add --web"), std::string::npos);
+}
+
 TEST_F(WebCheckCommandTest, ExitStatuses) {
   EXPECT_EQ(Run({"--web", "clean.html"}), kExitClean);
   EXPECT_EQ(out.str(), "");

@@ -302,6 +302,78 @@ TEST_F(WebRunTest, TheWorkingDirectoryWithoutAnIndexFileIsNamedToo) {
                                "! ../.// -> ./ (directory without an index file)"}));
 }
 
+TEST_F(WebRunTest, AFallbackExtensionServesAPathThatNamesNothing) {
+  fs.AddFile("a.html",
+             "<a href=about><a href=/docs/guide#x><a href=gone><a href=dir/><a href=dir>");
+  fs.AddFile("about.htm", "");
+  fs.AddFile("about.html", "<a href=a>");
+  fs.AddFile("docs/guide.html", "<p id=x>");
+  fs.AddFile("dir.html", "");
+  fs.AddFile("dir/index.html", "");
+  options.showOk = true;
+  options.followLinks = true;
+  options.rootDirectory = ".";
+  options.fallbackExtensions = {"html", "htm"};
+  Run({"a.html"});
+  EXPECT_EQ(Verdicts(),
+            (Lines{"* about -> about.html", "* /docs/guide#x -> docs/guide.html",
+                   "! gone -> gone (missing)",
+                   // A directory keeps its index file.
+                   "* dir/ -> dir/index.html", "* dir -> dir/index.html", "* a -> a.html"}));
+  EXPECT_EQ(host.started, (Lines{"a.html", "about.html", "docs/guide.html", "dir/index.html"}));
+}
+
+TEST_F(WebRunTest, LinksThatThePageAsksToBeLeftAloneAreNotChecked) {
+  fs.AddFile("a.html",
+             "<a href=1.html data-zarvinek-ignore><img src=2.png>\n"
+             "<!-- zarvinek-ignore-start --><a href=https://example.org/><img srcset='3.png 1x'>\n"
+             "<!--zarvinek-ignore-end--><a href=4.html>\n"
+             "<!-- zarvinek-ignore-start: not quite --><a href=5.html>");
+  fs.AddFile("1.html", "<a href=nowhere.html>");
+  options.followLinks = true;
+  options.showUnchecked = true;
+  Run({"a.html"});
+  EXPECT_EQ(Verdicts(),
+            (Lines{": 1.html (ignored by the page)", "! 2.png -> 2.png (missing)",
+                   ": https://example.org/ (ignored by the page)", ": 3.png (ignored by the page)",
+                   "! 4.html -> 4.html (missing)", "! 5.html -> 5.html (missing)"}));
+  EXPECT_EQ(host.started, (Lines{"a.html"}));
+}
+
+TEST_F(WebRunTest, TheSiteUrlAndRemapsLeadLinksToLocalFiles) {
+  fs.AddFile("public/index.html",
+             "<link rel=canonical href=https://docs.example.org/guide/>"
+             "<meta property=og:url content=https://docs.example.org/guide/>\n"
+             "<a href='HTTPS://docs.example.org:443/guide/a.html#top'>\n"
+             "<a href=https://docs.example.org/other/><a href=http://docs.example.org/guide/>\n"
+             "<a href=https://docs.example.org/guide/gone.html>\n"
+             "<a href=https://old.example.org/x.html><a href=img/old.png>");
+  fs.AddFile("public/a.html", "<p id=top><a href=https://docs.example.org/guide/>");
+  fs.AddFile("public/x.html", "");
+  fs.AddFile("public/img/new.png", "");
+  options.showOk = true;
+  options.showUnchecked = true;
+  options.followLinks = true;
+  options.rootDirectory = "public";
+  options.siteUrl = "https://docs.example.org/guide";
+  std::string refused;
+  ASSERT_TRUE(
+      options.remaps.Add("^https://old\\.example\\.org/ https://docs.example.org/guide/", refused));
+  ASSERT_TRUE(options.remaps.Add("old\\.png$ new.png", refused));
+  Run({"public/index.html"});
+  EXPECT_EQ(
+      Verdicts(),
+      (Lines{"* https://docs.example.org/guide/ -> public/index.html",
+             "* https://docs.example.org/guide/ -> public/index.html",
+             "* HTTPS://docs.example.org:443/guide/a.html#top -> public/a.html",
+             ": https://docs.example.org/other/ -> https://docs.example.org/other/ (external)",
+             ": http://docs.example.org/guide/ -> http://docs.example.org/guide/ (external)",
+             "! https://docs.example.org/guide/gone.html -> public/gone.html (missing)",
+             "* https://old.example.org/x.html -> public/x.html",
+             "* img/old.png -> public/img/new.png",
+             "* https://docs.example.org/guide/ -> public/index.html"}));
+}
+
 TEST_F(WebRunTest, ReasonsOfBrokenLinks) {
   fs.AddFile("a.html", "<a href=gone.html><a href=fifo><a href=a%2Fb.html><a href=Case.html>");
   fs.AddSpecialFile("fifo");

@@ -222,14 +222,22 @@ class Tokenizer final {
   // report nested comments; they end no comment sooner or later.
   void SkipComment(const Byte* q) {
     enum class State { kComment, kEndDash, kEnd, kEndBang } state = State::kComment;
+    const Byte* const start = q;
+    // The comment's text ends before the "--" (or "--!") that ends it.
+    auto end = [&](const Byte* gt, std::size_t closing) {
+      p_ = gt + 1;
+      const Byte* textEnd = gt - closing < start ? start : gt - closing;
+      sink_.OnComment(
+          std::string_view(reinterpret_cast<const char*>(start), std::size_t(textEnd - start)));
+    };
     if (q < end_ && *q == '>') {
-      p_ = q + 1;
+      end(q, 0);
       return;
     }
     if (q < end_ && *q == '-') {
       ++q;
       if (q < end_ && *q == '>') {
-        p_ = q + 1;
+        end(q, 1);
         return;
       }
       state = State::kEndDash;
@@ -253,7 +261,7 @@ class Tokenizer final {
           break;
         case State::kEnd:
           if (*q == '>') {
-            p_ = q + 1;
+            end(q, 2);
             return;
           }
           if (*q == '-') {
@@ -267,7 +275,7 @@ class Tokenizer final {
           break;
         case State::kEndBang:
           if (*q == '>') {
-            p_ = q + 1;
+            end(q, 3);
             return;
           }
           if (*q == '-') {

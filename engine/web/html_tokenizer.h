@@ -42,6 +42,9 @@ struct StartTag {
 class StartTagSink {
  public:
   virtual void OnStartTag(const StartTag& tag) = 0;
+  /// A comment, by its text between "<!--" and "-->" (as its bytes stand:
+  /// no reference is decoded in a comment). Most sinks need none.
+  virtual void OnComment(std::string_view /*text*/) {}
 
  protected:
   ~StartTagSink() = default;

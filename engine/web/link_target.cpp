@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/web/http_url.h"
 #include "engine/web/uri_reference.h"
 #include "platform/ascii_case.h"
 
@@ -434,7 +435,72 @@ LinkBase LinkBase::WithBaseHref(std::string_view href, const SiteRoot& root) con
   return *this;
 }
 
+bool SiteRoot::SetSiteUrl(std::string_view url, std::string& error) {
+  std::optional<HttpUrl> parsed = ParseHttpUrl(url);
+  if (!parsed) {
+    // Appended piece by piece: GCC 12 warns (-Wrestrict) wrongly about
+    // assigning a short literal at -O3.
+    error.clear();
+    error += '\'';
+    error.append(url).append("' is no http or https URL");
+    return false;
+  }
+  hasSiteUrl_ = true;
+  siteScheme_ = std::move(parsed->scheme);
+  siteHost_ = std::move(parsed->host);
+  sitePort_ = parsed->port;
+  sitePath_ = std::move(parsed->path);
+  if (!sitePath_.empty() && sitePath_.back().empty())
+    sitePath_.pop_back();
+  return true;
+}
+
+bool SiteRoot::PathBelowSite(std::string_view url, std::string& below) const {
+  if (!hasSiteUrl_)
+    return false;
+  std::optional<HttpUrl> parsed = ParseHttpUrl(url);
+  if (!parsed || parsed->scheme != siteScheme_ || parsed->host != siteHost_ ||
+      parsed->port != sitePort_ || parsed->path.size() < sitePath_.size() ||
+      !std::equal(sitePath_.begin(), sitePath_.end(), parsed->path.begin()))
+    return false;
+  below.clear();
+  for (std::size_t i = sitePath_.size(); i < parsed->path.size(); ++i) {
+    if (i > sitePath_.size())
+      below += '/';
+    below += parsed->path[i];
+  }
+  return true;
+}
+
 void LinkBase::Resolve(std::string_view link, const SiteRoot& root, LinkTarget& target) const {
+  ResolveAsWritten(link, root, target);
+  if (target.kind != LinkKind::kExternal || !root.hasSiteUrl())
+    return;
+  std::string below;
+  if (!root.PathBelowSite(target.text, below))
+    return;
+  // A path from the root, as '/' + below would be.
+  std::string& path = target.text;
+  Walk walk{&path, 1, false};
+  if (root.known()) {
+    path.assign(root.prefix());
+    walk = Walk{&path, root.prefix().size(), false};
+  } else {
+    path.clear();
+    path += '/';
+  }
+  if (!walk.Segments(below, true)) {
+    target.kind = LinkKind::kDecodedSeparator;
+    path.assign(link);
+    return;
+  }
+  target.kind = root.known() ? LinkKind::kLocal : LinkKind::kRootRelative;
+  if (target.kind == LinkKind::kLocal)
+    DropWorkingDirectoryPlaceholder(path);
+}
+
+void LinkBase::ResolveAsWritten(std::string_view link, const SiteRoot& root,
+                                LinkTarget& target) const {
   while (!link.empty() && IsC0ControlOrSpace(link.front()))
     link.remove_prefix(1);
   while (!link.empty() && IsC0ControlOrSpace(link.back()))

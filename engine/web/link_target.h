@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -63,6 +64,17 @@ class SiteRoot final {
   void SetWorkingDirectory(std::string_view canonicalPath);
   const std::string& workingDirectory() const { return workingDirectory_; }
 
+  /// The address at which the root is published (--site-url): a link to
+  /// its origin, at or below its path, leads to the file below the root
+  /// that the rest of its path names, and is never fetched. False with
+  /// `error` set when `url` is no absolute http or https URL.
+  bool SetSiteUrl(std::string_view url, std::string& error);
+  bool hasSiteUrl() const { return hasSiteUrl_; }
+  /// When `url` (without its fragment) lies at or below the site URL, the
+  /// rest of its path below the site's, as the URL holds it (percent-
+  /// encoded, without a leading '/'), into `below`.
+  bool PathBelowSite(std::string_view url, std::string& below) const;
+
  private:
   struct Identity;
 
@@ -72,6 +84,11 @@ class SiteRoot final {
   std::string otherPrefix_;
   std::string workingDirectory_;
   std::shared_ptr<Identity> identity_;
+  bool hasSiteUrl_ = false;
+  std::string siteScheme_;
+  std::string siteHost_;
+  std::optional<int> sitePort_;
+  std::vector<std::string> sitePath_;  // its segments, without a last empty one
 };
 
 /// The path that leads from directory `from` to directory `to`, both
@@ -141,6 +158,8 @@ class LinkBase final {
   ///     section 5 does (with '\' read as '/' and "%2e" as '.', as browsers
   ///     do), the query and fragment cut off and each name percent-decoded.
   /// A path from '/' starts at `root`, or is kRootRelative without one.
+  /// A link whose URL lies below the root's site URL (SetSiteUrl) is
+  /// then a path from the root.
   void Resolve(std::string_view link, const SiteRoot& root, LinkTarget& target) const;
 
   /// For tests and reports: the directory (kLocal, kRootRelative) or URL
@@ -150,6 +169,7 @@ class LinkBase final {
 
  private:
   LinkBase() = default;
+  void ResolveAsWritten(std::string_view link, const SiteRoot& root, LinkTarget& target) const;
 
   // kLocal, kRootRelative or kExternal.
   LinkKind kind_ = LinkKind::kLocal;

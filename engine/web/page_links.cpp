@@ -17,6 +17,25 @@ bool IsRefresh(const StartTag& tag) {
   return false;
 }
 
+// `<meta property="og:url" content="URL">`: the page's own address, as
+// the pages that share it show it.
+bool IsOpenGraphUrl(const StartTag& tag) {
+  for (const TagAttribute& attribute : tag.attributes) {
+    if (attribute.name == "property")
+      return attribute.value == "og:url";
+  }
+  return false;
+}
+
+// The attribute by which an element asks that its links be left alone.
+bool AsksToBeIgnored(const StartTag& tag) {
+  for (const TagAttribute& attribute : tag.attributes) {
+    if (attribute.name == "data-zarvinek-ignore")
+      return true;
+  }
+  return false;
+}
+
 // A browser reads an SVG element's xlink:href only when it has no href.
 bool HasHref(const StartTag& tag) {
   for (const TagAttribute& attribute : tag.attributes) {
@@ -26,7 +45,26 @@ bool HasHref(const StartTag& tag) {
   return false;
 }
 
+std::string_view TrimmedComment(std::string_view text) {
+  auto isSpace = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+  };
+  while (!text.empty() && isSpace(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back()))
+    text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace
+
+void PageLinks::OnComment(std::string_view text) {
+  std::string_view words = TrimmedComment(text);
+  if (words == "zarvinek-ignore-start")
+    ignoring_ = true;
+  else if (words == "zarvinek-ignore-end")
+    ignoring_ = false;
+}
 
 void PageLinks::Clear() {
   arena_.clear();
@@ -34,6 +72,7 @@ void PageLinks::Clear() {
   names_.clear();
   lastNames_ = 0;
   hasBase_ = false;
+  ignoring_ = false;
 }
 
 void PageLinks::ShrinkToFit() {
@@ -53,6 +92,7 @@ std::size_t PageLinks::MemoryUse() const {
 void PageLinks::OnStartTag(const StartTag& tag) {
   if (anchors_ != nullptr)
     anchors_->Add(tag);
+  const bool ignored = ignoring_ || AsksToBeIgnored(tag);
   for (const TagAttribute& attribute : tag.attributes) {
     switch (RoleOfAttribute(tag.name, attribute.name, tag.space)) {
       case AttributeRole::kNone:
@@ -60,17 +100,17 @@ void PageLinks::OnStartTag(const StartTag& tag) {
       case AttributeRole::kLink:
         if (attribute.name == "xlink:href" && HasHref(tag))
           break;
-        Add(tag.name, attribute.name, attribute.value, attribute.line, false);
+        Add(tag.name, attribute.name, attribute.value, attribute.line, false, ignored);
         break;
       case AttributeRole::kFollowedLink:
         if (attribute.name == "xlink:href" && HasHref(tag))
           break;
-        Add(tag.name, attribute.name, attribute.value, attribute.line, true);
+        Add(tag.name, attribute.name, attribute.value, attribute.line, true, ignored);
         break;
       case AttributeRole::kSrcset:
         SplitSrcset(attribute.value, candidates_);
         for (std::string_view url : candidates_)
-          Add(tag.name, attribute.name, url, attribute.line, false);
+          Add(tag.name, attribute.name, url, attribute.line, false, ignored);
         break;
       case AttributeRole::kBase:
         if (!hasBase_ && attribute.value.size() <= kLongestLink) {
@@ -81,7 +121,9 @@ void PageLinks::OnStartTag(const StartTag& tag) {
       case AttributeRole::kRefresh:
         if (IsRefresh(tag)) {
           if (std::optional<std::string_view> url = RefreshUrl(attribute.value))
-            Add(tag.name, attribute.name, *url, attribute.line, false);
+            Add(tag.name, attribute.name, *url, attribute.line, false, ignored);
+        } else if (IsOpenGraphUrl(tag)) {
+          Add(tag.name, attribute.name, attribute.value, attribute.line, false, ignored);
         }
         break;
     }
@@ -104,7 +146,7 @@ std::uint32_t PageLinks::NamesOf(std::string_view element, std::string_view attr
 }
 
 void PageLinks::Add(std::string_view element, std::string_view attribute, std::string_view value,
-                    WebLine line, bool followed) {
+                    WebLine line, bool followed, bool ignored) {
   Link link;
   link.names = NamesOf(element, attribute);
   link.tooLong = value.size() > kLongestLink;
@@ -115,6 +157,7 @@ void PageLinks::Add(std::string_view element, std::string_view attribute, std::s
   arena_ += value;
   link.line = line;
   link.followed = followed;
+  link.ignored = ignored;
   links_.push_back(link);
 }
 

@@ -28,6 +28,7 @@ class PageLinks final : public StartTagSink {
     std::uint32_t names = 0;  // the element and attribute, into `names_`
     bool followed = false;    // a, area, frame or iframe: leads on to a page
     bool tooLong = false;     // over kLongestLink: only its start is kept
+    bool ignored = false;     // the page asks that it be left alone
   };
 
   /// The longest link value that is kept and resolved: browsers refuse a
@@ -51,6 +52,10 @@ class PageLinks final : public StartTagSink {
   std::size_t MemoryUse() const;
 
   void OnStartTag(const StartTag& tag) override;
+  /// `<!-- zarvinek-ignore-start -->` and `<!-- zarvinek-ignore-end -->`
+  /// (spaces around the words as one likes) mark the links between them as
+  /// ignored, as `data-zarvinek-ignore` marks those of its element.
+  void OnComment(std::string_view text) override;
 
   std::string_view Element(const Link& link) const { return names_[link.names].element; }
   std::string_view Attribute(const Link& link) const { return names_[link.names].attribute; }
@@ -72,7 +77,7 @@ class PageLinks final : public StartTagSink {
 
   std::uint32_t NamesOf(std::string_view element, std::string_view attribute);
   void Add(std::string_view element, std::string_view attribute, std::string_view value,
-           WebLine line, bool followed);
+           WebLine line, bool followed, bool ignored);
 
   std::string arena_;
   std::vector<Link> links_;
@@ -81,6 +86,7 @@ class PageLinks final : public StartTagSink {
   std::vector<std::string_view> candidates_;
   std::string baseHref_;
   bool hasBase_ = false;
+  bool ignoring_ = false;  // between the comments that ask for it
   PageAnchors* anchors_ = nullptr;
 };
 

@@ -2,25 +2,22 @@
 // ahead of its walk, so that the walk only gives the verdicts.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/check_options.h"
+#include "engine/open_answers.h"
+#include "engine/read_ahead_queue.h"
 #include "engine/web/link_target.h"
 #include "engine/web/page_anchors.h"
 #include "engine/web/page_links.h"
 #include "engine/web/pattern_set.h"
-#include "engine/worker_crew.h"
 #include "platform/file_system.h"
 
 namespace zarvinek::web {
@@ -111,78 +108,30 @@ class PageLookAhead final {
 
   /// The workers that the run may start: those started and those it
   /// starts once there is work for them.
-  std::size_t workers() const { return crew_.most(); }
+  std::size_t workers() const { return queue_.workers(); }
 
  private:
-  struct StringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      return std::hash<std::string_view>()(text);
-    }
-  };
-  enum class State : std::uint8_t { kQueued, kReading, kReady, kTaken };
-  struct Record;
-  struct Task {
-    // A key of `pages_` and its record; neither moves while the map lives.
-    const std::string* path;
-    Record* record;
-    Depth depth;
-    bool crawl;  // its followed links lead on (it lies on the walk's way)
-  };
-  struct Record {
-    State state = State::kQueued;
-    std::unique_ptr<PreparedPage> page;
-    std::size_t heldBytes = 0;
-    std::vector<Task> children;  // the pages first found in this one
-  };
-  struct Found {
-    std::string path;
-    bool crawl;
-  };
-
-  // The workers' open tests, spread over shards so that workers seldom
-  // wait on each other.
-  struct OpenAnswer {
-    std::int8_t opens = -1;  // 1 or 0; -1 while being asked, or not to be trusted
-    FileVersion version;     // of the target when tested
-  };
-  struct OpensShard {
-    std::mutex mutex;
-    std::unordered_map<std::string, OpenAnswer, StringHash, std::equal_to<>> answers;
-  };
-  static constexpr std::size_t kShards = 64;
-  OpensShard& ShardOf(std::string_view path);
-  /// A worker's open test of `path`, made only when no worker made it.
-  void TestOpensFirst(std::string_view path);
+  // What the pages that wait for the walk may hold before the workers read
+  // only the pages that the walk named, and what those may hold besides
+  // before the workers wait: so memory stays bounded, whatever the site.
+  // A page holds its anchors as well as its links, so even the pages found
+  // below the walk's wait for room; workers that stopped at a budget are
+  // woken once the pages held have come down to three quarters of it, a
+  // batch at a time: woken for every page the walk takes, they spent more
+  // time being woken than reading.
+  static constexpr ReadAheadBudget kBudget = {16u << 20, 16u << 20, true, 3, 3};
+  using Queue = ReadAheadQueue<PreparedPage, kBudget>;
 
   class Worker;
   void Work();
   /// A page to fill: a spare one emptied, or a new one.
   std::unique_ptr<PreparedPage> SparePage();
-  bool NextTask(std::unique_lock<std::mutex>& lock, Task& task);
-  void Finish(const Task& task, std::unique_ptr<PreparedPage> page,
-              const std::vector<Found>& found);
-  /// Offers the crew the pages that a worker may start reading now.
-  /// REQUIRES: `mutex_` is held.
-  void WakeWorkers();
-  void MakeSubtreeUrgent(Record& record);
 
   FileSystem& files_;
   const PageLookAheadOptions options_;
-
-  std::mutex mutex_;  // guards everything below
-  std::condition_variable pageReady_;
-  std::unordered_map<std::string, Record, StringHash, std::equal_to<>> pages_;
-  std::deque<Task> urgent_;       // found below the page the walk is at
-  std::vector<Record*> subtree_;  // scratch of MakeSubtreeUrgent
-  std::deque<Task> requested_;    // named by the walk
-  std::deque<Task> found_;        // found by the workers; the newest first
-  std::size_t heldBytes_ = 0;     // of the pages that wait for the walk
-  bool walkWaiting_ = false;
-  std::vector<std::unique_ptr<PreparedPage>> spare_;
-
-  std::unique_ptr<OpensShard[]> opens_;
-  WorkerCrew crew_;  // last: its threads use everything above
+  OpenAnswers opens_;
+  std::vector<std::unique_ptr<PreparedPage>> spare_;  // guarded by the queue's mutex
+  Queue queue_;                                       // last: its workers use everything above
 };
 
 }  // namespace zarvinek::web

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/statistics_text.h"
 #include "engine/text_format.h"
 #include "engine/web/anchor_cache.h"
 #include "engine/web/markdown_page.h"
@@ -22,16 +23,6 @@
 
 namespace zarvinek::web {
 namespace {
-
-constexpr auto kStatistics =
-    "prozkoumaných souborů: %d\n"
-    "nalezených odkazů: %d\n"
-    "maximální dosažená hloubka: %d\n"
-    "\n"
-    "Odkazy v pořádku (*): %d\n"
-    "Vadné odkazy (!): %d\n"
-    "Odkazy do téhož dokumentu (#): %d\n"
-    "Nezkontrolované odkazy (:): %d"_cp1250;
 
 // Whether an external URL is one that the external check may ask of a
 // server: a network path, or the scheme http or https.
@@ -167,6 +158,10 @@ class WebRun {
     SiteRoot root = directory ? SiteRoot(*directory) : SiteRoot();
     if (working)
       root.SetWorkingDirectory(*working);
+    if (options_.siteUrl) {
+      std::string error;  // the caller gave a URL that parses
+      root.SetSiteUrl(*options_.siteUrl, error);
+    }
     if (!directory)
       return root;
     // Pages named the other way than the root (absolute or relative) are
@@ -399,15 +394,21 @@ class WebRun {
       }
       value = shownStart_;
     }
-    base.Resolve(value, root_, target_);
+    std::string_view rewritten = value;
+    if (!options_.remaps.empty() && options_.remaps.Apply(value, remapped_))
+      rewritten = remapped_;
+    base.Resolve(rewritten, root_, target_);
     if (options_.dump) {
       host_.OnLinkFound({document.path, link.line, page.Element(link), page.Attribute(link), value,
                          target_.kind, target_.text});
       // A link left unchecked leads the run nowhere, in a dump too.
-      if (target_.kind == LinkKind::kLocal && link.followed && !ExcludingPattern(value))
+      if (target_.kind == LinkKind::kLocal && link.followed && !link.ignored &&
+          !ExcludingPattern(value))
         Follow(document, Answer(target_.text, document));
       return;
     }
+    if (link.ignored)
+      return Report(VerdictMarker::kUnchecked, document, link, value, {}, Reason::kIgnoredByPage);
     if (const std::string* pattern = ExcludingPattern(value))
       return Report(VerdictMarker::kUnchecked, document, link, value, {}, Reason::kExcluded,
                     *pattern);
@@ -615,10 +616,27 @@ class WebRun {
       answer.ok = files_.CanOpenForReading(asked);
       if (!answer.ok)
         answer.reason = Reason::kNotReadable;
+    } else if (kind == FileKind::kMissing && FindWithFallbackExtension(path, answer.file)) {
+      answer.ok = true;
     } else {
       answer.reason = kind == FileKind::kMissing ? Reason::kMissing : Reason::kNotRegular;
     }
     return answer;
+  }
+
+  // The first file of `path` and a fallback extension that opens, into
+  // `file`; a directory by its form ("about/") has none.
+  bool FindWithFallbackExtension(const std::string& path, std::string& file) {
+    if (path.empty() || path.back() == '/')
+      return false;
+    for (const std::string& extension : options_.fallbackExtensions) {
+      fallback_.assign(path).append(".").append(extension);
+      if (files_.KindOf(fallback_) == FileKind::kRegular && files_.CanOpenForReading(fallback_)) {
+        file = fallback_;
+        return true;
+      }
+    }
+    return false;
   }
 
   // Whether the directory `path` has a file `name` that opens; it is then
@@ -684,6 +702,8 @@ class WebRun {
   LinkTarget target_;
   PageBuffer pageBytes_;
   std::string shownStart_;  // the start of a link too long to check
+  std::string fallback_;    // a path with a fallback extension, being tried
+  std::string remapped_;    // a link as --remap rewrote it
   std::string decoded_;     // the text of a page in UTF-16
   std::string line_;
 };
@@ -701,9 +721,7 @@ void SetPagesToJudgeWorkersByForTesting(std::size_t pages) {
 
 std::string WebStatisticsText(const CheckTally& tally) {
   std::string text;
-  FormatText(text, kStatistics.view(),
-             {tally.documentsProcessed, tally.LinksFound(), tally.deepestDepth, tally.okCount,
-              tally.brokenCount, tally.sameDocumentCount, tally.uncheckedCount});
+  ComposeStatistics(text, tally, false);
   return text;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/web/html_tokenizer.h"
 #include "engine/web/link_target.h"
 #include "engine/web/pattern_set.h"
+#include "engine/web/url_remap.h"
 #include "platform/file_system.h"
 
 namespace zarvinek::web {
@@ -34,8 +35,20 @@ struct WebCheckOptions {
   /// Where links from '/' lead; absent: the first FILE that is a
   /// directory, and without one such links are not checked.
   std::optional<std::string> rootDirectory;
+  /// The address at which the root directory is published: links to it
+  /// and below it are files below the root (SiteRoot::SetSiteUrl). Must
+  /// be an http or https URL.
+  std::optional<std::string> siteUrl;
+  /// Rules that rewrite each link (as written, character references
+  /// decoded) before it is resolved; its result line still shows the link
+  /// as written, and --exclude matches that.
+  UrlRemaps remaps;
   /// The names under which a directory's page is looked for, in order.
   std::vector<std::string> indexFiles = {"index.html", "index.htm"};
+  /// A path that names nothing leads to the first file of its name and one
+  /// of these extensions (without the '.') that opens, as static servers
+  /// serve `/about` from `about.html`; tried in order. None by default.
+  std::vector<std::string> fallbackExtensions;
   /// Which verdicts get a result line ('!' always does).
   bool showUnchecked = false;
   bool showOk = false;
