@@ -58,6 +58,8 @@ enum class Action {
   kSummary,
   kGroupBy,
   kColour,
+  kFilesFrom,
+  kSitemap,
 };
 
 /// One option of zarvinek-check. The options that stand for a box of the
@@ -119,6 +121,9 @@ constexpr CommandLineOption kOptions[] = {
       "(JSON Lines: an object per listed verdict, then one with the statistics) or 'sarif' (a "
       "SARIF 2.1.0 log of the broken links and orphan files); zarvinek-check(1) describes their "
       "fields")},
+    {"files-from", 0, Action::kFilesFrom, {}, "FILE",
+     MessageToTranslate("also check the FILEs that FILE names, one a line ('-': standard "
+      "input); a FILE '-' reads them from standard input")},
     {"orphans", 0, Action::kOrphans, {}, "DIR",
      MessageToTranslate("after the run, list every regular file below DIR that the run never "
       "met (neither a document checked nor a link target); the exit status does not change")},
@@ -142,6 +147,9 @@ constexpr CommandLineOption kOptions[] = {
      MessageToTranslate("with --web: a link to a path that names nothing leads to the path with "
       ".EXT added, when that file exists, as static servers serve /about from about.html; "
       "repeatable, tried in order (default: none)")},
+    {"sitemap", 0, Action::kSitemap, {}, "FILE",
+     MessageToTranslate("with --web and --site-url: also check the pages that the sitemap "
+      "FILE (or sitemap index) lists, as the files below the root that their URLs name")},
     {"site-url", 0, Action::kSiteUrl, {}, "URL",
      MessageToTranslate("with --web: the address at which the root directory is published "
       "(e.g. https://docs.example.org/): links to it and below its path are checked as the "
@@ -449,6 +457,12 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kConfig:
       commandLine.configPath = argument;
       break;
+    case Action::kFilesFrom:
+      commandLine.fileLists.push_back(argument);
+      break;
+    case Action::kSitemap:
+      commandLine.sitemaps.push_back(argument);
+      break;
     case Action::kNoConfig:
       commandLine.noConfig = true;
       break;
@@ -660,7 +674,7 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   if (given("depth") && !CheckDepth(commandLine, error))
     return false;
   if (!commandLine.web) {
-    for (std::string_view name : {"root-dir", "index-file", "fallback-extension", "site-url",
+    for (std::string_view name : {"root-dir", "index-file", "fallback-extension", "site-url", "sitemap",
                                   "remap", "dump", "no-fragments", "fragments-are-errors",
                                   "exclude", "exclude-path", "external", "summary", "group-by"}) {
       if (given(name)) {
@@ -756,6 +770,8 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
       return true;
     case Action::kHelp:
     case Action::kVersion:
+    case Action::kFilesFrom:  // what to check is the command line's
+    case Action::kSitemap:
     case Action::kConfig:
     case Action::kNoConfig:
     case Action::kPrintConfig:
@@ -934,12 +950,13 @@ struct HelpGroup {
 
 const std::vector<HelpGroup> kHelpGroups = {
     {MessageToTranslate("What to check"),
-     {"follow", "depth", "directory-file", "root-links", "case-sensitive", "yes", "jobs"}},
+     {"files-from", "follow", "depth", "directory-file", "root-links", "case-sensitive", "yes",
+      "jobs"}},
     {MessageToTranslate("What to list"),
      {"stats", "list-files", "show-depth", "show-unchecked", "show-ok", "show-already", "show-same",
       "show-all", "quiet"}},
     {MessageToTranslate("Web mode"),
-     {"web", "root-dir", "index-file", "fallback-extension", "site-url", "remap", "exclude",
+     {"web", "root-dir", "index-file", "fallback-extension", "site-url", "sitemap", "remap", "exclude",
       "exclude-path", "no-fragments", "fragments-are-errors", "summary", "group-by", "color",
       "dump"}},
     {MessageToTranslate("External links (with --web)"),

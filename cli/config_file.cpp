@@ -219,10 +219,46 @@ bool ApplyEntry(const Entry& entry, const OptionKey& key, const std::string& sou
 // The key of the settings for some hosts: [hosts."github.com"].
 constexpr std::string_view kHostsKey = "hosts";
 
+// The headers of a host table: a text or an array of texts, each read as
+// --header reads it, and only from a file that --config names.
+bool ApplyHostHeaders(const toml::node& value, const std::string& source, bool fromAFoundFile,
+                      web::HostSettings& settings, std::string& error) {
+  if (fromAFoundFile) {
+    error = TranslatedText(
+        "%s: key 'header' gives a header that the run sends to servers, which a %s found in the "
+        "working directory may not set: name the file with --config",
+        {source, kConfigFileName});
+    return false;
+  }
+  std::vector<const toml::node*> values;
+  if (const toml::array* array = value.as_array()) {
+    for (const toml::node& element : *array)
+      values.push_back(&element);
+  } else {
+    values.push_back(&value);
+  }
+  for (const toml::node* header : values) {
+    if (header->as_string() == nullptr) {
+      error = TranslatedText(
+          "%s: key 'header' takes a text or an array of texts ('NAME: VALUE'), not %s",
+          {source, TypeName(*header)});
+      return false;
+    }
+    CommandLine scratch;
+    std::string refused;
+    if (!ApplyOption("header", header->as_string()->get(), source, scratch, refused)) {
+      error = TranslatedText("%s: key '%s': %s", {source, "header", refused});
+      return false;
+    }
+    settings.headers.push_back(scratch.external.check.headers.back());
+  }
+  return true;
+}
+
 // One setting of a host table, read as the option of the same name reads
 // it (the same limits, the same messages).
 bool ApplyHostSetting(std::string_view key, const toml::node& value, const std::string& source,
-                      web::HostSettings& settings, std::string& error) {
+                      bool fromAFoundFile, web::HostSettings& settings, std::string& error) {
   auto refuse = [&](std::string_view wanted) {
     error = TranslatedText("%s: key '%s' takes %s, not %s", {source, key, wanted, TypeName(value)});
     return false;
@@ -236,9 +272,12 @@ bool ApplyHostSetting(std::string_view key, const toml::node& value, const std::
   } else if (key == "accept") {
     if (value.as_string() == nullptr)
       return refuse(Translated("a text (STATUSES)"));
+  } else if (key == "header") {
+    return ApplyHostHeaders(value, source, fromAFoundFile, settings, error);
   } else {
     error = TranslatedText(
-        "%s: unknown key '%s' in a host table: it may hold max-per-host and accept", {source, key});
+        "%s: unknown key '%s' in a host table: it may hold max-per-host, accept and header",
+        {source, key});
     return false;
   }
   ArgumentOf(value, argument);
@@ -285,13 +324,13 @@ bool ApplyHostTables(const Entry& entry, const std::string& path, CommandLine& c
     const toml::table* table = settings.as_table();
     if (table == nullptr) {
       error = TranslatedText(
-          "%s: the host '%s' takes a table of settings (max-per-host, accept), not %s",
+          "%s: the host '%s' takes a table of settings (max-per-host, accept, header), not %s",
           {source, pattern.str(), TypeName(settings)});
       return false;
     }
     for (auto&& [key, value] : *table) {
       std::string where = Where(path, static_cast<std::int64_t>(key.source().begin.line));
-      if (!ApplyHostSetting(key.str(), value, where, rule.settings, error))
+      if (!ApplyHostSetting(key.str(), value, where, !commandLine.configPath, rule.settings, error))
         return false;
     }
     std::vector<web::HostRule>& rules = commandLine.external.check.hostRules;
@@ -595,6 +634,16 @@ std::string ConfigText(const CommandLine& commandLine, const std::string& read) 
       text.append("accept = \"").append(rules[i].settings.accepted->Text()).append("\"");
     if (rules[i].settings.maxPerHost || rules[i].settings.accepted)
       text += '\n';
+    if (!rules[i].settings.headers.empty()) {
+      // A header may carry a token: its value is never shown.
+      text += "header = [";
+      for (std::size_t h = 0; h < rules[i].settings.headers.size(); ++h) {
+        const std::string& header = rules[i].settings.headers[h];
+        text += h == 0 ? "" : ", ";
+        AppendQuoted(text, header.substr(0, header.find(':')) + ": (not shown)");
+      }
+      text += "]\n";
+    }
   }
   return text;
 }
