@@ -1,5 +1,6 @@
 #include "cli/check_command.h"
 
+#include <iostream>
 #include <memory>
 #include <new>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "cli/case_hint.h"
 #include "cli/command_line.h"
 #include "cli/config_file.h"
+#include "cli/file_lists.h"
 #include "cli/language.h"
 #include "cli/machine_report.h"
 #include "cli/orphan_files.h"
@@ -297,6 +299,10 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
   if (commandLine.printConfig) {
     out << ConfigText(commandLine, configRead);
     return out.flush() ? kExitClean : kExitTrouble;
+  }
+  if (!ExpandFileLists(commandLine, std::cin, error)) {
+    PrintMessage(out, err, error);
+    return kExitTrouble;
   }
   if (!KeepPageFiles(commandLine, out, err, files))
     return kExitTrouble;

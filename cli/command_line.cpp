@@ -58,6 +58,7 @@ enum class Action {
   kSummary,
   kGroupBy,
   kColour,
+  kFilesFrom,
 };
 
 /// One option of zarvinek-check. The options that stand for a box of the
@@ -119,6 +120,9 @@ constexpr CommandLineOption kOptions[] = {
       "(JSON Lines: an object per listed verdict, then one with the statistics) or 'sarif' (a "
       "SARIF 2.1.0 log of the broken links and orphan files); zarvinek-check(1) describes their "
       "fields")},
+    {"files-from", 0, Action::kFilesFrom, {}, "FILE",
+     MessageToTranslate("also check the FILEs that FILE names, one a line ('-': standard "
+      "input); a FILE '-' reads them from standard input")},
     {"orphans", 0, Action::kOrphans, {}, "DIR",
      MessageToTranslate("after the run, list every regular file below DIR that the run never "
       "met (neither a document checked nor a link target); the exit status does not change")},
@@ -448,6 +452,9 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kConfig:
       commandLine.configPath = argument;
       break;
+    case Action::kFilesFrom:
+      commandLine.fileLists.push_back(argument);
+      break;
     case Action::kNoConfig:
       commandLine.noConfig = true;
       break;
@@ -755,6 +762,7 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
       return true;
     case Action::kHelp:
     case Action::kVersion:
+    case Action::kFilesFrom:  // what to check is the command line's
     case Action::kConfig:
     case Action::kNoConfig:
     case Action::kPrintConfig:
@@ -933,7 +941,8 @@ struct HelpGroup {
 
 const std::vector<HelpGroup> kHelpGroups = {
     {MessageToTranslate("What to check"),
-     {"follow", "depth", "directory-file", "root-links", "case-sensitive", "yes", "jobs"}},
+     {"files-from", "follow", "depth", "directory-file", "root-links", "case-sensitive", "yes",
+      "jobs"}},
     {MessageToTranslate("What to list"),
      {"stats", "list-files", "show-depth", "show-unchecked", "show-ok", "show-already", "show-same",
       "show-all", "quiet"}},

@@ -88,8 +88,11 @@ struct CommandLine {
   web::PatternSet excludePaths;
   /// The long name of every option given, for the checks of each mode.
   std::set<std::string> optionsGiven;
-  /// The documents to check, in the order given.
+  /// The documents to check, in the order given ("-" for those that
+  /// standard input names, until ExpandFileLists).
   std::vector<std::string> files;
+  /// --files-from: the files that name further documents, one a line.
+  std::vector<std::string> fileLists;
 };
 
 /// Parses `args` (the program name not included) as getopt_long does:
