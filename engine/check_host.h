@@ -59,6 +59,12 @@ struct LinkVerdict {
   /// Web mode with --external, for a link that was asked over the network;
   /// null for every other.
   const ExternalAnswer* external = nullptr;
+  /// Web mode only: the columns of the link's value as written on `line`,
+  /// the first character's and the one after the last, 1-based in UTF-16
+  /// code units; 0 where not known (the old run, a value that goes on past
+  /// its line for `endColumn`).
+  std::uint32_t column = 0;
+  std::uint32_t endColumn = 0;
 };
 
 /// What a run of either mode tells its host as it goes: each result line

@@ -23,7 +23,10 @@ namespace zarvinek {
 /// as there were free cores, at most `most`.
 ///
 /// Whether they pay is then measured on the run itself: after a stretch in
-/// which they only get ahead, the walk's time per document over a stretch
+/// which they get ahead (long enough that a site of a few thousand pages,
+/// where they pay most, is not stopped for a measure early on, and that
+/// the measuring costs the largest sites little), the walk's time per
+/// document over a stretch
 /// with them is set against its time per document over the next stretch
 /// without them (they stop for it). They start again only when the walk
 /// was clearly faster with them, and are measured so again after 1,024
@@ -51,7 +54,7 @@ class WorkerStart {
   static constexpr std::size_t kLeastDocumentsLeft = 16;
   static constexpr unsigned kFewestWorkers = 2;
   static constexpr std::size_t kDocumentsBeforeWorkers = 32;
-  static constexpr std::size_t kDocumentsToGetAhead = 128;
+  static constexpr std::size_t kDocumentsToGetAhead = 1024;
   static constexpr std::size_t kDocumentsWithWorkers = 256;
   static constexpr std::size_t kDocumentsAlone = 64;
   static constexpr std::size_t kFirstDocumentsKept = 1024;

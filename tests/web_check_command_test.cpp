@@ -201,6 +201,29 @@ TEST_F(WebCheckCommandTest, NamesThatAreNotUtf8ReadTheSameInEveryMessage) {
   }
 }
 
+// Pages in legacy encodings, decoded by the workers that read them ahead
+// as by the walk: their links lead to the names in UTF-8.
+TEST_F(WebCheckCommandTest, PagesInLegacyEncodingsReadTheSameOnEveryJobCount) {
+  dir.Write("enc/caf\xC3\xA9.html", "");
+  dir.Write("enc/\xD0\xBF\xD1\x80\xD0\xB8.html", "");
+  dir.Write("enc/\xE6\x97\xA5\xE6\x9C\xAC.html", "");
+  dir.Write("enc/a.html", "<meta charset=windows-1252><a href='caf\xE9.html'>");
+  dir.Write("enc/b.html", "<meta charset=windows-1251><a href='\xEF\xF0\xE8.html'>");
+  dir.Write("enc/c.html", "<meta charset=shift_jis><a href='\x93\xFA\x96\x7B.html'>");
+  dir.Write("enc/d.html", "<meta charset=euc-jp><a href='\xC6\xFC\xCB\xDC.html'>");
+  const std::string expected =
+      "* enc/a.html (1): caf\u00e9.html\n"
+      "* enc/b.html (1): \u043f\u0440\u0438.html\n"
+      "* enc/c.html (1): \u65e5\u672c.html\n"
+      "* enc/d.html (1): \u65e5\u672c.html\n";
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(jobs);
+    out.str("");
+    EXPECT_EQ(Run({"--web", "--show-all", "--jobs", jobs, "enc"}), kExitClean);
+    EXPECT_EQ(out.str(), expected);
+  }
+}
+
 TEST_F(WebCheckCommandTest, LinksFromTheRootWithoutARootAreCounted) {
   EXPECT_EQ(Run({"--web", "--follow", "public/index.html"}), kExitProblems);
   EXPECT_EQ(err.str(),
@@ -322,7 +345,8 @@ TEST_F(WebCheckCommandTest, LinksOver2MiBAreBrokenAndShownByTheirStart) {
   const std::string shown = query.substr(0, 1024) + "... (over 2 MiB, not checked)";
   EXPECT_NE(out.str().find("\"line\":1,\"link\":\"" + query + "\""), std::string::npos);
   EXPECT_NE(out.str().find("\"marker\":\"!\",\"document\":\"long.html\",\"line\":2,\"link\":\"" +
-                           shown + "\",\"depth\":0,\"reason\":\"link over 2 MiB\"}\n"),
+                           shown + "\",\"depth\":0,\"reason\":\"link over 2 MiB\",\"column\":10," +
+                           "\"endColumn\":" + std::to_string(10 + tooLong.size()) + "}\n"),
             std::string::npos);
   EXPECT_NE(out.str().find("\"line\":3,\"link\":\"" + shown + "\""), std::string::npos);
   EXPECT_NE(out.str().find("\"marker\":\"*\",\"document\":\"long.html\",\"line\":3,\"link\":"
