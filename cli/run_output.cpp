@@ -288,9 +288,9 @@ std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::o
 }
 
 int StatusOfRun(RunOutput& output, const CheckTally& tally, Count documentsNotOpened,
-                std::string_view nothingChecked) {
+                const char* nothingChecked) {
   if (tally.documentsProcessed == 0) {
-    output.Message(nothingChecked);
+    output.Message(nothingChecked, false, Translated(nothingChecked));
     return kExitTrouble;
   }
   return tally.brokenCount > 0 || documentsNotOpened > 0 ? kExitProblems : kExitClean;

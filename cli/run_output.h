@@ -169,9 +169,10 @@ std::optional<int> RunWithinOutputs(RunOutput& output, Run run) {
 
 /// The exit status of a run of either mode that gave every verdict: 1 when
 /// a link is broken or a document could not be opened, otherwise 0; 2, with
-/// `nothingChecked` as the message, when not one document was checked.
+/// `nothingChecked` as the message (English, marked for the catalogue: the
+/// terminal shows its translation), when not one document was checked.
 int StatusOfRun(RunOutput& output, const CheckTally& tally, Count documentsNotOpened,
-                std::string_view nothingChecked);
+                const char* nothingChecked);
 
 /// How both modes end a run that gave every verdict, from `status` on: the
 /// end of the report or the orphan files and `statistics` (when not empty)

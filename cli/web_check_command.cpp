@@ -443,9 +443,9 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   int status = StatusOfRun(
       host.output(), tally, result.documentsNotOpened,
       result.startingDocumentsExcluded > 0
-          ? Translated("nothing was checked: --exclude-path matches every page given")
-          : Translated("nothing was checked: no page (.html, .htm, .xhtml) below the directories "
-                       "given"));
+          ? MessageToTranslate("nothing was checked: --exclude-path matches every page given")
+          : MessageToTranslate(
+                "nothing was checked: no page (.html, .htm, .xhtml) below the directories given"));
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
     orphans = CollectOrphans(commandLine, host, result.documents, files);
