@@ -18,14 +18,14 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             xvfb xauth fonts-dejavu-core qt6-translations-l10n \
             python3 nodejs npm \
             libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl \
-            libcmark-gfm-dev libcmark-gfm-extensions-dev \
+            libcmark-gfm-dev libcmark-gfm-extensions-dev libexpat1-dev \
             nghttp2-server lintian gettext locales
 
 # make run needs only what the window and zarvinek-check are built from,
 # and what the window shows its texts with.
 RUN_PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1-dev \
                 libre2-dev libtomlplusplus-dev libcurl4-openssl-dev gettext \
-                libcmark-gfm-dev libcmark-gfm-extensions-dev \
+                libcmark-gfm-dev libcmark-gfm-extensions-dev libexpat1-dev \
                 fonts-dejavu-core qt6-translations-l10n
 
 # The benchmarks read the HTML of these documentation packages, and time

@@ -18,6 +18,7 @@
 #include "cli/page_names.h"
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
+#include "cli/sitemap.h"
 #include "cli/terminal_text.h"
 #include "cli/version.h"
 #include "cli/web_check_command.h"
@@ -201,6 +202,51 @@ bool KeepPageFiles(CommandLine& commandLine, std::ostream& out, std::ostream& er
   return !commandLine.files.empty();
 }
 
+// Adds the pages of each --sitemap to the FILEs. False, with a message,
+// when a sitemap cannot be read or the run has no site URL or root to
+// map its URLs with.
+bool AddSitemapPages(CommandLine& commandLine, std::ostream& out, std::ostream& err,
+                     FileSystem& files) {
+  if (commandLine.sitemaps.empty())
+    return true;
+  if (!commandLine.siteUrl) {
+    PrintMessage(out, err,
+                 Translated("--sitemap needs --site-url URL: the address that the sitemap's "
+                            "URLs begin with"));
+    return false;
+  }
+  std::optional<std::string> root = commandLine.rootDirectory;
+  for (const std::string& file : commandLine.files) {
+    if (!root && files.KindOf(file) == FileKind::kDirectory)
+      root = file;
+  }
+  if (!root) {
+    PrintMessage(out, err,
+                 Translated("--sitemap needs --root-dir DIR: the directory that the site URL "
+                            "stands for"));
+    return false;
+  }
+  const std::vector<std::string> defaultIndexFiles = {"index.html", "index.htm"};
+  const std::vector<std::string>& indexFiles =
+      commandLine.indexFiles.empty() ? defaultIndexFiles : commandLine.indexFiles;
+  for (const std::string& sitemap : commandLine.sitemaps) {
+    SitemapPages pages;
+    std::string error;
+    if (!ReadSitemap(sitemap, *root, *commandLine.siteUrl, indexFiles, files, pages, error)) {
+      PrintMessage(out, err, error);
+      return false;
+    }
+    for (std::string& page : pages.pages)
+      commandLine.files.push_back(std::move(page));
+    if (!pages.outside.empty()) {
+      PrintMessage(out, err,
+                   TranslatedText("--sitemap: URLs of '%s' outside --site-url, not checked: %d",
+                                  {sitemap, static_cast<std::int64_t>(pages.outside.size())}));
+    }
+  }
+  return true;
+}
+
 // After memory ran out: the result file of -o, if asked for, is not
 // written. Allocates nothing.
 void ResultFileNotWritten(const CommandLine& commandLine, std::ostream& out, std::ostream& err) {
@@ -304,6 +350,8 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     PrintMessage(out, err, error);
     return kExitTrouble;
   }
+  if (!AddSitemapPages(commandLine, out, err, files))
+    return kExitTrouble;
   if (!KeepPageFiles(commandLine, out, err, files))
     return kExitTrouble;
   if (commandLine.web) {

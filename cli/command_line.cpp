@@ -59,6 +59,7 @@ enum class Action {
   kGroupBy,
   kColour,
   kFilesFrom,
+  kSitemap,
 };
 
 /// One option of zarvinek-check. The options that stand for a box of the
@@ -146,6 +147,9 @@ constexpr CommandLineOption kOptions[] = {
      MessageToTranslate("with --web: a link to a path that names nothing leads to the path with "
       ".EXT added, when that file exists, as static servers serve /about from about.html; "
       "repeatable, tried in order (default: none)")},
+    {"sitemap", 0, Action::kSitemap, {}, "FILE",
+     MessageToTranslate("with --web and --site-url: also check the pages that the sitemap "
+      "FILE (or sitemap index) lists, as the files below the root that their URLs name")},
     {"site-url", 0, Action::kSiteUrl, {}, "URL",
      MessageToTranslate("with --web: the address at which the root directory is published "
       "(e.g. https://docs.example.org/): links to it and below its path are checked as the "
@@ -455,6 +459,9 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
     case Action::kFilesFrom:
       commandLine.fileLists.push_back(argument);
       break;
+    case Action::kSitemap:
+      commandLine.sitemaps.push_back(argument);
+      break;
     case Action::kNoConfig:
       commandLine.noConfig = true;
       break;
@@ -666,7 +673,7 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   if (given("depth") && !CheckDepth(commandLine, error))
     return false;
   if (!commandLine.web) {
-    for (std::string_view name : {"root-dir", "index-file", "fallback-extension", "site-url",
+    for (std::string_view name : {"root-dir", "index-file", "fallback-extension", "site-url", "sitemap",
                                   "remap", "dump", "no-fragments", "fragments-are-errors",
                                   "exclude", "exclude-path", "external", "summary", "group-by"}) {
       if (given(name)) {
@@ -763,6 +770,7 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
     case Action::kHelp:
     case Action::kVersion:
     case Action::kFilesFrom:  // what to check is the command line's
+    case Action::kSitemap:
     case Action::kConfig:
     case Action::kNoConfig:
     case Action::kPrintConfig:
@@ -947,7 +955,7 @@ const std::vector<HelpGroup> kHelpGroups = {
      {"stats", "list-files", "show-depth", "show-unchecked", "show-ok", "show-already", "show-same",
       "show-all", "quiet"}},
     {MessageToTranslate("Web mode"),
-     {"web", "root-dir", "index-file", "fallback-extension", "site-url", "remap", "exclude",
+     {"web", "root-dir", "index-file", "fallback-extension", "site-url", "sitemap", "remap", "exclude",
       "exclude-path", "no-fragments", "fragments-are-errors", "summary", "group-by", "color",
       "dump"}},
     {MessageToTranslate("External links (with --web)"),

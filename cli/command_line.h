@@ -93,6 +93,8 @@ struct CommandLine {
   std::vector<std::string> files;
   /// --files-from: the files that name further documents, one a line.
   std::vector<std::string> fileLists;
+  /// --sitemap: sitemaps whose pages are checked too.
+  std::vector<std::string> sitemaps;
 };
 
 /// Parses `args` (the program name not included) as getopt_long does:

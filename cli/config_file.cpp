@@ -218,10 +218,44 @@ bool ApplyEntry(const Entry& entry, const OptionKey& key, const std::string& sou
 // The key of the settings for some hosts: [hosts."github.com"].
 constexpr std::string_view kHostsKey = "hosts";
 
+// The headers of a host table: a text or an array of texts, each read as
+// --header reads it, and only from a file that --config names.
+bool ApplyHostHeaders(const toml::node& value, const std::string& source, bool fromAFoundFile,
+                      web::HostSettings& settings, std::string& error) {
+  if (fromAFoundFile) {
+    error = source + ": key 'header' gives a header that the run sends to servers, which a " +
+            std::string(kConfigFileName) +
+            " found in the working directory may not set: name the file with --config";
+    return false;
+  }
+  std::vector<const toml::node*> values;
+  if (const toml::array* array = value.as_array()) {
+    for (const toml::node& element : *array)
+      values.push_back(&element);
+  } else {
+    values.push_back(&value);
+  }
+  for (const toml::node* header : values) {
+    if (header->as_string() == nullptr) {
+      error = source + ": key 'header' takes a text or an array of texts ('NAME: VALUE'), not " +
+              std::string(TypeName(*header));
+      return false;
+    }
+    CommandLine scratch;
+    std::string refused;
+    if (!ApplyOption("header", header->as_string()->get(), source, scratch, refused)) {
+      error = source + ": key 'header': " + refused;
+      return false;
+    }
+    settings.headers.push_back(scratch.external.check.headers.back());
+  }
+  return true;
+}
+
 // One setting of a host table, read as the option of the same name reads
 // it (the same limits, the same messages).
 bool ApplyHostSetting(std::string_view key, const toml::node& value, const std::string& source,
-                      web::HostSettings& settings, std::string& error) {
+                      bool fromAFoundFile, web::HostSettings& settings, std::string& error) {
   auto refuse = [&](std::string_view wanted) {
     error = source + ": key '" + std::string(key) + "' takes " + std::string(wanted) + ", not " +
             std::string(TypeName(value));
@@ -236,9 +270,11 @@ bool ApplyHostSetting(std::string_view key, const toml::node& value, const std::
   } else if (key == "accept") {
     if (value.as_string() == nullptr)
       return refuse("a text (STATUSES)");
+  } else if (key == "header") {
+    return ApplyHostHeaders(value, source, fromAFoundFile, settings, error);
   } else {
     error = source + ": unknown key '" + std::string(key) +
-            "' in a host table: it may hold max-per-host and accept";
+            "' in a host table: it may hold max-per-host, accept and header";
     return false;
   }
   ArgumentOf(value, argument);
@@ -284,13 +320,13 @@ bool ApplyHostTables(const Entry& entry, const std::string& path, CommandLine& c
     const toml::table* table = settings.as_table();
     if (table == nullptr) {
       error = source + ": the host '" + std::string(pattern.str()) +
-              "' takes a table of settings (max-per-host, accept), not " +
+              "' takes a table of settings (max-per-host, accept, header), not " +
               std::string(TypeName(settings));
       return false;
     }
     for (auto&& [key, value] : *table) {
       std::string where = Where(path, static_cast<std::int64_t>(key.source().begin.line));
-      if (!ApplyHostSetting(key.str(), value, where, rule.settings, error))
+      if (!ApplyHostSetting(key.str(), value, where, !commandLine.configPath, rule.settings, error))
         return false;
     }
     std::vector<web::HostRule>& rules = commandLine.external.check.hostRules;
@@ -590,6 +626,16 @@ std::string ConfigText(const CommandLine& commandLine, const std::string& read) 
       text.append("accept = \"").append(rules[i].settings.accepted->Text()).append("\"");
     if (rules[i].settings.maxPerHost || rules[i].settings.accepted)
       text += '\n';
+    if (!rules[i].settings.headers.empty()) {
+      // A header may carry a token: its value is never shown.
+      text += "header = [";
+      for (std::size_t h = 0; h < rules[i].settings.headers.size(); ++h) {
+        const std::string& header = rules[i].settings.headers[h];
+        text += h == 0 ? "" : ", ";
+        AppendQuoted(text, header.substr(0, header.find(':')) + ": (not shown)");
+      }
+      text += "]\n";
+    }
   }
   return text;
 }

@@ -41,6 +41,17 @@ constexpr std::string_view kUnopenedDocumentRule = "unopened-document";
 constexpr std::string_view kFoundLinkRule = "found-link";
 constexpr std::string_view kBrokenFragmentRule = "broken-fragment";
 
+// Web mode's columns of a link's value, where known: 1-based, in UTF-16
+// code units, as editors and GitHub count them; the end is the column just
+// after the value.
+void WriteColumns(JsonWriter& json, const LinkVerdict& verdict) {
+  if (verdict.column == 0)
+    return;
+  json.Key("column").Number(verdict.column);
+  if (verdict.endColumn > 0)
+    json.Key("endColumn").Number(verdict.endColumn);
+}
+
 void WriteStatistics(JsonWriter& json, const CheckTally& tally,
                      const std::vector<std::string>* orphans, ReportMode mode) {
   json.BeginObject();
@@ -104,6 +115,7 @@ class JsonLinesReport final : public MachineReport {
       json.Key("hint").String(*hint);
     if (verdict.external != nullptr)
       WriteExternalAnswer(json, *verdict.external);
+    WriteColumns(json, verdict);  // last: the fields before them keep their order
     json.EndObject();
     WriteLine(json);
   }
@@ -359,6 +371,9 @@ class SarifReport final : public MachineReport {
         .BeginArray()
         .BeginObject();
     WriteTool();
+    // Columns count what JavaScript and GitHub count, whatever SARIF
+    // readers take by default.
+    json_.Key("columnKind").String("utf16CodeUnits");
     if (!workingDirectory_.empty()) {
       json_.Key("originalUriBaseIds")
           .BeginObject()
@@ -456,7 +471,8 @@ class SarifReport final : public MachineReport {
 
   // A relative path is a reference relative to the working directory,
   // named SRCROOT; an absolute one is a file URI.
-  void WriteLocation(std::string_view path, std::int64_t line) {
+  void WriteLocation(std::string_view path, std::int64_t line, std::uint32_t column = 0,
+                     std::uint32_t endColumn = 0) {
     json_.Key("locations")
         .BeginArray()
         .BeginObject()
@@ -469,8 +485,14 @@ class SarifReport final : public MachineReport {
     if (!path.empty() && path.front() != '/' && !workingDirectory_.empty())
       json_.Key("uriBaseId").String("SRCROOT");
     json_.EndObject();
-    if (line > 0)
-      json_.Key("region").BeginObject().Key("startLine").Number(line).EndObject();
+    if (line > 0) {
+      json_.Key("region").BeginObject().Key("startLine").Number(line);
+      if (column > 0)
+        json_.Key("startColumn").Number(column);
+      if (column > 0 && endColumn > 0)
+        json_.Key("endColumn").Number(endColumn);
+      json_.EndObject();
+    }
     json_.EndObject().EndObject().EndArray();
   }
 
@@ -501,7 +523,7 @@ class SarifReport final : public MachineReport {
         .Key("level")
         .String(fragment && !fragmentsAreErrors_ ? "warning" : "error");
     WriteText("message", text);
-    WriteLocation(link.document, link.line);
+    WriteLocation(link.document, link.line, link.column, link.endColumn);
     // The exact bytes, for tools.
     json_.Key("properties")
         .BeginObject()

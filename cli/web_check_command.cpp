@@ -62,6 +62,7 @@ web::WebCheckOptions OptionsOf(const CommandLine& commandLine) {
   options.showDepth = Has(commandLine, kBoxShowDepth);
   options.listProcessedFiles = Has(commandLine, kBoxProcessedFiles);
   options.dump = commandLine.dump;
+  options.columns = commandLine.format != ReportFormat::kText;  // only the reports show them
   options.checkFragments = !commandLine.noFragments;
   options.excludeLinks = commandLine.excludeLinks;
   options.excludePaths = commandLine.excludePaths;
@@ -221,8 +222,8 @@ class WebTerminalHost final : public web::WebRunHost {
     std::string url = external_->UrlToCheck(link.url);
     if (url.empty())
       return false;  // not asked: it stays ':'
-    externalLinks_.push_back(
-        {std::string(link.document), link.depth, link.line, std::string(link.value)});
+    externalLinks_.push_back({std::string(link.document), link.depth, link.line, link.column,
+                              link.endColumn, std::string(link.value)});
     external_->Add(externalLinks_.size() - 1, std::move(url), std::string(link.fragment),
                    link.hasFragment);
     return true;
@@ -256,6 +257,8 @@ class WebTerminalHost final : public web::WebRunHost {
                                                    : VerdictMarker::kBroken;
           LinkVerdict verdict{marker,    false,      link.document, link.depth,
                               link.line, link.value, checked.url};
+          verdict.column = link.column;
+          verdict.endColumn = link.endColumn;
           if (checked.fragmentMissing) {
             verdict.reason = Reason::kFragment;
           } else if (!checked.fragmentNote.empty()) {
@@ -339,6 +342,8 @@ class WebTerminalHost final : public web::WebRunHost {
     std::string document;
     Depth depth;
     web::WebLine line;
+    web::WebColumn column;
+    web::WebColumn endColumn;
     std::string value;
   };
   ExternalLinks* external_;

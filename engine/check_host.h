@@ -58,6 +58,12 @@ struct LinkVerdict {
   /// Web mode with --external, for a link that was asked over the network;
   /// null for every other.
   const ExternalAnswer* external = nullptr;
+  /// Web mode only: the columns of the link's value as written on `line`,
+  /// the first character's and the one after the last, 1-based in UTF-16
+  /// code units; 0 where not known (the old run, a value that goes on past
+  /// its line for `endColumn`).
+  std::uint32_t column = 0;
+  std::uint32_t endColumn = 0;
 };
 
 /// Every text that crosses this seam is code page 1250 bytes (documents'

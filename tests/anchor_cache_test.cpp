@@ -51,7 +51,7 @@ TEST(AnchorCacheTest, PagesTheRunTokenizesAreNotReadAgain) {
   PageAnchors* recorded = cache.Remember(identity);
   ASSERT_NE(recorded, nullptr);
   TagAttribute id{"id", "here", 1};
-  recorded->Add(StartTag{"p", {&id, 1}, false, 1});
+  recorded->Add(StartTag{"p", {&id, 1}, false, 1, ElementNamespace::kHtml, {}});
   EXPECT_EQ(cache.Remember(identity), nullptr);  // held already
 
   const PageAnchors* anchors = cache.AnchorsOf("a.html");

@@ -278,6 +278,29 @@ class WebReportTest(SiteTestCase):
             self.assertEqual([r for r in results if r.get("level", "warning") == "error"], [],
                              output)
 
+    def test_columns_of_links_in_json_and_sarif(self):
+        # UTF-16 units: é one, the emoji two, the byte \xff one, as JSON writes it.
+        page = "caf\u00e9 \U0001F600 <a href='gone.html'>\n\xff <img\tsrc=x.png><meta charset=utf-8>"
+        os.mkdir(os.path.join(self.root, "cols"))
+        with open(os.path.join(self.root, "cols", "p.html"), "wb") as f:
+            f.write(page.encode("utf-8").replace("\u00ff".encode("utf-8"), b"\xff"))
+        result = run(["--web", "--format", "json", "cols/p.html"], self.root)
+        records = [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
+        self.assertEqual([(r["line"], r["column"], r["endColumn"]) for r in records[:-1]],
+                         [(1, 18, 27), (2, 12, 17)])
+        sarif = run(["--web", "--format", "sarif", "cols/p.html"], self.root)
+        (the_run,) = json.loads(sarif.stdout)["runs"]
+        self.assertEqual(the_run["columnKind"], "utf16CodeUnits")
+        regions = [r["locations"][0]["physicalLocation"]["region"] for r in the_run["results"]]
+        self.assertEqual(regions, [{"startLine": 1, "startColumn": 18, "endColumn": 27},
+                                   {"startLine": 2, "startColumn": 12, "endColumn": 17}])
+        results, output = self.validate(sarif.stdout, "--rule-kind", "Gh")
+        self.assertEqual([r for r in results if r.get("level", "warning") == "error"], [], output)
+        # The text lines do not change.
+        text = run(["--web", "cols/p.html"], self.root)
+        self.assertEqual(text.stdout.decode("utf-8", "surrogateescape").splitlines()[0],
+                         "! cols/p.html (1): gone.html  \u2014 missing: cols/gone.html")
+
     def test_dump_in_each_format(self):
         text = self.run_web("--dump")
         self.assertEqual(text.returncode, 0, text.stderr)

@@ -143,11 +143,11 @@ TEST(ConfigFileTest, HostTablesSetTheLimitAndTheStatusesOfSomeHosts) {
        "zarvinek.toml:1: key 'hosts' takes tables of settings for some hosts "
        "([hosts.\"github.com\"]), not a whole number"},
       {"[hosts]\n\"a.org\" = 2\n",
-       "zarvinek.toml:2: the host 'a.org' takes a table of settings (max-per-host, accept), not "
-       "a whole number"},
+       "zarvinek.toml:2: the host 'a.org' takes a table of settings (max-per-host, accept, "
+       "header), not a whole number"},
       {"[hosts.\"a.org\"]\ntimeout = 2\n",
-       "zarvinek.toml:2: unknown key 'timeout' in a host table: it may hold max-per-host and "
-       "accept"},
+       "zarvinek.toml:2: unknown key 'timeout' in a host table: it may hold max-per-host, accept "
+       "and header"},
       {"[hosts.\"a.org\"]\nmax-per-host = 0\n",
        "zarvinek.toml:2: key 'max-per-host': --max-per-host takes a whole number from 1 to "
        "10000, not '0'"},
@@ -167,6 +167,36 @@ TEST(ConfigFileTest, HostTablesSetTheLimitAndTheStatusesOfSomeHosts) {
     EXPECT_FALSE(result.ok) << m.toml;
     EXPECT_EQ(result.error, m.error) << m.toml;
   }
+}
+
+// A token for one API goes to its host alone; only a file named with
+// --config may give it, and --print-config shows its name only.
+TEST(ConfigFileTest, HeadersOfAHostTableComeOnlyFromAFileNamedWithConfig) {
+  const std::string toml =
+      "[hosts.\"api.github.com\"]\n"
+      "header = ['Authorization: Bearer s3cr3t', 'X-Other: 1']\n";
+  Configured named = ConfigureWith(toml, {"--config", "zarvinek.toml"});
+  ASSERT_TRUE(named.ok) << named.error;
+  const std::vector<web::HostRule>& rules = named.commandLine.external.check.hostRules;
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_EQ(rules[0].settings.headers,
+            (std::vector<std::string>{"Authorization: Bearer s3cr3t", "X-Other: 1"}));
+  std::string shown = ConfigText(named.commandLine, named.read);
+  EXPECT_NE(shown.find("header = [\"Authorization: (not shown)\", \"X-Other: (not shown)\"]"),
+            std::string::npos)
+      << shown;
+  EXPECT_EQ(shown.find("s3cr3t"), std::string::npos);
+
+  Configured found = ConfigureWith(toml);
+  EXPECT_FALSE(found.ok);
+  EXPECT_EQ(
+      found.error,
+      "zarvinek.toml:2: key 'header' gives a header that the run sends to servers, which a "
+      "zarvinek.toml found in the working directory may not set: name the file with --config");
+  Configured bad = ConfigureWith("[hosts.\"a.org\"]\nheader = 'X-Token s3cr3t'\n",
+                                 {"--config", "zarvinek.toml"});
+  EXPECT_EQ(bad.error,
+            "zarvinek.toml:2: key 'header': --header: a header is written 'Name: value'");
 }
 
 TEST(ConfigFileTest, TheCommandLineWinsKeyByKey) {

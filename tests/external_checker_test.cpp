@@ -536,6 +536,44 @@ TEST_F(ExternalCheckerTest, AHostTableSetsTheLimitAndTheStatusesOfItsHosts) {
   EXPECT_EQ(mostInFlight, 3);
 }
 
+// A host table's headers go to its hosts alone, with those of --header for
+// the hosts of --header-host; a redirect keeps them only while the next
+// host would get the same.
+TEST_F(ExternalCheckerTest, TheHeadersOfAHostTableGoToItsHostsAlone) {
+  const std::string port = std::to_string(servers.Port("http"));
+  options.resolve = {"api.test:" + port + ":127.0.0.1", "other.test:" + port + ":127.0.0.1"};
+  options.headers = {"X-Everywhere: e"};
+  options.headerHosts = [](std::string_view host) { return host.ends_with(".test"); };
+  HostRule rule{"api.test", {}};
+  rule.settings.headers = {"X-Api-Key: k3y"};
+  options.hostRules = {rule};
+  const std::string api = "http://api.test:" + port;
+  const std::string other = "http://other.test:" + port;
+  struct Case {
+    std::string url;
+    std::string seen;    // a request of the chain
+    std::string apiKey;  // the headers it carried
+    std::string everywhere;
+  };
+  const std::vector<Case> cases = {
+      {api + "/flaky/200/h1", "/flaky/200/h1", "k3y", "e"},
+      {other + "/flaky/200/h2", "/flaky/200/h2", "", "e"},
+      {Url("/flaky/200/h3"), "/flaky/200/h3", "", ""},
+      {api + "/redirect/301", "/redirect", "k3y", "e"},  // the same host
+      // To a host that would get other headers: none from there on.
+      {api + "/goto/127.0.0.1/" + port + "/flaky/200/h5", "/flaky/200/h5", "", ""},
+  };
+  std::vector<ExternalRequest> requests;
+  for (const Case& c : cases)
+    requests.push_back({c.url, false});
+  for (const ExternalResult& result : CheckExternalUrls(requests, options))
+    EXPECT_TRUE(result.ok) << result.finalUrl << ": " << result.reason;
+  for (const Case& c : cases) {
+    EXPECT_EQ(servers.Ask("header " + c.seen + " X-Api-Key"), c.apiKey) << c.url;
+    EXPECT_EQ(servers.Ask("header " + c.seen + " X-Everywhere"), c.everywhere) << c.url;
+  }
+}
+
 // No connection reaches the machine itself or its networks, however the
 // URL names the address, and however a name resolves.
 TEST_F(ExternalCheckerTest, PrivateAddressesAreLeftUncheckedAfterResolution) {

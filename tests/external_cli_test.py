@@ -250,6 +250,10 @@ class OutputTest(ExternalTestCase):
         verdicts = [json.loads(line) for line in result.stdout.splitlines()[:-1]]
         self.assertEqual([(v["marker"], v["reason"]) for v in verdicts],
                          [(":", "not checked: a loopback, private or link-local address")] * 4)
+        page = "".join('<a href="%s">' % url for url in urls)  # ASCII: a column a byte
+        # 0x7f.1 is 127.0.0.1: its link is told with the first one's, of the same URL.
+        self.assertEqual(sorted((v["column"], v["endColumn"]) for v in verdicts),
+                         [(page.find(url) + 1, page.find(url) + 1 + len(url)) for url in urls])
         self.assertEqual(self.servers.requests("/ok"), 0)
 
     def test_headers_reach_the_server_and_nothing_else(self):

@@ -345,7 +345,8 @@ TEST_F(WebCheckCommandTest, LinksOver2MiBAreBrokenAndShownByTheirStart) {
   const std::string shown = query.substr(0, 1024) + "... (over 2 MiB, not checked)";
   EXPECT_NE(out.str().find("\"line\":1,\"link\":\"" + query + "\""), std::string::npos);
   EXPECT_NE(out.str().find("\"marker\":\"!\",\"document\":\"long.html\",\"line\":2,\"link\":\"" +
-                           shown + "\",\"depth\":0,\"reason\":\"link over 2 MiB\"}\n"),
+                           shown + "\",\"depth\":0,\"reason\":\"link over 2 MiB\",\"column\":10," +
+                           "\"endColumn\":" + std::to_string(10 + tooLong.size()) + "}\n"),
             std::string::npos);
   EXPECT_NE(out.str().find("\"line\":3,\"link\":\"" + shown + "\""), std::string::npos);
   EXPECT_NE(out.str().find("\"marker\":\"*\",\"document\":\"long.html\",\"line\":3,\"link\":"

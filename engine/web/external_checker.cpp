@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <new>
 #include <queue>
@@ -324,6 +325,9 @@ struct Job {
   int redirectsFollowed = 0;
   // A redirect has left the hosts that the headers are for.
   bool headersLeft = false;
+  // The headers of the URL's own host: every later request of a redirect
+  // carries them only while its host would get the same.
+  const curl_slist* headers = nullptr;
   std::size_t firstRequest = 0;
   bool wantPage = false;
   std::size_t host = 0;
@@ -443,8 +447,6 @@ class Checker final {
     // Open connections are kept for the next request to the same host.
     curl_.multi_setopt(multi_, CURLMOPT_MAXCONNECTS, long(options.maxConnections));
     curl_.multi_setopt(multi_, CURLMOPT_PIPELINING, long(CURLPIPE_MULTIPLEX));
-    for (const std::string& header : options.headers)
-      Append(headers_, header);
     for (const std::string& entry : options.resolve)
       Append(resolve_, entry);
   }
@@ -453,7 +455,8 @@ class Checker final {
       curl_.multi_remove_handle(multi_, easy);
     inFlight_.clear();
     curl_.multi_cleanup(multi_);
-    curl_.slist_free_all(headers_);
+    for (auto& [key, list] : headerLists_)
+      curl_.slist_free_all(list);
     curl_.slist_free_all(resolve_);
   }
   Checker(const Checker&) = delete;
@@ -480,7 +483,7 @@ class Checker final {
   void Start(std::size_t job);
   void Finish(CURL* easy, CURLcode code);
   bool WaitForRetryAfter(Host& host, std::size_t job, curl_off_t seconds, Clock::time_point now);
-  bool HeadersGoTo(const std::string& url) const;
+  curl_slist* HeadersFor(const std::string& url);
   bool FollowRedirect(Job& job, std::size_t index, int status, const char* location);
   void Succeed(Job& job, int status, std::string finalUrl, Transfer& transfer);
   void Fail(Job& job, int status, std::string finalUrl, Reason cause, std::string reason);
@@ -503,7 +506,9 @@ class Checker final {
   const ExternalProgressCallback& progress_;
   const ExternalPageCallback& pageReader_;
   CURLM* multi_ = nullptr;
-  curl_slist* headers_ = nullptr;
+  // The headers of each kind of host, made as they are first needed: by the
+  // index of the host's rule (-1 for none) and whether `headerHosts` names it.
+  std::map<std::pair<long, bool>, curl_slist*> headerLists_;
   curl_slist* resolve_ = nullptr;
 
   std::vector<Job> jobs_;
@@ -687,7 +692,10 @@ void Checker::Start(std::size_t index) {
   Set(curl_, easy, CURLOPT_URL, url);
   Set(curl_, easy, CURLOPT_PROTOCOLS_STR, std::string("http,https"));
   Set(curl_, easy, CURLOPT_REDIR_PROTOCOLS_STR, std::string("http,https"));
-  transfer->withHeaders = headers_ != nullptr && !job.headersLeft && HeadersGoTo(url);
+  curl_slist* headers = job.headersLeft ? nullptr : HeadersFor(url);
+  if (job.redirectsFollowed == 0)
+    job.headers = headers;
+  transfer->withHeaders = headers != nullptr;
   Set(curl_, easy, CURLOPT_FOLLOWLOCATION, transfer->withHeaders ? 0L : 1L);
   Set(curl_, easy, CURLOPT_MAXREDIRS, long(options_.maxRedirects - job.redirectsFollowed));
   Set(curl_, easy, CURLOPT_NOSIGNAL, 1L);
@@ -695,7 +703,7 @@ void Checker::Start(std::size_t index) {
   Set(curl_, easy, CURLOPT_CONNECTTIMEOUT_MS, long(options_.timeout.count()));
   Set(curl_, easy, CURLOPT_USERAGENT, options_.userAgent);
   if (transfer->withHeaders)
-    curl_.easy_setopt(easy, CURLOPT_HTTPHEADER, headers_);
+    curl_.easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
   curl_.easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->error);
   Set(curl_, easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_2TLS));
   // To a host that multiplexes, a request waits for a connection being
@@ -844,11 +852,28 @@ bool Checker::WaitForRetryAfter(Host& host, std::size_t index, curl_off_t second
   return true;
 }
 
-bool Checker::HeadersGoTo(const std::string& url) const {
+curl_slist* Checker::HeadersFor(const std::string& url) {
   std::string scheme;
   std::string name;
-  return options_.headerHosts && SchemeAndHostName(curl_, url, scheme, name) &&
-         options_.headerHosts(name);
+  if (!SchemeAndHostName(curl_, url, scheme, name))
+    return nullptr;
+  const HostRule* rule = RuleOfHost(options_.hostRules, name);
+  bool named = !options_.headers.empty() && options_.headerHosts && options_.headerHosts(name);
+  if (!named && (rule == nullptr || rule->settings.headers.empty()))
+    return nullptr;
+  long ruleIndex = rule == nullptr ? -1 : long(rule - options_.hostRules.data());
+  auto [found, added] = headerLists_.try_emplace({ruleIndex, named}, nullptr);
+  if (added) {
+    if (named) {
+      for (const std::string& header : options_.headers)
+        Append(found->second, header);
+    }
+    if (rule != nullptr) {
+      for (const std::string& header : rule->settings.headers)
+        Append(found->second, header);
+    }
+  }
+  return found->second;
 }
 
 // A redirect of a request with headers, followed as libcurl would follow
@@ -874,7 +899,7 @@ bool Checker::FollowRedirect(Job& job, std::size_t index, int status, const char
     return true;
   }
   bool downgraded = fromScheme == "https" && toScheme == "http";
-  if (downgraded || !options_.headerHosts || !options_.headerHosts(name))
+  if (downgraded || HeadersFor(target) != job.headers)
     job.headersLeft = true;
   ++job.redirectsFollowed;
   job.nextUrl = std::move(target);

@@ -108,8 +108,11 @@ struct ExternalCheckOptions {
   /// that the check ends with, and a 429 whose Retry-After goes beyond
   /// `maxRetryWait` is ok when this holds 429.
   StatusSet accepted;
-  /// `maxPerHost` and `accepted` for the hosts that a rule matches, by the
-  /// name of the host (RuleOfHost).
+  /// `maxPerHost`, `accepted` and more headers for the hosts that a rule
+  /// matches, by the name of the host (RuleOfHost). A rule's headers go
+  /// with `headers` (when `headerHosts` names the host) to its hosts alone;
+  /// a redirect is followed with the headers only while each host it
+  /// leads to would get the very same ones, as `headerHosts` says.
   std::vector<HostRule> hostRules;
   /// No connection is opened to a loopback, private or link-local address
   /// (IPv4 or IPv6, an IPv4 address mapped into IPv6 among them), whether

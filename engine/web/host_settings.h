@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/web/status_set.h"
 
@@ -17,6 +18,9 @@ namespace zarvinek::web {
 struct HostSettings {
   std::optional<int> maxPerHost;
   std::optional<StatusSet> accepted;
+  /// Request headers ("Name: value") for these hosts alone, besides those
+  /// that the run sends them. They may hold secrets: nothing writes them.
+  std::vector<std::string> headers;
 };
 
 /// The settings of the hosts that `pattern` matches. A pattern is a host

@@ -85,6 +85,8 @@ struct PendingAttribute {
   Piece name;
   Piece value;
   WebLine line;
+  std::size_t valueBegin;
+  std::size_t valueEnd;
 };
 
 class Tokenizer final {
@@ -449,7 +451,7 @@ class Tokenizer final {
       if (q == end_)
         break;
       if (*q != '=') {
-        AddAttribute(attributeName, Piece{false, 0, 0}, nameStart);
+        AddAttribute(attributeName, Piece{false, 0, 0}, nameStart, nameStart);
         continue;
       }
       q = SkipWhitespace(q + 1);
@@ -457,7 +459,7 @@ class Tokenizer final {
         break;
       const Byte quote = *q;
       if (quote == '>') {
-        AddAttribute(attributeName, Piece{false, 0, 0}, q);
+        AddAttribute(attributeName, Piece{false, 0, 0}, q, q);
         continue;
       }
       if (quote == '"' || quote == '\'') {
@@ -469,7 +471,7 @@ class Tokenizer final {
           q = Find(quote, q);
         if (q == end_)
           break;
-        AddAttribute(attributeName, ValuePiece(value, q, decode), value);
+        AddAttribute(attributeName, ValuePiece(value, q, decode), value, q);
         ++q;
         continue;
       }
@@ -484,7 +486,7 @@ class Tokenizer final {
       }
       if (q == end_)
         break;
-      AddAttribute(attributeName, ValuePiece(value, q, !plain), value);
+      AddAttribute(attributeName, ValuePiece(value, q, !plain), value, q);
     }
     p_ = end_;
   }
@@ -599,7 +601,8 @@ class Tokenizer final {
   }
 
   // Keeps the attribute unless the tag has one of that name already.
-  void AddAttribute(const Piece& name, const Piece& value, const Byte* valueStart) {
+  void AddAttribute(const Piece& name, const Piece& value, const Byte* valueStart,
+                    const Byte* valueEnd) {
     if (!start_)
       return;
     const std::string_view text = Text(name);
@@ -620,7 +623,8 @@ class Tokenizer final {
       if (!namesSeen_.emplace(text).second)
         return;
     }
-    attributes_.push_back({name, value, LineAt(valueStart)});
+    attributes_.push_back({name, value, LineAt(valueStart), std::size_t(valueStart - begin_),
+                           std::size_t(valueEnd - begin_)});
   }
 
   void Emit(const Piece& name, bool selfClosing, WebLine line) {
@@ -632,9 +636,12 @@ class Tokenizer final {
     const std::string_view tagName = Text(name);
     tagAttributes_.clear();
     for (const PendingAttribute& attribute : attributes_)
-      tagAttributes_.push_back({Text(attribute.name), Text(attribute.value), attribute.line});
+      tagAttributes_.push_back({Text(attribute.name), Text(attribute.value), attribute.line,
+                                attribute.valueBegin, attribute.valueEnd});
     const ElementNamespace space = foreign_.OnStartTag(tagName, tagAttributes_, selfClosing);
-    sink_.OnStartTag(StartTag{tagName, tagAttributes_, selfClosing, line, space});
+    const std::string_view document(reinterpret_cast<const char*>(begin_),
+                                    std::size_t(end_ - begin_));
+    sink_.OnStartTag(StartTag{tagName, tagAttributes_, selfClosing, line, space, document});
     // An SVG or MathML element's text is read as data, whatever its name.
     content_ = space == ElementNamespace::kHtml ? ContentAfter(tagName) : Content::kData;
     if (content_ != Content::kData)

@@ -10,6 +10,7 @@
 // section; this tokenizer does the same.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -28,6 +29,10 @@ struct TagAttribute {
   std::string_view name;   // ASCII lower-cased; U+0000 became U+FFFD
   std::string_view value;  // character references decoded, CR LF and CR made LF; UTF-8
   WebLine line;  // line on which the value begins (for a value-less attribute: of its name)
+  // The value as written, quotes left out: [valueBegin, valueEnd) in bytes of
+  // the document (for a value-less attribute: empty, at its name).
+  std::size_t valueBegin = 0;
+  std::size_t valueEnd = 0;
 };
 
 struct StartTag {
@@ -37,6 +42,7 @@ struct StartTag {
   bool selfClosing;
   WebLine line;  // line of the '<'
   ElementNamespace space = ElementNamespace::kHtml;
+  std::string_view document = {};  // the whole document, which the attributes' offsets index
 };
 
 class StartTagSink {

@@ -54,6 +54,8 @@ class ShiftedLines final : public StartTagSink {
     StartTag shifted = tag;
     shifted.attributes = attributes_;
     shifted.line += shift_;
+    // The piece's columns are not those of the Markdown file's lines.
+    shifted.document = {};
     sink_.OnStartTag(shifted);
   }
 

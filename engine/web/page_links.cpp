@@ -1,5 +1,6 @@
 #include "engine/web/page_links.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "engine/web/link_attributes.h"
@@ -73,6 +74,7 @@ void PageLinks::Clear() {
   lastNames_ = 0;
   hasBase_ = false;
   ignoring_ = false;
+  columns_.Reset({});
 }
 
 void PageLinks::ShrinkToFit() {
@@ -100,18 +102,22 @@ void PageLinks::OnStartTag(const StartTag& tag) {
       case AttributeRole::kLink:
         if (attribute.name == "xlink:href" && HasHref(tag))
           break;
-        Add(tag.name, attribute.name, attribute.value, attribute.line, false, ignored);
+        Add(tag.name, attribute.name, attribute.value, PlaceOf(tag, attribute), false, ignored);
         break;
       case AttributeRole::kFollowedLink:
         if (attribute.name == "xlink:href" && HasHref(tag))
           break;
-        Add(tag.name, attribute.name, attribute.value, attribute.line, true, ignored);
+        Add(tag.name, attribute.name, attribute.value, PlaceOf(tag, attribute), true, ignored);
         break;
-      case AttributeRole::kSrcset:
+      case AttributeRole::kSrcset: {
         SplitSrcset(attribute.value, candidates_);
+        // Each candidate is placed at the whole value: the decoded value
+        // does not tell where in the text as written each one lies.
+        const Place place = candidates_.empty() ? Place{} : PlaceOf(tag, attribute);
         for (std::string_view url : candidates_)
-          Add(tag.name, attribute.name, url, attribute.line, false, ignored);
+          Add(tag.name, attribute.name, url, place, false, ignored);
         break;
+      }
       case AttributeRole::kBase:
         if (!hasBase_ && attribute.value.size() <= kLongestLink) {
           hasBase_ = true;
@@ -121,9 +127,9 @@ void PageLinks::OnStartTag(const StartTag& tag) {
       case AttributeRole::kRefresh:
         if (IsRefresh(tag)) {
           if (std::optional<std::string_view> url = RefreshUrl(attribute.value))
-            Add(tag.name, attribute.name, *url, attribute.line, false, ignored);
+            Add(tag.name, attribute.name, *url, PlaceOf(tag, attribute), false, ignored);
         } else if (IsOpenGraphUrl(tag)) {
-          Add(tag.name, attribute.name, attribute.value, attribute.line, false, ignored);
+          Add(tag.name, attribute.name, attribute.value, PlaceOf(tag, attribute), false, ignored);
         }
         break;
     }
@@ -145,8 +151,29 @@ std::uint32_t PageLinks::NamesOf(std::string_view element, std::string_view attr
   return lastNames_ = std::uint32_t(names_.size() - 1);
 }
 
+PageLinks::Place PageLinks::PlaceOf(const StartTag& tag, const TagAttribute& attribute) {
+  if (!placeColumns_ || tag.document.empty())
+    return {attribute.line, 0, 0};  // not asked for, or a tag made by hand, of no document
+  if (columns_.document() != tag.document.data())
+    columns_.Reset(tag.document);
+  Place place{attribute.line, columns_.ColumnAt(attribute.valueBegin), 0};
+  std::string_view written =
+      tag.document.substr(attribute.valueBegin, attribute.valueEnd - attribute.valueBegin);
+  unsigned char bytes = 0;  // a value of ASCII alone, the most common, ends a byte a column on
+  for (char c : written)
+    bytes |= static_cast<unsigned char>(c);
+  if (bytes < 0x80 && written.find('\n') == std::string_view::npos &&
+      written.find('\r') == std::string_view::npos) {
+    place.endColumn = static_cast<WebColumn>(
+        std::min<std::uint64_t>(std::uint64_t(place.column) + written.size(), WebColumn(-1)));
+  } else if (written.find_first_of("\r\n") == std::string_view::npos) {
+    place.endColumn = columns_.ColumnAt(attribute.valueEnd);
+  }
+  return place;
+}
+
 void PageLinks::Add(std::string_view element, std::string_view attribute, std::string_view value,
-                    WebLine line, bool followed, bool ignored) {
+                    const Place& place, bool followed, bool ignored) {
   Link link;
   link.names = NamesOf(element, attribute);
   link.tooLong = value.size() > kLongestLink;
@@ -155,7 +182,9 @@ void PageLinks::Add(std::string_view element, std::string_view attribute, std::s
   link.value = arena_.size();
   link.valueSize = value.size();
   arena_ += value;
-  link.line = line;
+  link.line = place.line;
+  link.column = place.column;
+  link.endColumn = place.endColumn;
   link.followed = followed;
   link.ignored = ignored;
   links_.push_back(link);

@@ -10,6 +10,7 @@
 
 #include "engine/web/html_tokenizer.h"
 #include "engine/web/page_anchors.h"
+#include "engine/web/text_columns.h"
 
 namespace zarvinek::web {
 
@@ -17,7 +18,7 @@ namespace zarvinek::web {
 /// links, srcset candidates, meta refresh URLs) and its first base href.
 /// The texts are kept in the object (the tokenizer's views hold only for
 /// one tag). A run may hold many of these at once (pages read ahead of
-/// their turn), so a link costs 32 bytes beside its value. Movable.
+/// their turn), so a link costs 40 bytes beside its value. Movable.
 class PageLinks final : public StartTagSink {
  public:
   /// One link; its texts are asked of the PageLinks that holds it.
@@ -25,6 +26,11 @@ class PageLinks final : public StartTagSink {
     std::size_t value = 0;  // into the arena
     std::size_t valueSize = 0;
     WebLine line = 0;
+    // Where the value as written begins on `line`, and the column just
+    // after its end; `endColumn` is 0 for a value that goes on past its
+    // line. As ColumnCounter counts them.
+    WebColumn column = 0;
+    WebColumn endColumn = 0;
     std::uint32_t names = 0;  // the element and attribute, into `names_`
     bool followed = false;    // a, area, frame or iframe: leads on to a page
     bool tooLong = false;     // over kLongestLink: only its start is kept
@@ -41,6 +47,10 @@ class PageLinks final : public StartTagSink {
   static constexpr std::size_t kKeptOfTooLong = 1024;
 
   void Clear();
+
+  /// While on, each link gets its columns; off (the default), they stay 0,
+  /// and the count they cost is spared.
+  void PlaceColumns(bool on) { placeColumns_ = on; }
 
   /// While set, the anchors of each start tag are added to `anchors`.
   void CollectAnchors(PageAnchors* anchors) { anchors_ = anchors; }
@@ -75,9 +85,16 @@ class PageLinks final : public StartTagSink {
     std::string attribute;
   };
 
+  struct Place {
+    WebLine line;
+    WebColumn column;
+    WebColumn endColumn;
+  };
+
   std::uint32_t NamesOf(std::string_view element, std::string_view attribute);
+  Place PlaceOf(const StartTag& tag, const TagAttribute& attribute);
   void Add(std::string_view element, std::string_view attribute, std::string_view value,
-           WebLine line, bool followed, bool ignored);
+           const Place& place, bool followed, bool ignored);
 
   std::string arena_;
   std::vector<Link> links_;
@@ -88,6 +105,8 @@ class PageLinks final : public StartTagSink {
   bool hasBase_ = false;
   bool ignoring_ = false;  // between the comments that ask for it
   PageAnchors* anchors_ = nullptr;
+  ColumnCounter columns_;  // over the document being tokenized
+  bool placeColumns_ = false;
 };
 
 }  // namespace zarvinek::web

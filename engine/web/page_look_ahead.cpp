@@ -47,6 +47,7 @@ class PageLookAhead::Worker final {
     page->version = *version;
     if (options.checkFragments)
       page->links.CollectAnchors(&page->anchors);
+    page->links.PlaceColumns(options.columns);
     ReadPage(path, PageText(bytes_.bytes(), decoded_), page->links);
     page->links.CollectAnchors(nullptr);
     // A file changed while it was read, or replaced between the question

@@ -44,6 +44,8 @@ struct PageLookAheadOptions {
   /// Test the targets of the links as well (not for a run that only lists
   /// its links).
   bool testTargets = true;
+  /// Place the links at their columns (PageLinks::PlaceColumns).
+  bool columns = false;
   SiteRoot root;
 };
 

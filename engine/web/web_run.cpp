@@ -208,6 +208,7 @@ class WebRun {
     options.excludePaths = options_.excludePaths;
     options.root = root_;
     options.testTargets = !options_.dump || options_.followLinks;
+    options.columns = options_.columns;
     return options;
   }
 
@@ -335,6 +336,7 @@ class WebRun {
       collector_.Clear();
       if (ChecksFragments() && document.identity)
         collector_.CollectAnchors(anchors_.Remember(*document.identity));
+      collector_.PlaceColumns(options_.columns);
       ReadPage(document.path, PageText(pageBytes_.bytes(), decoded_), collector_);
       collector_.CollectAnchors(nullptr);
     }
@@ -414,8 +416,9 @@ class WebRun {
                     *pattern);
     switch (target_.kind) {
       case LinkKind::kExternal:
-        if (host_.TakeExternalLink({document.path, document.depth, link.line, value, target_.text,
-                                    target_.fragment, target_.hasFragment}))
+        if (host_.TakeExternalLink({document.path, document.depth, link.line, link.column,
+                                    link.endColumn, value, target_.text, target_.fragment,
+                                    target_.hasFragment}))
           return;
         return Report(VerdictMarker::kUnchecked, document, link, value, target_.text,
                       Reason::kExternal);
@@ -536,6 +539,7 @@ class WebRun {
       }
       PageAnchors* collected = anchors_.Remember(identity);
       page->links.CollectAnchors(collected);
+      page->links.PlaceColumns(options_.columns);
       ReadPage(path, PageText(pageBytes_.bytes(), decoded_), page->links);
       page->links.CollectAnchors(nullptr);
       page->links.ShrinkToFit();
@@ -663,6 +667,8 @@ class WebRun {
               std::string_view value, std::string_view target, Reason reason,
               std::string_view detail = {}) {
     LinkVerdict verdict{marker, false, document.path, document.depth, link.line, value, target};
+    verdict.column = link.column;
+    verdict.endColumn = link.endColumn;
     verdict.reason = reason;
     verdict.reasonDetail = detail;
     ReportWebVerdict(options_, verdict, result_.tally, host_, line_);

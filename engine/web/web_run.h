@@ -17,6 +17,7 @@
 #include "engine/web/html_tokenizer.h"
 #include "engine/web/link_target.h"
 #include "engine/web/pattern_set.h"
+#include "engine/web/text_columns.h"
 #include "engine/web/url_remap.h"
 #include "platform/file_system.h"
 
@@ -73,6 +74,9 @@ struct WebCheckOptions {
   /// Only report every link found (OnLinkFound), check nothing. With
   /// `followLinks`, the pages that links lead to are read as well.
   bool dump = false;
+  /// The verdicts carry the columns of their links (LinkVerdict::column),
+  /// for the reports that show them; a run without them spares the count.
+  bool columns = false;
 };
 
 /// One link as a document holds it, for --dump. The views hold only for
@@ -96,6 +100,8 @@ struct ExternalLinkFound {
   std::string_view document;
   Depth depth;
   WebLine line;
+  WebColumn column;  // as LinkVerdict has them
+  WebColumn endColumn;
   /// As written, character references decoded.
   std::string_view value;
   /// The URL without its fragment (LinkTarget::text).
