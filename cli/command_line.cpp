@@ -329,10 +329,11 @@ bool ApplyExternal(const CommandLineOption& option, const std::string& argument,
           {argument});
       return false;
     case Action::kAccept:
-      if (web::StatusSet::Parse(argument, check.accepted, error))
-        return true;
-      error.insert(0, "--accept: ");
-      return false;
+      if (MessageText refused; !web::StatusSet::Parse(argument, check.accepted, refused)) {
+        error = "--accept: " + TranslatedMessage(refused);
+        return false;
+      }
+      return true;
     case Action::kExcludePrivate:
       check.excludePrivate = true;
       return true;
@@ -749,14 +750,14 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
       return true;
     case Action::kOutput:
     case Action::kCache:
-      notFromAFoundFile = "names a file that the run writes";
+      notFromAFoundFile = MessageToTranslate("names a file that the run writes");
       return true;
     case Action::kHeader:
       repeatable = true;
-      notFromAFoundFile = "gives a header that the run sends to servers";
+      notFromAFoundFile = MessageToTranslate("gives a header that the run sends to servers");
       return true;
     case Action::kHeaderHost:
-      notFromAFoundFile = "names the servers that the run's headers go to";
+      notFromAFoundFile = MessageToTranslate("names the servers that the run's headers go to");
       return true;
     case Action::kSiteUrl:
       return true;

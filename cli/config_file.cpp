@@ -12,6 +12,7 @@
 
 #include <toml++/toml.h>
 
+#include "cli/language.h"
 #include "engine/web/host_settings.h"
 #include "platform/system_resources.h"
 
@@ -140,19 +141,19 @@ const OptionKey* FindKey(std::string_view name) {
 std::string_view TypeName(const toml::node& node) {
   switch (node.type()) {
     case toml::node_type::string:
-      return "a text";
+      return Translated("a text");
     case toml::node_type::integer:
-      return "a whole number";
+      return Translated("a whole number");
     case toml::node_type::floating_point:
-      return "a number with a fraction";
+      return Translated("a number with a fraction");
     case toml::node_type::boolean:
-      return "true or false";
+      return Translated("true or false");
     case toml::node_type::array:
-      return "an array";
+      return Translated("an array");
     case toml::node_type::table:
-      return "a table";
+      return Translated("a table");
     default:
-      return "a date or time";
+      return Translated("a date or time");
   }
 }
 
@@ -172,36 +173,36 @@ bool ArgumentOf(const toml::node& node, std::string& argument) {
 bool ApplyEntry(const Entry& entry, const OptionKey& key, const std::string& source,
                 CommandLine& commandLine, std::string& error) {
   auto refuse = [&](std::string_view wanted) {
-    error = source + ": key '" + std::string(entry.key) + "' takes " + std::string(wanted) +
-            ", not " + std::string(TypeName(*entry.value));
+    error = TranslatedText("%s: key '%s' takes %s, not %s",
+                           {source, entry.key, wanted, TypeName(*entry.value)});
     return false;
   };
   auto apply = [&](const std::string& argument) {
     std::string refused;
     if (ApplyOption(key.name, argument, source, commandLine, refused))
       return true;
-    error = source + ": key '" + std::string(entry.key) + "': " + refused;
+    error = TranslatedText("%s: key '%s': %s", {source, entry.key, refused});
     return false;
   };
   if (key.argument.empty()) {
     const toml::value<bool>* flag = entry.value->as_boolean();
     if (flag == nullptr)
-      return refuse("true or false");
+      return refuse(Translated("true or false"));
     if (flag->get())
       return apply({});
     // Turned off: nothing to apply, but --print-config says where.
     commandLine.settings.push_back({std::string(key.name), "false", source});
     return true;
   }
-  std::string wanted = "a text or a whole number (" + std::string(key.argument) + ")";
+  std::string wanted = TranslatedText("a text or a whole number (%s)", {key.argument});
   if (const toml::array* array = entry.value->as_array()) {
     if (!key.repeatable)
       return refuse(wanted);
     for (const toml::node& element : *array) {
       std::string argument;
       if (!ArgumentOf(element, argument)) {
-        error = source + ": key '" + std::string(entry.key) + "' takes an array of texts, not of " +
-                std::string(TypeName(element));
+        error = TranslatedText("%s: key '%s' takes an array of texts, not of %s",
+                               {source, entry.key, TypeName(element)});
         return false;
       }
       if (!apply(argument))
@@ -211,7 +212,7 @@ bool ApplyEntry(const Entry& entry, const OptionKey& key, const std::string& sou
   }
   std::string argument;
   if (!ArgumentOf(*entry.value, argument))
-    return refuse(key.repeatable ? wanted + " or an array of them" : wanted);
+    return refuse(key.repeatable ? TranslatedText("%s or an array of them", {wanted}) : wanted);
   return apply(argument);
 }
 
@@ -223,9 +224,10 @@ constexpr std::string_view kHostsKey = "hosts";
 bool ApplyHostHeaders(const toml::node& value, const std::string& source, bool fromAFoundFile,
                       web::HostSettings& settings, std::string& error) {
   if (fromAFoundFile) {
-    error = source + ": key 'header' gives a header that the run sends to servers, which a " +
-            std::string(kConfigFileName) +
-            " found in the working directory may not set: name the file with --config";
+    error = TranslatedText(
+        "%s: key 'header' gives a header that the run sends to servers, which a %s found in the "
+        "working directory may not set: name the file with --config",
+        {source, kConfigFileName});
     return false;
   }
   std::vector<const toml::node*> values;
@@ -237,14 +239,15 @@ bool ApplyHostHeaders(const toml::node& value, const std::string& source, bool f
   }
   for (const toml::node* header : values) {
     if (header->as_string() == nullptr) {
-      error = source + ": key 'header' takes a text or an array of texts ('NAME: VALUE'), not " +
-              std::string(TypeName(*header));
+      error = TranslatedText(
+          "%s: key 'header' takes a text or an array of texts ('NAME: VALUE'), not %s",
+          {source, TypeName(*header)});
       return false;
     }
     CommandLine scratch;
     std::string refused;
     if (!ApplyOption("header", header->as_string()->get(), source, scratch, refused)) {
-      error = source + ": key 'header': " + refused;
+      error = TranslatedText("%s: key '%s': %s", {source, "header", refused});
       return false;
     }
     settings.headers.push_back(scratch.external.check.headers.back());
@@ -257,8 +260,7 @@ bool ApplyHostHeaders(const toml::node& value, const std::string& source, bool f
 bool ApplyHostSetting(std::string_view key, const toml::node& value, const std::string& source,
                       bool fromAFoundFile, web::HostSettings& settings, std::string& error) {
   auto refuse = [&](std::string_view wanted) {
-    error = source + ": key '" + std::string(key) + "' takes " + std::string(wanted) + ", not " +
-            std::string(TypeName(value));
+    error = TranslatedText("%s: key '%s' takes %s, not %s", {source, key, wanted, TypeName(value)});
     return false;
   };
   // Through a command line of its own: the option's checks, not a copy.
@@ -266,21 +268,22 @@ bool ApplyHostSetting(std::string_view key, const toml::node& value, const std::
   std::string argument;
   if (key == "max-per-host") {
     if (value.as_integer() == nullptr)
-      return refuse("a whole number (N)");
+      return refuse(Translated("a whole number (N)"));
   } else if (key == "accept") {
     if (value.as_string() == nullptr)
-      return refuse("a text (STATUSES)");
+      return refuse(Translated("a text (STATUSES)"));
   } else if (key == "header") {
     return ApplyHostHeaders(value, source, fromAFoundFile, settings, error);
   } else {
-    error = source + ": unknown key '" + std::string(key) +
-            "' in a host table: it may hold max-per-host, accept and header";
+    error = TranslatedText(
+        "%s: unknown key '%s' in a host table: it may hold max-per-host, accept and header",
+        {source, key});
     return false;
   }
   ArgumentOf(value, argument);
   std::string refused;
   if (!ApplyOption(key, argument, source, scratch, refused)) {
-    error = source + ": key '" + std::string(key) + "': " + refused;
+    error = TranslatedText("%s: key '%s': %s", {source, key, refused});
     return false;
   }
   if (key == "max-per-host")
@@ -296,8 +299,9 @@ bool ApplyHostTables(const Entry& entry, const std::string& path, CommandLine& c
                      std::string& error) {
   const toml::table* hosts = entry.value->as_table();
   if (hosts == nullptr) {
-    error = Where(path, entry.line) + ": key 'hosts' takes tables of settings for some hosts " +
-            "([hosts.\"github.com\"]), not " + std::string(TypeName(*entry.value));
+    error = TranslatedText(
+        "%s: key 'hosts' takes tables of settings for some hosts ([hosts.\"github.com\"]), not %s",
+        {Where(path, entry.line), TypeName(*entry.value)});
     return false;
   }
   // In the order of the file: the parser's table is in the order of its keys.
@@ -312,16 +316,16 @@ bool ApplyHostTables(const Entry& entry, const std::string& path, CommandLine& c
     const toml::node& settings = *node;
     std::string source = Where(path, static_cast<std::int64_t>(pattern.source().begin.line));
     web::HostRule rule;
-    std::string refused;
+    MessageText refused;
     if (!web::IsHostPattern(pattern.str(), rule.pattern, refused)) {
-      error = source + ": " + refused;
+      error = source + ": " + TranslatedMessage(refused);
       return false;
     }
     const toml::table* table = settings.as_table();
     if (table == nullptr) {
-      error = source + ": the host '" + std::string(pattern.str()) +
-              "' takes a table of settings (max-per-host, accept, header), not " +
-              std::string(TypeName(settings));
+      error = TranslatedText(
+          "%s: the host '%s' takes a table of settings (max-per-host, accept, header), not %s",
+          {source, pattern.str(), TypeName(settings)});
       return false;
     }
     for (auto&& [key, value] : *table) {
@@ -333,7 +337,7 @@ bool ApplyHostTables(const Entry& entry, const std::string& path, CommandLine& c
     auto same = std::find_if(rules.begin(), rules.end(),
                              [&](const web::HostRule& r) { return r.pattern == rule.pattern; });
     if (same != rules.end()) {
-      error = source + ": the host '" + rule.pattern + "' has a table already";
+      error = TranslatedText("%s: the host '%s' has a table already", {source, rule.pattern});
       return false;
     }
     commandLine.hostSources.push_back(source);
@@ -472,7 +476,7 @@ bool ApplyConfigFile(CommandLine& commandLine, FileSystem& files, std::string& r
   read.clear();
   if (commandLine.noConfig) {
     if (commandLine.configPath) {
-      error = "--config and --no-config contradict each other";
+      error = Translated("--config and --no-config contradict each other");
       return false;
     }
     return true;
@@ -482,22 +486,25 @@ bool ApplyConfigFile(CommandLine& commandLine, FileSystem& files, std::string& r
     return true;
   std::string text;
   if (!ReadAtMost(files, path, kLargestFile, text)) {
-    error = "cannot read the configuration file '" + path + "'";
     if (files.KindOf(path) == FileKind::kMissing)
-      error += ": it does not exist";
+      error = TranslatedText("cannot read the configuration file '%s': it does not exist", {path});
     else if (files.IsDirectory(path))
-      error += ": it is a directory";
+      error = TranslatedText("cannot read the configuration file '%s': it is a directory", {path});
+    else
+      error = TranslatedText("cannot read the configuration file '%s'", {path});
     return false;
   }
   if (text.size() > kLargestFile) {
-    error = path + ": the file is larger than " + std::string(kLargestFileText) +
-            ", the most that a configuration file may be";
+    error =
+        TranslatedText("%s: the file is larger than %s, the most that a configuration file may be",
+                       {path, kLargestFileText});
     return false;
   }
   if (std::int64_t line = LineNestedTooDeep(text, kDeepestNesting); line != 0) {
-    error = Where(path, line) + ": keys and values nest more than " +
-            std::to_string(kDeepestNesting) +
-            " levels deep, the most that a configuration file may nest them";
+    error = TranslatedText(
+        "%s: keys and values nest more than %d levels deep, the most that a configuration file may "
+        "nest them",
+        {Where(path, line), std::int64_t{kDeepestNesting}});
     return false;
   }
   toml::table table;
@@ -529,17 +536,18 @@ bool ApplyConfigFile(CommandLine& commandLine, FileSystem& files, std::string& r
     }
     const OptionKey* key = FindKey(entry.key);
     if (key == nullptr) {
-      error = source + ": unknown key '" + std::string(entry.key) + "'";
+      error = TranslatedText("%s: unknown key '%s'", {source, entry.key});
       return false;
     }
     // A file that only happened to lie in the working directory may have
     // been put there by anyone: what it may not choose is an error, also
     // where the command line gives the option, so that it is noticed.
     if (!commandLine.configPath && !key->notFromAFoundFile.empty()) {
-      error = source + ": key '" + std::string(entry.key) + "' " +
-              std::string(key->notFromAFoundFile) + ", which a " + std::string(kConfigFileName) +
-              " found in the working directory may not set: give --" + std::string(key->name) +
-              " on the command line, or name the file with --config";
+      error = TranslatedText(
+          "%s: key '%s' %s, which a %s found in the working directory may not set: give --%s on "
+          "the command line, or name the file with --config",
+          {source, entry.key, Translated(key->notFromAFoundFile.data()), kConfigFileName,
+           key->name});
       return false;
     }
     if (given.count(std::string(key->name)) != 0)

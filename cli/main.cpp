@@ -16,6 +16,7 @@
 
 #include "cli/check_command.h"
 #include "cli/language.h"
+#include "cli/run_output.h"
 #include "cli/signal_catcher.h"
 #include "cli/terminal_text.h"
 #include "platform/codepage.h"
@@ -177,7 +178,8 @@ int main(int argc, char** argv) {
     // Met before or after the run (reading the configuration, listing the
     // orphans): the run's own stop says more.
     std::cout.flush();
-    std::cerr << "zarvinek-check: " << zarvinek::Escaped(zarvinek::DisplayToUtf8(lack.what()))
+    std::cerr << "zarvinek-check: "
+              << zarvinek::Escaped(zarvinek::DisplayToUtf8(zarvinek::TooManyOpenFilesText(lack)))
               << '\n';
     return zarvinek::kExitTrouble;
   }

@@ -24,6 +24,33 @@ void WriteOrphansAsText(std::ostream& out, std::string_view directory,
 
 }  // namespace
 
+std::string TooManyOpenFilesText(const TooManyOpenFiles& lack) {
+  using Lack = TooManyOpenFiles::Lack;
+  std::int64_t limit = static_cast<std::int64_t>(lack.limit());
+  switch (lack.lack()) {
+    case Lack::kProcess:
+      if (limit == 0)
+        return TranslatedText("cannot open '%s': too many open files; the run stopped there",
+                              {lack.path()});
+      return TranslatedText(
+          "cannot open '%s': too many open files (at most %d for this process, ulimit -n); the "
+          "run stopped there",
+          {lack.path(), limit});
+    case Lack::kSystem:
+      return TranslatedText(
+          "cannot open '%s': too many open files in the whole system; the run stopped there",
+          {lack.path()});
+    case Lack::kConnection:
+      return TranslatedText(
+          "no descriptor is left for a connection to a server: too many open files (at most %d "
+          "for this process, ulimit -n); the run stopped there",
+          {limit});
+    case Lack::kUnsaid:
+      break;
+  }
+  return lack.what();
+}
+
 std::string WriterError(const TextWriter& writer) {
   const char* format = nullptr;
   if (writer.failure() == "cannot be created")
@@ -196,10 +223,14 @@ int RunOutput::StopForTooManyOpenFiles(const TooManyOpenFiles& lack) {
   EndProgress();
   if (resultFile_ != nullptr)
     resultFile_->Discard();
-  std::string message = lack.what();
-  if (resultFile_ != nullptr)
-    message += "; the result file was not changed";
-  Message(message);
+  std::string english = lack.what();
+  std::string shown = TooManyOpenFilesText(lack);
+  if (resultFile_ != nullptr) {
+    constexpr const char* kUnchanged = MessageToTranslate("; the result file was not changed");
+    english += kUnchanged;
+    shown += Translated(kUnchanged);
+  }
+  Message(english, false, shown);
   if (report_ != nullptr)
     report_->Finish(tallySoFar_, nullptr);
   out_.flush();

@@ -32,6 +32,9 @@ inline constexpr std::string_view kProgram = "zarvinek-check: ";
 /// result lines keep their order on a terminal.
 void PrintMessage(std::ostream& out, std::ostream& err, std::string_view text);
 
+/// Why the run found no descriptor left, in the user's language.
+std::string TooManyOpenFilesText(const TooManyOpenFiles& lack);
+
 /// Why `writer` failed, in the user's language.
 std::string WriterError(const TextWriter& writer);
 

@@ -1,7 +1,8 @@
-// What a check run needs of its surroundings, and nothing more: the state of
-// the option boxes, the depth text, adding a line to the result list, and
-// the three kinds of message box. The window implements it on its controls,
-// the command line on the terminal, tests in memory.
+// What a check run needs of its surroundings, and nothing more: the events
+// of a run of either mode (result lines, verdicts), and for default mode the
+// state of the option boxes, the depth text and the three kinds of message
+// box. The window implements it on its controls, the command line on the
+// terminal, tests in memory.
 #pragma once
 
 #include <cstdint>
@@ -66,20 +67,32 @@ struct LinkVerdict {
   std::uint32_t endColumn = 0;
 };
 
-/// Every text that crosses this seam is code page 1250 bytes (documents'
-/// paths and links as the file system and the documents hold them). Calls
-/// come from the run's one thread; the host must outlive the run.
-class CheckHost {
+/// What a run of either mode tells its host as it goes: each result line
+/// and each verdict. Calls come from the run's thread.
+class RunEvents {
  public:
-  virtual ~CheckHost() = default;
+  virtual ~RunEvents() = default;
+  /// Appends one line to the result list; every line is kept.
+  virtual void AddResultLine(std::string_view line) = 0;
+  /// A link got its verdict (already counted), listed or not; `verdict.reason`
+  /// says, in web mode, why a '!' is broken and what a ':' is. The default
+  /// does nothing, so a host that does not listen costs one empty call per
+  /// link.
+  virtual void OnVerdict(const LinkVerdict& /*verdict*/, const CheckTally& /*tally*/) {}
+};
 
+/// What a default-mode run (the window's, and zarvinek-check's without
+/// --web) needs of its surroundings besides: the window's boxes and depth
+/// field, its message boxes, and the documents as it starts them. Every
+/// text that crosses this seam is code page 1250 bytes (documents' paths
+/// and links as the file system and the documents hold them). Calls come
+/// from the run's one thread; the host must outlive the run.
+class CheckHost : public RunEvents {
+ public:
   /// True when option box `id` (100 to 111) is checked.
   virtual bool IsBoxChecked(int id) = 0;
   /// The text of the depth field, at most 1022 bytes.
   virtual std::string DepthText() = 0;
-  /// Appends one line to the result list; every line is kept.
-  virtual void AddResultLine(std::string_view line) = 0;
-
   /// An information box with an OK button.
   virtual void ShowInformation(std::string_view text) = 0;
   /// A Yes/No question; true for Yes.
@@ -99,8 +112,6 @@ class CheckHost {
   ///
   /// A document is about to be scanned (already counted as processed).
   virtual void OnDocumentStarted(std::string_view /*path*/, const CheckTally& /*tally*/) {}
-  /// A link got its verdict (already counted), listed or not.
-  virtual void OnVerdict(const LinkVerdict& /*verdict*/, const CheckTally& /*tally*/) {}
 };
 
 }  // namespace zarvinek

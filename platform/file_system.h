@@ -71,16 +71,36 @@ struct DirectoryEntry {
 /// run that meets it stops, so that no link gets a verdict from it.
 class TooManyOpenFiles final : public std::exception {
  public:
+  /// Whose limit was reached, so that a program can say it in its user's
+  /// language.
+  enum class Lack {
+    kUnsaid,      // only the message says
+    kProcess,     // the process's (ulimit -n; `limit` when it has one)
+    kSystem,      // the whole system's
+    kConnection,  // none left for a connection to a server, below `limit`
+  };
+
+  // UBSan tests the dynamic type of the object at each of its fields with
+  // a descriptor of its own, and there is none left where this is made
+  // and read: its check would fail on a sound object.
+
   /// `path` is the file that could not be opened; `message` names it and
   /// the limit.
-  TooManyOpenFiles(std::string path, std::string message)
-      : path_(std::move(path)), message_(std::move(message)) {}
+  __attribute__((no_sanitize("vptr")))
+  TooManyOpenFiles(std::string path, std::string message, Lack lack = Lack::kUnsaid,
+                   std::uint64_t limit = 0)
+      : path_(std::move(path)), message_(std::move(message)), lack_(lack), limit_(limit) {}
   const char* what() const noexcept override { return message_.c_str(); }
   const std::string& path() const { return path_; }
+  __attribute__((no_sanitize("vptr"))) Lack lack() const { return lack_; }
+  /// The most descriptors that the process may hold; 0 when unknown.
+  __attribute__((no_sanitize("vptr"))) std::uint64_t limit() const { return limit_; }
 
  private:
   std::string path_;
   std::string message_;
+  Lack lack_;
+  std::uint64_t limit_;
 };
 
 /// A file open for reading from its start, in raw bytes. Closed when the

@@ -67,7 +67,8 @@ int ConnectionsWithinOpenFileLimit(int connections) {
                            "no descriptor is left for a connection to a server: too many open "
                            "files (at most " +
                                std::to_string(limit.rlim_cur) +
-                               " for this process, ulimit -n); the run stopped there");
+                               " for this process, ulimit -n); the run stopped there",
+                           TooManyOpenFiles::Lack::kConnection, limit.rlim_cur);
   }
   const std::uint64_t fit =
       std::max<std::uint64_t>(1, (*left - kFilesBesideConnections) / kFilesPerConnection);

@@ -63,11 +63,16 @@ void ThrowIfOutOfDescriptors(const std::string& path) {
     return;
   std::string message = "cannot open '" + path + "': too many open files";
   struct rlimit limit;
-  if (error == ENFILE)
+  std::uint64_t most = 0;
+  if (error == ENFILE) {
     message += " in the whole system";
-  else if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-    message += " (at most " + std::to_string(limit.rlim_cur) + " for this process, ulimit -n)";
-  throw TooManyOpenFiles(path, message + "; the run stopped there");
+  } else if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    most = limit.rlim_cur;
+    message += " (at most " + std::to_string(most) + " for this process, ulimit -n)";
+  }
+  throw TooManyOpenFiles(
+      path, message + "; the run stopped there",
+      error == ENFILE ? TooManyOpenFiles::Lack::kSystem : TooManyOpenFiles::Lack::kProcess, most);
 }
 
 FileKind KindOfMode(mode_t mode) {

@@ -415,8 +415,8 @@ TEST_F(ExternalCheckerTest, CachedOkAnswersSpareTheServer) {
 
 StatusSet Statuses(std::string_view text) {
   StatusSet set;
-  std::string error;
-  EXPECT_TRUE(StatusSet::Parse(text, set, error)) << error;
+  MessageText error;
+  EXPECT_TRUE(StatusSet::Parse(text, set, error)) << error.English();
   return set;
 }
 

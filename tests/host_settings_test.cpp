@@ -12,8 +12,8 @@ TEST(HostSettingsTest, TheNameItselfWinsThenTheLongestNameAbove) {
   for (std::string pattern :
        {"*.example.org", "docs.example.org", "*.api.example.org", "[::1]", "127.0.0.1"}) {
     std::string lowered;
-    std::string error;
-    ASSERT_TRUE(IsHostPattern(pattern, lowered, error)) << error;
+    MessageText error;
+    ASSERT_TRUE(IsHostPattern(pattern, lowered, error)) << error.English();
     rules.push_back({lowered, {}});
   }
   struct Case {
@@ -62,12 +62,13 @@ TEST(HostSettingsTest, PatternsAreHostNamesInAnyCaseOrAddresses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pattern);
     std::string lowered;
-    std::string error;
-    EXPECT_EQ(IsHostPattern(c.pattern, lowered, error), c.valid) << error;
+    MessageText error;
+    EXPECT_EQ(IsHostPattern(c.pattern, lowered, error), c.valid) << error.English();
     if (c.valid)
       EXPECT_EQ(lowered, c.lowered);
     else
-      EXPECT_TRUE(error.starts_with("'" + c.pattern + "' is no host pattern")) << error;
+      EXPECT_TRUE(error.English().starts_with("'" + c.pattern + "' is no host pattern"))
+          << error.English();
   }
 }
 

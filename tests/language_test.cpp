@@ -152,6 +152,9 @@ TEST(LanguageTest, EveryKindOfMessageInEachLocale) {
       {{"--summary=sometimes"},
        "zarvinek-check: --summary takes auto, always or never, not 'sometimes'\n",
        "zarvinek-check: --summary bere auto, always nebo never, ne 'sometimes'\n"},
+      {{"--config", "none.toml", "page.html"},
+       "zarvinek-check: cannot read the configuration file 'none.toml': it does not exist\n",
+       "zarvinek-check: konfigurační soubor 'none.toml' nelze číst: neexistuje\n"},
       {{"--web", "--external", "--timeout", "0", "page.html"},
        "zarvinek-check: --timeout: '0' is no number of seconds: write one greater than 0 and at "
        "most a day, e.g. 20 or 0.5\n",

@@ -23,8 +23,8 @@ TEST(StatusSetTest, CodesAndRangesAreReadMergedAndWrittenBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     StatusSet set;
-    std::string error;
-    ASSERT_TRUE(StatusSet::Parse(c.text, set, error)) << error;
+    MessageText error;
+    ASSERT_TRUE(StatusSet::Parse(c.text, set, error)) << error.English();
     EXPECT_EQ(set.Text(), c.written);
     for (int status : c.in)
       EXPECT_TRUE(set.Contains(status)) << status;
@@ -54,9 +54,9 @@ TEST(StatusSetTest, WhatIsNoCodeNorRangeIsRefusedAndQuoted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     StatusSet set;
-    std::string error;
+    MessageText error;
     EXPECT_FALSE(StatusSet::Parse(c.text, set, error));
-    EXPECT_TRUE(error.starts_with(c.quoted + " is no status code")) << error;
+    EXPECT_TRUE(error.English().starts_with(c.quoted + " is no status code")) << error.English();
     EXPECT_EQ(set, StatusSet());  // left as it was
   }
 }

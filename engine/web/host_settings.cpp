@@ -4,7 +4,7 @@
 
 namespace zarvinek::web {
 
-bool IsHostPattern(std::string_view pattern, std::string& lowered, std::string& error) {
+bool IsHostPattern(std::string_view pattern, std::string& lowered, MessageText& error) {
   std::string_view name = pattern.starts_with("*.") ? pattern.substr(2) : pattern;
   bool bracketed =
       name.size() > 2 && name.front() == '[' && name.back() == ']' && !pattern.starts_with("*.");
@@ -17,10 +17,10 @@ bool IsHostPattern(std::string_view pattern, std::string& lowered, std::string& 
       valid = valid && (letterOrDigit || c == '-' || c == '.' || c == '_');
   }
   if (!valid) {
-    error = '\'';  // piece by piece, as GCC 12 warns wrongly about a chain of appends
-    error += pattern;
-    error += "' is no host pattern: write a host name (github.com), '*.' before one for the ";
-    error += "names below it (*.github.io) or an IP address ([::1] for IPv6)";
+    error = EnglishMessage(
+        "'%s' is no host pattern: write a host name (github.com), '*.' before one for the names "
+        "below it (*.github.io) or an IP address ([::1] for IPv6)",
+        {std::string(pattern)});
     return false;
   }
   lowered = LoweredAscii(pattern);

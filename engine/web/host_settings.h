@@ -11,6 +11,8 @@
 
 #include "engine/web/status_set.h"
 
+#include "engine/message_text.h"
+
 namespace zarvinek::web {
 
 /// What a host table sets; what it leaves unset comes from the run's
@@ -35,7 +37,7 @@ struct HostRule {
 
 /// Whether `pattern` is a pattern as HostRule describes it; false with
 /// `error` set otherwise. `lowered` gets it in lower case.
-bool IsHostPattern(std::string_view pattern, std::string& lowered, std::string& error);
+bool IsHostPattern(std::string_view pattern, std::string& lowered, MessageText& error);
 
 /// The rule of `host` (its name in lower case, an IPv6 address in
 /// brackets): the one whose pattern is the name itself, or else the "*."

@@ -30,7 +30,7 @@ int StatusCode(std::string_view text) {
 
 StatusSet::StatusSet() : ranges_{{200, 299}} {}
 
-bool StatusSet::Parse(std::string_view text, StatusSet& set, std::string& error) {
+bool StatusSet::Parse(std::string_view text, StatusSet& set, MessageText& error) {
   std::vector<Range> ranges;
   std::size_t start = 0;
   while (true) {
@@ -41,11 +41,9 @@ bool StatusSet::Parse(std::string_view text, StatusSet& set, std::string& error)
     int first = StatusCode(part.substr(0, dots));
     int last = dots == std::string_view::npos ? first : StatusCode(part.substr(dots + 2));
     if (first < 0 || last < 0 || last < first) {
-      // Piece by piece: GCC 12 warns (-Wrestrict) wrongly about a chain of
-      // appends to a short literal at -O3.
-      error = '\'';
-      error += Trimmed(part);
-      error += "' is no status code (100 to 999) nor range of them (FROM..TO, e.g. 200..299)";
+      error = EnglishMessage(
+          "'%s' is no status code (100 to 999) nor range of them (FROM..TO, e.g. 200..299)",
+          {std::string(Trimmed(part))});
       return false;
     }
     ranges.push_back({first, last});

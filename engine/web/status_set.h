@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/message_text.h"
+
 namespace zarvinek::web {
 
 /// A set of HTTP statuses, written as codes and ranges separated by commas:
@@ -18,7 +20,7 @@ class StatusSet final {
   /// part that is wrong). A code is a number from 100 to 999; a range
   /// "FROM..TO" has FROM <= TO; blanks around the parts are allowed, an
   /// empty part is not.
-  static bool Parse(std::string_view text, StatusSet& set, std::string& error);
+  static bool Parse(std::string_view text, StatusSet& set, MessageText& error);
 
   bool Contains(int status) const;
 

@@ -110,12 +110,12 @@ struct ExternalLinkFound {
   bool hasFragment;
 };
 
-/// What a web run reports, as it goes. Calls come from the run's thread.
-class WebRunHost {
+/// What a web run reports, as it goes, beside its result lines and
+/// verdicts (`RunEvents`; a verdict's `target` holds the file tested for
+/// '*' and '!', the URL for an external ':'). Calls come from the run's
+/// thread.
+class WebRunHost : public RunEvents {
  public:
-  virtual ~WebRunHost() = default;
-  /// A result line, in the format of the old run's lines.
-  virtual void AddResultLine(std::string_view line) = 0;
   /// The result line of `verdict` (just before OnVerdict gets it).
   virtual void AddVerdictLine(std::string_view line, const LinkVerdict& /*verdict*/) {
     AddResultLine(line);
@@ -124,10 +124,6 @@ class WebRunHost {
   /// read and waiting to be read.
   virtual void OnDocumentStarted(std::string_view /*path*/, const CheckTally& /*tally*/,
                                  Count /*documentsKnown*/) {}
-  /// A link got its verdict (already counted). `verdict.reason` says why a
-  /// '!' is broken and what a ':' is; `target` holds the file tested for
-  /// '*' and '!', the URL for an external ':'.
-  virtual void OnVerdict(const LinkVerdict& /*verdict*/, const CheckTally& /*tally*/) {}
   /// With `dump`: a link found.
   virtual void OnLinkFound(const FoundLink& /*link*/) {}
   /// An external link, before it gets its verdict ':'. Returning true
