@@ -132,11 +132,11 @@ void RunOutput::AddResultLineShown(std::string_view line, const std::string* sho
   }
 }
 
-void RunOutput::WriteText(std::string_view text) {
+std::ostream* RunOutput::TextOut() {
   if (report_ != nullptr)
-    return;
+    return nullptr;
   BeforeOutput();
-  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return &out_;
 }
 
 void RunOutput::DocumentStarted(std::string_view path, const CheckTally& tally) {

@@ -61,9 +61,11 @@ class RunOutput final {
   /// (it is listed later, in a group); the result file gets the line.
   void AddResultLineShown(std::string_view line, const std::string* shown);
 
-  /// Text of the caller's own for standard output (escaped already), where
-  /// a report is not written: the grouped lines, the summary.
-  void WriteText(std::string_view text);
+  /// Standard output for text of the caller's own (escaped already), where
+  /// a report is not written: the grouped lines, the summary; null with a
+  /// report. Written to straight away, since the summary of a large site
+  /// is too long to compose first.
+  std::ostream* TextOut();
 
   /// A document is about to be read. Throws DocumentIsAnOutput when it is
   /// one of the run's outputs; lists it in the report when the box of the
