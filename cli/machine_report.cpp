@@ -1,6 +1,7 @@
 #include "cli/machine_report.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_set>
 
 #include "cli/json_text.h"
@@ -215,6 +216,7 @@ struct SarifRule {
   std::string_view fullDescription;
   std::string_view help;
   std::string_view level;
+  std::string_view helpMarkdown = {};  // the help as GitHub shows it
 };
 
 constexpr SarifRule kBrokenLink = {
@@ -230,7 +232,22 @@ constexpr SarifRule kBrokenLink = {
     "leads to (properties.target); properties.hint, when present, names an existing file whose "
     "name differs from the target's only in case. Links are taken as written: %20 and character "
     "references are not decoded, and a '#' fragment or '?' query is cut off before the test.",
-    "error"};
+    "error",
+    "**A link whose target cannot be opened.** The link of an A, FRAME, AREA, IMG, LINK, SCRIPT or "
+    "FORM tag, taken as a path relative to its document, names no file that can be opened for "
+    "reading.\n"
+    "\n"
+    "To mend it, correct the link so that it names an existing file, or add the file that it "
+    "names.\n"
+    "\n"
+    "| property | what it holds |\n"
+    "|---|---|\n"
+    "| `link` | the link as the document writes it |\n"
+    "| `target` | the path that it leads to |\n"
+    "| `hint` | an existing file whose name differs from the target's only in case |\n"
+    "\n"
+    "Links are taken as written: `%20` and character references are not decoded, and a `#` "
+    "fragment or `?` query is cut off before the test."};
 
 constexpr SarifRule kBrokenLinkWeb = {
     kBrokenLinkRule,
@@ -247,7 +264,20 @@ constexpr SarifRule kBrokenLinkWeb = {
     "decoded), the path that it leads to (properties.target) and why it is broken "
     "(properties.reason); properties.hint, when present, names an existing file whose name "
     "differs from the target's only in case.",
-    "error"};
+    "error",
+    "**A link that names no file that opens.** Resolved as a browser resolves it against its page "
+    "(or the page's `<base href>`) and percent-decoded, the link names no regular file that can be "
+    "read.\n"
+    "\n"
+    "To mend it, correct the link so that it names an existing file, or add the file that it "
+    "names.\n"
+    "\n"
+    "| property | what it holds |\n"
+    "|---|---|\n"
+    "| `link` | the link as the page writes it, character references decoded |\n"
+    "| `target` | the path that it leads to |\n"
+    "| `reason` | why it is broken: `missing`, `case hint`, `decoded separator`, ... |\n"
+    "| `hint` | an existing file whose name differs from the target's only in case |"};
 
 constexpr SarifRule kFoundLink = {
     kFoundLinkRule,
@@ -257,7 +287,9 @@ constexpr SarifRule kFoundLink = {
     "as written (properties.value) and what it resolves to (properties.kind and "
     "properties.decoded).",
     "Nothing to mend: --dump lists what a check would check.",
-    "note"};
+    "note",
+    "Nothing to mend: `--dump` lists each link that a check would check, with its element and "
+    "attribute, its `value` as written and what it resolves to (`kind`, `decoded`)."};
 
 constexpr SarifRule kBrokenFragment = {
     kBrokenFragmentRule,
@@ -271,7 +303,16 @@ constexpr SarifRule kBrokenFragment = {
     "give the element it should lead to that id. The level is warning; with "
     "--fragments-are-errors it is error. The exit status counts these links as broken either "
     "way.",
-    "warning"};
+    "warning",
+    "**A fragment that names nothing in its page.** The page of `page.html#name` opens, but holds "
+    "neither an element with `id=\"name\"` nor an `<a name=\"name\">`; the empty fragment and "
+    "`top` always exist. The usual cause is a heading that was renamed or removed.\n"
+    "\n"
+    "To mend it, correct the fragment so that it names an id of the target page (`target`), or "
+    "give the element it should lead to that id.\n"
+    "\n"
+    "The level is *warning*; with `--fragments-are-errors` it is *error*. The exit status counts "
+    "these links as broken either way."};
 
 constexpr SarifRule kOrphanFile = {
     kOrphanFileRule,
@@ -282,7 +323,14 @@ constexpr SarifRule kOrphanFile = {
     "Remove the file if nothing needs it, or link to it from a page of the site. A file that "
     "only pages beyond the run's reach link to (beyond --depth, or without --follow) counts as "
     "never met.",
-    "warning"};
+    "warning",
+    "**A file that nothing links to.** No document of the run leads to this file below the "
+    "directory of `--orphans`: it is neither a document checked nor the target of one of their "
+    "links.\n"
+    "\n"
+    "Remove it if nothing needs it, or link to it from a page of the site. A file that only pages "
+    "beyond the run's reach link to (beyond `--depth`, or without `--follow`) counts as never "
+    "met."};
 
 constexpr SarifRule kUnopenedDocument = {
     kUnopenedDocumentRule,
@@ -293,7 +341,13 @@ constexpr SarifRule kUnopenedDocument = {
     "a pipe, or it may not be read. None of its links were checked.",
     "Give the path of an existing HTML file that may be read. For a directory, give its index "
     "file (as --directory-file names it) instead of the directory itself.",
-    "error"};
+    "error",
+    "**A document that cannot be opened.** One of the FILEs given, or the directory file, does not "
+    "exist, is a directory, a device or a pipe, or may not be read; none of its links were "
+    "checked.\n"
+    "\n"
+    "Give the path of an existing HTML file that may be read. For a directory, give its index file "
+    "(as `--directory-file` names it) instead of the directory itself."};
 
 // GitHub's code scanning takes at most this many results of a run.
 constexpr std::int64_t kMaxSarifResults = 25000;
@@ -305,9 +359,10 @@ constexpr std::int64_t kMaxSarifResults = 25000;
 class SarifReport final : public MachineReport {
  public:
   SarifReport(std::ostream& out, std::string workingDirectory, bool withOrphans, ReportMode mode,
-              bool fragmentsAreErrors)
+              bool fragmentsAreErrors, std::vector<std::string> roots)
       : out_(out),
         workingDirectory_(std::move(workingDirectory)),
+        roots_(std::move(roots)),
         withOrphans_(withOrphans),
         mode_(mode),
         fragmentsAreErrors_(fragmentsAreErrors),
@@ -361,6 +416,7 @@ class SarifReport final : public MachineReport {
         .Key("level")
         .String("error");
     WriteText("message", DisplayToUtf8(text));
+    WriteFingerprint(kUnopenedDocumentRule, path, {}, {});
     WriteLocation(path, 0);
     json_.EndObject();
     Flush();
@@ -439,7 +495,10 @@ class SarifReport final : public MachineReport {
     json_.BeginObject().Key("id").String(rule.id).Key("name").String(rule.name);
     WriteText("shortDescription", rule.shortDescription);
     WriteText("fullDescription", rule.fullDescription);
-    WriteText("help", rule.help);
+    json_.Key("help").BeginObject().Key("text").String(rule.help);
+    if (!rule.helpMarkdown.empty())
+      json_.Key("markdown").String(rule.helpMarkdown);
+    json_.EndObject();
     json_.Key("defaultConfiguration")
         .BeginObject()
         .Key("level")
@@ -481,6 +540,13 @@ class SarifReport final : public MachineReport {
     bool successful = std::none_of(messages_.begin(), messages_.end(),
                                    [](const Message& message) { return message.level == "error"; });
     json_.Key("invocations").BeginArray().BeginObject().Key("executionSuccessful").Bool(successful);
+    if (!workingDirectory_.empty()) {
+      json_.Key("workingDirectory")
+          .BeginObject()
+          .Key("uri")
+          .String(PathToUri(workingDirectory_ + "/"))
+          .EndObject();
+    }
     if (!messages_.empty() || leftOut_ > 0) {
       json_.Key("toolExecutionNotifications").BeginArray();
       for (const Message& message : messages_) {
@@ -513,8 +579,49 @@ class SarifReport final : public MachineReport {
         .EndObject();
   }
 
-  // A relative path is a reference relative to the working directory,
-  // named SRCROOT; an absolute one is a file URI.
+  // A path below the working directory, as the run names it: relative to
+  // it, without "./"; any other as it stands.
+  std::string_view BelowWorkingDirectory(std::string_view path) const {
+    if (!workingDirectory_.empty() && path.starts_with(workingDirectory_) &&
+        path.size() > workingDirectory_.size() + 1 && path[workingDirectory_.size()] == '/')
+      path.remove_prefix(workingDirectory_.size() + 1);
+    while (path.starts_with("./") && path.size() > 2)
+      path.remove_prefix(2);
+    return path;
+  }
+
+  // What stays the same from run to run for one problem, so that GitHub
+  // keeps one alert: the rule, the document's path from the FILE that holds
+  // it (not where that folder lies: a build may check a site in a new
+  // temporary folder each time), else from the working directory, the link
+  // and why it is broken. Not the line: an edit above the link keeps its
+  // alert.
+  void WriteFingerprint(std::string_view rule, std::string_view document, std::string_view link,
+                        std::string_view reason) {
+    std::string_view path = document;
+    bool belowRoot = false;
+    for (const std::string& root : roots_) {
+      if (path.starts_with(root) && path.size() > root.size() + 1 && path[root.size()] == '/') {
+        path.remove_prefix(root.size() + 1);
+        belowRoot = true;
+        break;
+      }
+    }
+    if (!belowRoot)
+      path = BelowWorkingDirectory(path);
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a, 64 bits
+    for (std::string_view part : {rule, path, link, reason}) {
+      for (char c : part)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+      hash = (hash ^ 0xFFu) * 1099511628211ull;  // no byte of UTF-8 text: parts stay apart
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    json_.Key("partialFingerprints").BeginObject().Key("zarvinekLink/v1").String(hex).EndObject();
+  }
+
+  // A path below the working directory is a reference relative to it,
+  // named SRCROOT; any other absolute one is a file URI.
   void WriteLocation(std::string_view path, std::int64_t line, std::uint32_t column = 0,
                      std::uint32_t endColumn = 0) {
     json_.Key("locations")
@@ -525,8 +632,8 @@ class SarifReport final : public MachineReport {
         .Key("artifactLocation")
         .BeginObject()
         .Key("uri")
-        .String(PathToUri(path));
-    if (!path.empty() && path.front() != '/' && !workingDirectory_.empty())
+        .String(PathToUri(BelowWorkingDirectory(path)));
+    if (!path.empty() && BelowWorkingDirectory(path).front() != '/' && !workingDirectory_.empty())
       json_.Key("uriBaseId").String("SRCROOT");
     json_.EndObject();
     if (line > 0) {
@@ -567,6 +674,8 @@ class SarifReport final : public MachineReport {
         .Key("level")
         .String(fragment && !fragmentsAreErrors_ ? "warning" : "error");
     WriteText("message", text);
+    WriteFingerprint(fragment ? kBrokenFragmentRule : kBrokenLinkRule, link.document, link.link,
+                     link.reason == Reason::kNone ? std::string_view() : ReportedReason(link));
     WriteLocation(link.document, link.line, link.column, link.endColumn);
     // The exact bytes, for tools.
     json_.Key("properties")
@@ -595,12 +704,14 @@ class SarifReport final : public MachineReport {
         .Key("level")
         .String("warning");
     WriteText("message", "No document of the run leads to '" + DisplayToUtf8(path) + "'.");
+    WriteFingerprint(kOrphanFileRule, path, {}, {});
     WriteLocation(path, 0);
     json_.EndObject();
   }
 
   std::ostream& out_;
   std::string workingDirectory_;
+  std::vector<std::string> roots_;  // the folders and pages checked, as given
   bool withOrphans_;
   ReportMode mode_;
   bool fragmentsAreErrors_;
@@ -623,9 +734,14 @@ std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out, ReportMode
 
 std::unique_ptr<MachineReport> MakeSarifReport(std::ostream& out, std::string workingDirectory,
                                                bool withOrphans, ReportMode mode,
-                                               bool fragmentsAreErrors) {
+                                               bool fragmentsAreErrors,
+                                               std::vector<std::string> roots) {
+  for (std::string& root : roots) {
+    while (root.size() > 1 && root.back() == '/')
+      root.pop_back();
+  }
   return std::make_unique<SarifReport>(out, std::move(workingDirectory), withOrphans, mode,
-                                       fragmentsAreErrors);
+                                       fragmentsAreErrors, std::move(roots));
 }
 
 }  // namespace zarvinek

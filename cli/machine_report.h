@@ -77,9 +77,15 @@ std::unique_ptr<MachineReport> MakeJsonLinesReport(std::ostream& out,
 /// by --dump is a result of rule "found-link" at level "note". A link whose
 /// fragment names nothing in its page (reason "fragment") is a result of
 /// rule "broken-fragment", at level "warning", or "error" with
-/// `fragmentsAreErrors`.
+/// `fragmentsAreErrors`. Each result has a fingerprint (partialFingerprints
+/// "zarvinekLink/v1") of its rule, its document's path from the one of
+/// `roots` (the FILEs as given) that holds it or else from the working
+/// directory, its link and its reason, which stays the same from run to run; each
+/// rule has its help in Markdown too; the invocation names the working
+/// directory.
 std::unique_ptr<MachineReport> MakeSarifReport(std::ostream& out, std::string workingDirectory,
                                                bool withOrphans, ReportMode mode = ReportMode::kOld,
-                                               bool fragmentsAreErrors = false);
+                                               bool fragmentsAreErrors = false,
+                                               std::vector<std::string> roots = {});
 
 }  // namespace zarvinek

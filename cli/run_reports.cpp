@@ -108,7 +108,7 @@ std::unique_ptr<MachineReport> MakeReportOf(ReportFormat format, const CommandLi
       return MakeJsonLinesReport(out, mode);
     case ReportFormat::kSarif:
       return MakeSarifReport(out, workingDirectory, commandLine.orphansDirectory.has_value(), mode,
-                             fragmentsAreErrors);
+                             fragmentsAreErrors, commandLine.files);
     case ReportFormat::kGithub:
       return MakeGithubReport(out, workingDirectory, fragmentsAreErrors);
     case ReportFormat::kMarkdown:

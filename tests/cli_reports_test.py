@@ -5,7 +5,7 @@ progress line, which only a terminal gets.
 Run by ctest with ZARVINEK_CHECK naming the program and SARIF_MULTITOOL the
 validator, MANUAL_PAGE the source of the manual page; one test class per
 argument (JsonReportTest, SarifReportTest, WebReportTest, ManualPageTest,
-ProgressTest)."""
+ProgressTest, SarifOverTimeTest)."""
 
 import json
 import os
@@ -413,6 +413,64 @@ class ProgressTest(unittest.TestCase):
     def test_nothing_with_quiet(self):
         shown, _ = self.run_on_terminal(["--quiet"] + self.ARGS)
         self.assertEqual(shown, b"")
+
+
+class SarifOverTimeTest(unittest.TestCase):
+    """What GitHub's code scanning needs to keep one alert per problem."""
+
+    def sarif(self, cwd, *args):
+        result = run(["--web", "--format", "sarif"] + list(args), cwd)
+        self.assertEqual(result.returncode, 1, result.stderr)
+        return json.loads(result.stdout)["runs"][0]
+
+    def fingerprints(self, the_run):
+        return [r["partialFingerprints"]["zarvinekLink/v1"] for r in the_run["results"]]
+
+    def test_fingerprints_stay_where_the_folder_and_the_lines_move(self):
+        with tempfile.TemporaryDirectory() as first, tempfile.TemporaryDirectory() as second:
+            for root in (first, second):
+                make_site(root)
+            # The second copy has its links a line lower.
+            with open(os.path.join(second, "site/page.html"), "rb") as f:
+                page = f.read()
+            with open(os.path.join(second, "site/page.html"), "wb") as f:
+                f.write(b"<!-- moved -->\n" + page)
+            runs = [self.sarif("/", os.path.join(root, "site")) for root in (first, second)]
+            runs.append(self.sarif(first, "site"))
+            prints = [self.fingerprints(r) for r in runs]
+            self.assertEqual(len(set(prints[0])), len(prints[0]))  # one per problem
+            self.assertEqual(prints[0], prints[1])
+            self.assertEqual(prints[0], prints[2])
+            lines = [[r["locations"][0]["physicalLocation"]["region"].get("startLine")
+                      for r in the_run["results"]] for the_run in runs[:2]]
+            self.assertNotEqual(lines[0], lines[1])
+
+    def test_paths_relative_to_the_working_directory(self):
+        with tempfile.TemporaryDirectory() as root:
+            make_site(root)
+            real = os.path.realpath(root)
+            for args in (["site"], [os.path.join(real, "site")]):
+                with self.subTest(args=args):
+                    the_run = self.sarif(root, *args)
+                    self.assertEqual(the_run["invocations"][0]["workingDirectory"]["uri"],
+                                     "file://" + real + "/")
+                    self.assertEqual(the_run["originalUriBaseIds"]["SRCROOT"]["uri"],
+                                     "file://" + real + "/")
+                    locations = {(l["uri"], l.get("uriBaseId")) for l in (
+                        r["locations"][0]["physicalLocation"]["artifactLocation"]
+                        for r in the_run["results"])}
+                    self.assertIn(("site/page.html", "SRCROOT"), locations)
+                    self.assertTrue(all(base == "SRCROOT" for _, base in locations), locations)
+
+    def test_every_rule_has_its_help_in_markdown(self):
+        with tempfile.TemporaryDirectory() as root:
+            make_site(root)
+            for args in (["--web", "--orphans", "site", "site"], ["site/index.html"]):
+                result = run(["--format", "sarif"] + args, root)
+                for rule in json.loads(result.stdout)["runs"][0]["tool"]["driver"]["rules"]:
+                    with self.subTest(rule=rule["id"], args=args):
+                        self.assertTrue(rule["help"]["text"])
+                        self.assertIn("`", rule["help"]["markdown"])
 
 
 if __name__ == "__main__":
