@@ -416,8 +416,8 @@ class SarifReport final : public MachineReport {
         .Key("level")
         .String("error");
     WriteText("message", DisplayToUtf8(text));
-    WriteFingerprint(kUnopenedDocumentRule, path, {}, {});
     WriteLocation(path, 0);
+    WriteFingerprint(kUnopenedDocumentRule, path, {}, {});
     json_.EndObject();
     Flush();
   }
@@ -674,9 +674,9 @@ class SarifReport final : public MachineReport {
         .Key("level")
         .String(fragment && !fragmentsAreErrors_ ? "warning" : "error");
     WriteText("message", text);
+    WriteLocation(link.document, link.line, link.column, link.endColumn);
     WriteFingerprint(fragment ? kBrokenFragmentRule : kBrokenLinkRule, link.document, link.link,
                      link.reason == Reason::kNone ? std::string_view() : ReportedReason(link));
-    WriteLocation(link.document, link.line, link.column, link.endColumn);
     // The exact bytes, for tools.
     json_.Key("properties")
         .BeginObject()
@@ -704,8 +704,8 @@ class SarifReport final : public MachineReport {
         .Key("level")
         .String("warning");
     WriteText("message", "No document of the run leads to '" + DisplayToUtf8(path) + "'.");
-    WriteFingerprint(kOrphanFileRule, path, {}, {});
     WriteLocation(path, 0);
+    WriteFingerprint(kOrphanFileRule, path, {}, {});
     json_.EndObject();
   }
 
