@@ -1,6 +1,7 @@
 #include "cli/broken_summary.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "cli/language.h"
@@ -9,9 +10,6 @@
 
 namespace zarvinek {
 namespace {
-
-// The places named after a target; the rest are counted.
-constexpr std::size_t kPlacesShown = 3;
 
 // What the summary names as broken: the page and the fragment that it
 // lacks, the file or URL, or (for a link that names no file) the link.
@@ -47,20 +45,60 @@ std::string GroupedNumber(Count number) {
   return text;
 }
 
+std::string_view BrokenSummary::TextStore::Keep(std::string_view text) {
+  constexpr std::size_t kBlock = 256 * 1024;
+  if (text.size() > left_) {
+    std::size_t size = std::max(kBlock, text.size());
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    next_ = blocks_.back().get();
+    left_ = size;
+  }
+  std::string_view kept(next_, text.size());
+  std::copy(text.begin(), text.end(), next_);
+  next_ += text.size();
+  left_ -= text.size();
+  return kept;
+}
+
+std::uint32_t BrokenSummary::PageOf(std::string_view document) {
+  auto found = pageIndex_.find(document);
+  if (found != pageIndex_.end())
+    return found->second;
+  std::string_view kept = texts_.Keep(document);
+  pages_.push_back(kept);
+  return pageIndex_.emplace(kept, std::uint32_t(pages_.size() - 1)).first->second;
+}
+
+std::uint32_t BrokenSummary::ReasonOf(const LinkVerdict& verdict) {
+  auto [at, added] = reasonIndex_.try_emplace(ShortReasonText(verdict), reasons_.size());
+  if (added)
+    reasons_.push_back(at->first);
+  return at->second;
+}
+
 void BrokenSummary::Add(const LinkVerdict& verdict) {
   std::string name = TargetName(verdict);
-  auto [at, added] = index_.try_emplace(name, targets_.size());
-  if (added) {
+  auto found = targetIndex_.find(name);
+  if (found == targetIndex_.end()) {
     Target target;
-    target.name = std::move(name);
-    target.reason = ShortReasonText(verdict);
-    targets_.push_back(std::move(target));
+    target.name = texts_.Keep(name);
+    target.reason = ReasonOf(verdict);
+    targets_.push_back(target);
+    found = targetIndex_.emplace(target.name, std::uint32_t(targets_.size() - 1)).first;
   }
-  Target& target = targets_[at->second];
+  std::uint32_t index = found->second;
+  Target& target = targets_[index];
+  std::uint32_t page = PageOf(verdict.document);
   ++target.links;
-  target.places.push_back({std::string(verdict.document), verdict.line, std::string(verdict.link)});
   ++links_;
-  pages_.emplace(verdict.document);
+  if (page != target.lastPage && targetPages_.insert(std::uint64_t{index} << 32 | page).second) {
+    ++target.pages;
+    if (target.placesShown < kPlacesShown)
+      target.places[target.placesShown++] = {page, verdict.line};
+  }
+  target.lastPage = page;
+  if (everyPlace_)
+    linkPlaces_.push_back({index, {page, verdict.line}, texts_.Keep(verdict.link)});
 }
 
 std::vector<const BrokenSummary::Target*> BrokenSummary::InOrder() const {
@@ -76,28 +114,32 @@ std::vector<const BrokenSummary::Target*> BrokenSummary::InOrder() const {
 void BrokenSummary::Write(std::ostream& out, Count pagesChecked,
                           const TerminalColour& colour) const {
   out << '\n';
-  std::unordered_set<std::string_view> pages;
+  // Most targets share a few counts (one link on one page): each count's
+  // words are asked of the catalogue once.
+  auto counted = [](const char* (*format)(Count)) {
+    return [format, texts = std::unordered_map<Count, std::string>()](
+               Count n) mutable -> const std::string& {
+      auto [at, added] = texts.try_emplace(n);
+      if (added)
+        FormatText(at->second, format(n), {GroupedNumber(n)});
+      return at->second;
+    };
+  };
+  auto linksText = counted([](Count n) { return TranslatedPlural("%s link", "%s links", n); });
+  auto pagesText =
+      counted([](Count n) { return TranslatedPlural("on %s page", "on %s pages", n); });
   for (const Target* target : InOrder()) {
-    pages.clear();
     std::string places;
-    for (const Place& place : target->places) {
-      if (!pages.insert(place.document).second)
-        continue;  // a page is named once, at its first link
-      if (pages.size() <= kPlacesShown) {
-        if (!places.empty())
-          places.append(", ");
-        places.append(PlaceText(place.document, place.line));
-      }
+    for (std::size_t i = 0; i < target->placesShown; ++i) {
+      if (!places.empty())
+        places.append(", ");
+      places.append(PlaceText(pages_[target->places[i].page], target->places[i].line));
     }
-    if (pages.size() > kPlacesShown)
+    if (target->pages > Count(kPlacesShown))
       places.append(", \u2026");
-    std::string links, onPages;
-    FormatText(links, TranslatedPlural("%s link", "%s links", target->links),
-               {GroupedNumber(target->links)});
-    FormatText(onPages, TranslatedPlural("on %s page", "on %s pages", Count(pages.size())),
-               {GroupedNumber(Count(pages.size()))});
-    out << colour.Red(Escaped(target->name)) << " \u2014 " << Escaped(target->reason) << " \u2014 "
-        << links << ' ' << onPages << ": " << colour.Dim(places) << '\n';
+    out << colour.Red(Escaped(target->name)) << " \u2014 " << Escaped(reasons_[target->reason])
+        << " \u2014 " << linksText(target->links) << ' ' << pagesText(target->pages) << ": "
+        << colour.Dim(places) << '\n';
   }
   out << TranslatedText("broken links: %s; broken targets: %s; pages with broken links: %s of %s",
                         {GroupedNumber(links_), GroupedNumber(Count(targets_.size())),
@@ -106,12 +148,24 @@ void BrokenSummary::Write(std::ostream& out, Count pagesChecked,
 }
 
 void BrokenSummary::WriteByTarget(std::ostream& out, const TerminalColour& colour) const {
+  // The places of each target in the order met: counted out by target.
+  std::vector<std::size_t> start(targets_.size() + 1, 0);
+  for (const LinkPlace& place : linkPlaces_)
+    ++start[place.target + 1];
+  for (std::size_t i = 1; i < start.size(); ++i)
+    start[i] += start[i - 1];
+  std::vector<std::size_t> next(start.begin(), start.end() - 1);
+  std::vector<const LinkPlace*> byTarget(linkPlaces_.size());
+  for (const LinkPlace& place : linkPlaces_)
+    byTarget[next[place.target]++] = &place;
   for (const Target* target : InOrder()) {
+    std::size_t index = std::size_t(target - targets_.data());
     out << colour.Red("!") << ' ' << Escaped(target->name) << kReasonSeparator
-        << Escaped(target->reason) << '\n';
-    for (const Place& place : target->places) {
-      out << "    " << colour.Dim(PlaceText(place.document, place.line) + ":") << ' '
-          << Escaped(place.link) << '\n';
+        << Escaped(reasons_[target->reason]) << '\n';
+    for (std::size_t i = start[index]; i < start[index + 1]; ++i) {
+      const LinkPlace& place = *byTarget[i];
+      out << "    " << colour.Dim(PlaceText(pages_[place.place.page], place.place.line) + ":")
+          << ' ' << Escaped(place.link) << '\n';
     }
   }
 }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -22,9 +24,15 @@ enum class GroupBy { kNone, kTarget, kPage };
 enum class SummaryWhen { kNever, kAuto, kAlways };
 
 /// Every broken link of a run, by what it misses: a file, a URL, or a
-/// fragment of a page. Texts are the bytes that the verdicts hold.
+/// fragment of a page. Texts are the bytes that the verdicts hold. A site
+/// may hold hundreds of thousands of broken targets, so a target costs its
+/// name, its counts and its first three places; every link's place is kept
+/// only for the lines grouped by target.
 class BrokenSummary final {
  public:
+  /// `everyPlace`: keep the place of every link, for WriteByTarget.
+  explicit BrokenSummary(bool everyPlace = false) : everyPlace_(everyPlace) {}
+
   /// A '!' verdict.
   void Add(const LinkVerdict& verdict);
 
@@ -38,28 +46,60 @@ class BrokenSummary final {
 
   /// The result lines as --group-by target lists them: a line for each
   /// target, in the order of the summary, then one line for each of its
-  /// links.
+  /// links. REQUIRES: constructed with `everyPlace`.
   void WriteByTarget(std::ostream& out, const TerminalColour& colour) const;
 
  private:
+  static constexpr std::size_t kPlacesShown = 3;
+  static constexpr std::uint32_t kNoPage = ~std::uint32_t{0};
+
   struct Place {
-    std::string document;
+    std::uint32_t page;  // in pages_
     std::int64_t line;
-    std::string link;
   };
   struct Target {
-    std::string name;  // the file, the URL, or the page and its fragment
-    std::string reason;
+    std::string_view name;  // the file, the URL, or the page and its fragment
+    std::uint32_t reason;   // in reasons_
+    std::uint32_t lastPage = kNoPage;
     Count links = 0;
-    std::vector<Place> places;  // every place, in the order met
+    Count pages = 0;
+    std::size_t placesShown = 0;
+    Place places[kPlacesShown];  // the first link on each of its first pages
+  };
+  struct LinkPlace {
+    std::uint32_t target;
+    Place place;
+    std::string_view link;
   };
 
+  /// Bytes kept for the run in blocks that never move, so that views of
+  /// them stay valid as more are kept.
+  class TextStore final {
+   public:
+    std::string_view Keep(std::string_view text);
+
+   private:
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    std::size_t left_ = 0;
+    char* next_ = nullptr;
+  };
+
+  std::uint32_t PageOf(std::string_view document);
+  std::uint32_t ReasonOf(const LinkVerdict& verdict);
   std::vector<const Target*> InOrder() const;
 
+  bool everyPlace_;
+  TextStore texts_;
   std::vector<Target> targets_;
-  std::unordered_map<std::string, std::size_t> index_;
+  std::unordered_map<std::string_view, std::uint32_t> targetIndex_;
+  std::vector<std::string_view> pages_;  // the pages that hold a broken link
+  std::unordered_map<std::string_view, std::uint32_t> pageIndex_;
+  std::vector<std::string> reasons_;
+  std::unordered_map<std::string, std::uint32_t> reasonIndex_;
+  // Each (target, page) met, so that a page that comes back counts once.
+  std::unordered_set<std::uint64_t> targetPages_;
+  std::vector<LinkPlace> linkPlaces_;  // with everyPlace_ only
   Count links_ = 0;
-  std::unordered_set<std::string> pages_;  // the pages that hold a broken link
 };
 
 /// 1455 as "1,455" (in Czech "1 455"): counts for people.

@@ -100,12 +100,13 @@ class TerminalHost final : public CheckHost {
   // The run's only information box: there is nothing to check. The
   // window's text sends its user to a button; this one says what to type.
   void ShowInformation(std::string_view) override {
-    output_.Message(Translated("You have given no files to check: name them after the options."));
+    output_.Message(
+        EnglishMessage("You have given no files to check: name them after the options."));
   }
   // The run's only question: whether to check the directory file, since no
   // FILE was given. --yes answers it.
   bool AskYesNo(std::string_view) override {
-    output_.Message(TranslatedText(
+    output_.Message(EnglishMessage(
         "You have given no files to check, but you have given a file for links to directories. "
         "Do you want to check the file '%s'?",
         {commandLine_.directoryFilePath}));
@@ -288,7 +289,7 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
   }
   const int status = StatusOfRun(
       host.output(), tally, host.documentsNotOpened(),
-      Translated("nothing was checked: the depth limit refuses even the directory file"));
+      MessageToTranslate("nothing was checked: the depth limit refuses even the directory file"));
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
     orphans = CollectOrphans(commandLine, list, host, files);

@@ -132,11 +132,11 @@ void RunOutput::AddResultLineShown(std::string_view line, const std::string* sho
   }
 }
 
-void RunOutput::WriteText(std::string_view text) {
+std::ostream* RunOutput::TextOut() {
   if (report_ != nullptr)
-    return;
+    return nullptr;
   BeforeOutput();
-  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return &out_;
 }
 
 void RunOutput::DocumentStarted(std::string_view path, const CheckTally& tally) {
@@ -288,9 +288,9 @@ std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::o
 }
 
 int StatusOfRun(RunOutput& output, const CheckTally& tally, Count documentsNotOpened,
-                std::string_view nothingChecked) {
+                const char* nothingChecked) {
   if (tally.documentsProcessed == 0) {
-    output.Message(nothingChecked);
+    output.Message(nothingChecked, false, Translated(nothingChecked));
     return kExitTrouble;
   }
   return tally.brokenCount > 0 || documentsNotOpened > 0 ? kExitProblems : kExitClean;

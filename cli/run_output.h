@@ -61,9 +61,11 @@ class RunOutput final {
   /// (it is listed later, in a group); the result file gets the line.
   void AddResultLineShown(std::string_view line, const std::string* shown);
 
-  /// Text of the caller's own for standard output (escaped already), where
-  /// a report is not written: the grouped lines, the summary.
-  void WriteText(std::string_view text);
+  /// Standard output for text of the caller's own (escaped already), where
+  /// a report is not written: the grouped lines, the summary; null with a
+  /// report. Written to straight away, since the summary of a large site
+  /// is too long to compose first.
+  std::ostream* TextOut();
 
   /// A document is about to be read. Throws DocumentIsAnOutput when it is
   /// one of the run's outputs; lists it in the report when the box of the
@@ -169,9 +171,10 @@ std::optional<int> RunWithinOutputs(RunOutput& output, Run run) {
 
 /// The exit status of a run of either mode that gave every verdict: 1 when
 /// a link is broken or a document could not be opened, otherwise 0; 2, with
-/// `nothingChecked` as the message, when not one document was checked.
+/// `nothingChecked` as the message (English, marked for the catalogue: the
+/// terminal shows its translation), when not one document was checked.
 int StatusOfRun(RunOutput& output, const CheckTally& tally, Count documentsNotOpened,
-                std::string_view nothingChecked);
+                const char* nothingChecked);
 
 /// How both modes end a run that gave every verdict, from `status` on: the
 /// end of the report or the orphan files and `statistics` (when not empty)

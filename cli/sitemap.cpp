@@ -110,7 +110,18 @@ bool ReadSitemap(std::string_view path, const std::string& rootDirectory,
     return false;
   const web::LinkBase base = web::LinkBase::OfDocument(web::JoinPath(rootDirectory, "x"), root);
   web::LinkTarget target;
-  std::vector<std::string> sitemaps = {std::string(path)};
+  // A sitemap named by its URL is the file that the URL names.
+  std::string first(path);
+  if (first.starts_with("http://") || first.starts_with("https://")) {
+    base.Resolve(first, root, target);
+    if (target.kind != web::LinkKind::kLocal || target.NamesDirectory()) {
+      error = TranslatedText(
+          "--sitemap: '%s' is no file below --site-url, and sitemaps are not fetched", {first});
+      return false;
+    }
+    first = target.text;
+  }
+  std::vector<std::string> sitemaps = {std::move(first)};
   std::set<std::string> read;
   while (!sitemaps.empty()) {
     std::string sitemap = std::move(sitemaps.back());

@@ -17,7 +17,8 @@ struct SitemapPages {
   std::vector<std::string> outside;
 };
 
-/// Reads the sitemap at `path` (a file) with expat: each `<loc>` of a
+/// Reads the sitemap at `path` (a file, or a URL below `siteUrl` that
+/// names one) with expat: each `<loc>` of a
 /// `<url>` is a page, each `<loc>` of a `<sitemap>` another sitemap, read
 /// in its turn (each once). A URL at or below `siteUrl` is the file below
 /// `rootDirectory` that the rest of its path names ('..' never leaves the

@@ -4,7 +4,6 @@
 #include <memory>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -96,6 +95,7 @@ class WebTerminalHost final : public web::WebRunHost {
       : commandLine_(commandLine),
         output_(commandLine, out, err, terminal, resultFile, report, files, outputs),
         caseHints_(files),
+        summary_(commandLine.groupBy == GroupBy::kTarget),
         external_(external) {
     colour_.on = ColourWanted(commandLine.colour, terminal.outIsTerminal,
                               terminal.noColor ? "1" : nullptr, terminal.term.c_str());
@@ -155,16 +155,17 @@ class WebTerminalHost final : public web::WebRunHost {
   void WriteGroupsAndSummary(const CheckTally& tally) {
     if (output_.report() != nullptr || commandLine_.dump)
       return;
-    std::ostringstream text;
-    if (commandLine_.groupBy == GroupBy::kTarget)
-      summary_.WriteByTarget(text, colour_);
-    for (const auto& [page, lines] : pages_)
-      text << colour_.Bold(Escaped(page)) << '\n' << lines;
     bool wanted = commandLine_.summary == SummaryWhen::kAlways ||
                   (commandLine_.summary == SummaryWhen::kAuto && !summary_.empty());
+    std::ostream* text = output_.TextOut();
+    if (text == nullptr)
+      return;
+    if (commandLine_.groupBy == GroupBy::kTarget)
+      summary_.WriteByTarget(*text, colour_);
+    for (const auto& [page, lines] : pages_)
+      *text << colour_.Bold(Escaped(page)) << '\n' << lines;
     if (wanted)
-      summary_.Write(text, tally.documentsProcessed, colour_);
-    output_.WriteText(text.str());
+      summary_.Write(*text, tally.documentsProcessed, colour_);
   }
 
   void OnDocumentStarted(std::string_view path, const CheckTally& tally,
@@ -443,9 +444,9 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   int status = StatusOfRun(
       host.output(), tally, result.documentsNotOpened,
       result.startingDocumentsExcluded > 0
-          ? Translated("nothing was checked: --exclude-path matches every page given")
-          : Translated("nothing was checked: no page (.html, .htm, .xhtml) below the directories "
-                       "given"));
+          ? MessageToTranslate("nothing was checked: --exclude-path matches every page given")
+          : MessageToTranslate(
+                "nothing was checked: no page (.html, .htm, .xhtml) below the directories given"));
   std::optional<std::vector<std::string>> orphans;
   if (commandLine.orphansDirectory)
     orphans = CollectOrphans(commandLine, host, result.documents, files);

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,7 @@ TEST(LanguageTest, EveryKindOfMessageInEachLocale) {
   testing::TempDir dir;
   SilentServer server;
   ASSERT_NE(server.port(), 0);
+  std::filesystem::create_directory(dir.Path("empty"));
   dir.Write("page.html",
             "<a href=\"http://127.0.0.1:" + std::to_string(server.port()) + "/slow\"></a>");
   struct Locale {
@@ -183,6 +185,12 @@ TEST(LanguageTest, EveryKindOfMessageInEachLocale) {
     EXPECT_TRUE(json.out.starts_with(
         "{\"error\":\"cannot read 'missing.html': it does not exist\",\"document\":"))
         << name << ": " << json.out;
+    testing::ChildResult sarif =
+        RunIn(dir, locale.environment, {"--web", "--format", "sarif", "empty"});
+    EXPECT_NE(sarif.out.find("\"text\": \"nothing was checked: no page (.html, .htm, .xhtml) "
+                             "below the directories given\""),
+              std::string::npos)
+        << name << ": " << sarif.out;
 
     // The line is drawn while the server keeps the run waiting, then
     // blanked out column by column on a terminal without escape codes.

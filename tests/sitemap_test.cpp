@@ -53,7 +53,7 @@ class SitemapTest : public testing::CheckCommandFixture {
 TEST_F(SitemapTest, PagesAreTheFilesThatTheirUrlsName) {
   SitemapPages pages;
   std::string error;
-  ASSERT_TRUE(Read("site/index.xml", pages, error)) << error;
+  ASSERT_TRUE(Read("https://docs.example.org/index.xml", pages, error)) << error;
   // Each sitemap once, an index's in its order; '..' stays in the root.
   EXPECT_EQ(pages.pages, (Files{"site/sub/index.html", "site/bare/index.html", "site/index.html",
                                 "site/a.html", "site/b c.html", "site/etc/passwd"}));
@@ -69,7 +69,10 @@ TEST_F(SitemapTest, ASitemapThatCannotBeReadIsAnError) {
   for (const Case& c : {Case{"site/gone.xml", "--sitemap: cannot read 'site/gone.xml'"},
                         Case{"site/bad.xml",
                              "--sitemap: 'site/bad.xml' is not a sitemap: mismatched tag at "
-                             "line 2"}}) {
+                             "line 2"},
+                        Case{"https://elsewhere.example.org/sitemap.xml",
+                             "--sitemap: 'https://elsewhere.example.org/sitemap.xml' is no file "
+                             "below --site-url, and sitemaps are not fetched"}}) {
     SitemapPages pages;
     std::string error;
     EXPECT_FALSE(Read(c.sitemap, pages, error)) << c.sitemap;
