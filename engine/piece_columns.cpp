@@ -22,6 +22,15 @@ void PieceColumns::CountTo(const std::uint8_t* to) {
     sequenceNeeded_ = 0;
     counted_ = after;
   }
+  // Mostly ASCII, a byte a unit: a loop that the compiler makes wide.
+  std::uint8_t high = 0;
+  for (const std::uint8_t* p = counted_; p < to; ++p)
+    high |= *p;
+  if (high < 0x80 && sequenceNeeded_ == 0) {
+    column_ += std::uint64_t(to - counted_);
+    counted_ = to;
+    return;
+  }
   for (const std::uint8_t* p = counted_; p < to; ++p) {
     if (*p < 0x80 && sequenceNeeded_ == 0) {
       ++column_;
