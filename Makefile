@@ -9,6 +9,11 @@
 # (nghttpd) is their HTTP/2 server, and lintian checks the packages.
 # gettext makes the catalogues of zarvinek-check's messages and checks that
 # each is translated; locales gives the tests a Czech locale (localedef).
+# The CI reports are read as their readers read them: cmark-gfm parses the
+# step summary, xmllint (libxml2-utils) checks the JUnit XML against its
+# schema, and chromium opens the HTML report; pre-commit runs the hook of
+# .pre-commit-hooks.yaml; python3-jsonschema holds the JSON Lines report to
+# docs/report.schema.json, and python3-yaml reads the README's CI recipes.
 # dpkg-dev (dpkg-shlibdeps) makes `make package` find the package's
 # dependencies; desktop-file-utils, man-db and groff-base check its desktop
 # entry and manual pages.
@@ -19,7 +24,8 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             python3 nodejs npm \
             libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl \
             libcmark-gfm-dev libcmark-gfm-extensions-dev libexpat1-dev \
-            nghttp2-server lintian gettext locales
+            nghttp2-server lintian gettext locales \
+            cmark-gfm libxml2-utils chromium pre-commit python3-jsonschema python3-yaml
 
 # make run needs only what the window and zarvinek-check are built from,
 # and what the window shows its texts with.
@@ -56,7 +62,7 @@ JOBS       ?= $(shell nproc)
 
 .PHONY: all deps build build-asan build-release test test-huge tsan run screenshot bench bench-build \
         bench-scanner bench-tokenizer bench-markdown bench-fragments bench-lookup bench-list bench-sites bench-sizes \
-        bench-growth bench-speed bench-jobs bench-start bench-window bench-peers bench-external fuzz package clean
+        bench-growth bench-speed bench-jobs bench-start bench-html bench-window bench-peers bench-external fuzz package clean
 
 all: build
 
@@ -193,6 +199,10 @@ bench-jobs: bench-build
 # The start of zarvinek-check and a one-page site beside /bin/true.
 bench-start: bench-build
 	BUILD=$(BUILD) bench/start.sh
+
+bench-html: bench-build
+	@tools/install-deps chromium
+	BUILD=$(BUILD) bench/html_report.sh
 
 # Offscreen, as the tests run the window.
 bench-window: bench-build

@@ -18,6 +18,7 @@
 #include "cli/page_names.h"
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
+#include "cli/run_reports.h"
 #include "cli/sitemap.h"
 #include "cli/terminal_text.h"
 #include "cli/version.h"
@@ -275,9 +276,15 @@ int RunAndReport(const CommandLine& commandLine, std::ostream& out, std::ostream
                  const TerminalInfo& terminal, FileSystem& files, DocumentList& list,
                  TextWriter* resultFile, const OutputFiles& outputs) {
   std::string_view directoryFilePath = commandLine.directoryFilePath;
-  std::unique_ptr<MachineReport> report = MakeReport(commandLine, out, files);
-  TerminalHost host(commandLine, out, err, terminal, list, resultFile, report.get(), files,
+  RunReports reports;
+  std::string reportError;
+  if (!reports.Open(commandLine, out, files, reportError)) {
+    PrintMessage(out, err, reportError);
+    return kExitTrouble;
+  }
+  TerminalHost host(commandLine, out, err, terminal, list, resultFile, reports.report(), files,
                     outputs);
+  host.output().AttachReportFiles(reports);
   CheckTally tally;
   if (std::optional<int> stopped = RunWithinOutputs(host.output(), [&]() -> std::optional<int> {
         tally = RunCheck(
@@ -402,7 +409,9 @@ int RunCheckCommand(std::span<const std::string> args, std::ostream& out, std::o
     starts.push_back(commandLine.directoryFilePath);
   OutputFiles outputs;
   MessageText refusal;
-  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, refusal)) {
+  const std::vector<std::string> reportPaths = ReportFilePaths(commandLine);
+  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, refusal,
+                    reportPaths)) {
     PrintMessage(out, err, TranslatedMessage(refusal));
     return kExitTrouble;
   }

@@ -23,6 +23,7 @@ enum class Action {
   kOutput,
   kYes,
   kFormat,
+  kReport,
   kOrphans,
   kQuiet,
   kHelp,
@@ -118,9 +119,13 @@ constexpr CommandLineOption kOptions[] = {
       "--directory-file")},
     {"format", 0, Action::kFormat, {}, "FORMAT",
      MessageToTranslate("write the report as 'text' (the result lines; the default), 'json' "
-      "(JSON Lines: an object per listed verdict, then one with the statistics) or 'sarif' (a "
-      "SARIF 2.1.0 log of the broken links and orphan files); zarvinek-check(1) describes their "
-      "fields")},
+      "(JSON Lines: an object per listed verdict, then one with the statistics), 'sarif' (a "
+      "SARIF 2.1.0 log of the broken links and orphan files), 'github' (GitHub Actions "
+      "annotations), 'markdown' (a step summary), 'junit' (JUnit XML) or 'html' (a page to "
+      "open in a browser); zarvinek-check(1) describes their fields")},
+    {"report", 0, Action::kReport, {}, "FORMAT[=FILE]",
+     MessageToTranslate("also write a report in FORMAT (any of --format's but 'text') to FILE, "
+      "or without FILE to standard output instead of the result lines; repeatable")},
     {"files-from", 0, Action::kFilesFrom, {}, "FILE",
      MessageToTranslate("also check the FILEs that FILE names, one a line ('-': standard "
       "input); a FILE '-' reads them from standard input")},
@@ -278,8 +283,38 @@ bool ParseFormat(std::string_view name, ReportFormat& format) {
     format = ReportFormat::kJson;
   else if (name == "sarif")
     format = ReportFormat::kSarif;
+  else if (name == "github")
+    format = ReportFormat::kGithub;
+  else if (name == "markdown")
+    format = ReportFormat::kMarkdown;
+  else if (name == "junit")
+    format = ReportFormat::kJunit;
+  else if (name == "html")
+    format = ReportFormat::kHtml;
   else
     return false;
+  return true;
+}
+
+// --report FORMAT or FORMAT=FILE. The result lines are -o's: 'text' is
+// refused here so that there is one way to write them.
+bool ParseReport(std::string_view argument, ReportRequest& request, std::string& error) {
+  std::size_t equals = argument.find('=');
+  std::string_view name = argument.substr(0, equals);
+  if (!ParseFormat(name, request.format) || request.format == ReportFormat::kText) {
+    error = TranslatedText(
+        "unknown report format '%s': use json, sarif, github, markdown, junit "
+        "or html, and -o FILE for the result lines",
+        {name});
+    return false;
+  }
+  if (equals != std::string_view::npos) {
+    if (equals + 1 == argument.size()) {
+      error = TranslatedText("--report %s names no file after '='", {argument});
+      return false;
+    }
+    request.path = std::string(argument.substr(equals + 1));
+  }
   return true;
 }
 
@@ -430,10 +465,19 @@ bool Apply(const CommandLineOption& option, const std::string& argument, Command
       break;
     case Action::kFormat:
       if (!ParseFormat(argument, commandLine.format)) {
-        error = TranslatedText("unknown format '%s': use text, json or sarif", {argument});
+        error = TranslatedText(
+            "unknown format '%s': use text, json, sarif, github, markdown, junit or html",
+            {argument});
         return false;
       }
       break;
+    case Action::kReport: {
+      ReportRequest request{};
+      if (!ParseReport(argument, request, error))
+        return false;
+      commandLine.reports.push_back(std::move(request));
+      break;
+    }
     case Action::kOrphans:
       commandLine.orphansDirectory = argument;
       break;
@@ -674,9 +718,10 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
   if (given("depth") && !CheckDepth(commandLine, error))
     return false;
   if (!commandLine.web) {
-    for (std::string_view name : {"root-dir", "index-file", "fallback-extension", "site-url", "sitemap",
-                                  "remap", "dump", "no-fragments", "fragments-are-errors",
-                                  "exclude", "exclude-path", "external", "summary", "group-by"}) {
+    for (std::string_view name :
+         {"root-dir", "index-file", "fallback-extension", "site-url", "sitemap", "remap", "dump",
+          "no-fragments", "fragments-are-errors", "exclude", "exclude-path", "external", "summary",
+          "group-by"}) {
       if (given(name)) {
         error = TranslatedText("--%s belongs to web mode: add --web", {name});
         return false;
@@ -703,6 +748,15 @@ bool CheckModeOptions(const CommandLine& commandLine, std::string& error) {
                              {option.name, Translated(option.why)});
       return false;
     }
+  }
+  int onStandardOutput = commandLine.format != ReportFormat::kText ? 1 : 0;
+  for (const ReportRequest& request : commandLine.reports)
+    onStandardOutput += request.path ? 0 : 1;
+  if (onStandardOutput > 1) {
+    error = Translated(
+        "only one report can go to standard output: give the others a file, as "
+        "in --report junit=report.xml");
+    return false;
   }
   if (commandLine.dump && commandLine.external.enabled) {
     error = Translated("--external cannot be used with --dump: --dump checks nothing");
@@ -751,6 +805,10 @@ bool IsConfigurable(Action action, bool& repeatable, std::string_view& notFromAF
     case Action::kOutput:
     case Action::kCache:
       notFromAFoundFile = MessageToTranslate("names a file that the run writes");
+      return true;
+    case Action::kReport:
+      repeatable = true;
+      notFromAFoundFile = "names a file that the run writes";
       return true;
     case Action::kHeader:
       repeatable = true;
@@ -956,14 +1014,14 @@ const std::vector<HelpGroup> kHelpGroups = {
      {"stats", "list-files", "show-depth", "show-unchecked", "show-ok", "show-already", "show-same",
       "show-all", "quiet"}},
     {MessageToTranslate("Web mode"),
-     {"web", "root-dir", "index-file", "fallback-extension", "site-url", "sitemap", "remap", "exclude",
-      "exclude-path", "no-fragments", "fragments-are-errors", "summary", "group-by", "color",
-      "dump"}},
+     {"web", "root-dir", "index-file", "fallback-extension", "site-url", "sitemap", "remap",
+      "exclude", "exclude-path", "no-fragments", "fragments-are-errors", "summary", "group-by",
+      "color", "dump"}},
     {MessageToTranslate("External links (with --web)"),
      {"external", "include-external", "max-connections", "max-per-host", "timeout",
       "max-retry-wait", "accept", "exclude-private", "user-agent", "header", "header-host", "cache",
       "cache-max-age"}},
-    {MessageToTranslate("Reports"), {"output", "format", "orphans"}},
+    {MessageToTranslate("Reports"), {"output", "format", "report", "orphans"}},
     {MessageToTranslate("Configuration"),
      {"config", "no-config", "print-config", "help", "version"}},
 };

@@ -18,8 +18,16 @@
 
 namespace zarvinek {
 
-/// The form of what zarvinek-check writes to standard output.
-enum class ReportFormat { kText, kJson, kSarif };
+/// The form of what zarvinek-check writes to standard output, or of a
+/// report of --report.
+enum class ReportFormat { kText, kJson, kSarif, kGithub, kMarkdown, kJunit, kHtml };
+
+/// --report FORMAT[=FILE]: a report beside the result lines, to FILE or,
+/// without it, to standard output in place of the result lines.
+struct ReportRequest {
+  ReportFormat format;
+  std::optional<std::string> path;
+};
 
 /// One option as it was given: by its long name, with its argument (empty
 /// for an option that takes none), and where it was given.
@@ -44,6 +52,8 @@ struct CommandLine {
   bool yes = false;
   /// --format: the result lines (and statistics) as text, JSON Lines or SARIF.
   ReportFormat format = ReportFormat::kText;
+  /// --report, in the order given.
+  std::vector<ReportRequest> reports;
   /// --quiet: no progress line on a terminal.
   bool quiet = false;
   /// --jobs: the threads of the run; 0 for the default (kJobsAsTheRunFinds).

@@ -1,6 +1,7 @@
 #include "cli/machine_report.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "cli/json_text.h"
 #include "cli/verdict_reason.h"
@@ -78,20 +79,26 @@ void WriteStatistics(JsonWriter& json, const CheckTally& tally,
   json.EndObject();
 }
 
+// The version of the records of the JSON Lines report, on its first
+// record: a new version adds fields and types, and changes none.
+constexpr std::int64_t kJsonLinesSchema = 1;
+
 class JsonLinesReport final : public MachineReport {
  public:
   JsonLinesReport(std::ostream& out, ReportMode mode) : out_(out), mode_(mode) {}
 
   void AddProcessedDocument(std::string_view path) override {
     JsonWriter json;
-    json.BeginObject().Key("processed").String(path).EndObject();
+    Begin(json, "processed").Key("processed").String(path).EndObject();
     WriteLine(json);
   }
 
   void AddVerdict(const LinkVerdict& verdict, const std::optional<std::string>& hint) override {
     JsonWriter json;
     char marker = static_cast<char>(verdict.marker);
-    json.BeginObject()
+    if (verdict.marker == VerdictMarker::kBroken)
+      CountBroken(verdict);
+    Begin(json, "verdict")
         .Key("marker")
         .String(std::string_view(&marker, 1))
         .Key("document")
@@ -124,7 +131,7 @@ class JsonLinesReport final : public MachineReport {
                     std::string_view attribute, std::string_view value, std::string_view kind,
                     std::string_view decoded) override {
     JsonWriter json;
-    json.BeginObject().Key("document").String(document).Key("line").Number(line);
+    Begin(json, "link").Key("document").String(document).Key("line").Number(line);
     WriteFoundLinkFields(json, element, attribute, value, kind, decoded);
     json.EndObject();
     WriteLine(json);
@@ -135,7 +142,7 @@ class JsonLinesReport final : public MachineReport {
 
   void AddUnopenedDocument(std::string_view path, std::string_view text) override {
     JsonWriter json;
-    json.BeginObject().Key("error").String(DisplayToUtf8(text)).Key("document").String(path);
+    Begin(json, "error").Key("error").String(DisplayToUtf8(text)).Key("document").String(path);
     json.EndObject();
     WriteLine(json);
   }
@@ -144,22 +151,59 @@ class JsonLinesReport final : public MachineReport {
     if (orphans != nullptr) {
       for (const std::string& path : *orphans) {
         JsonWriter json;
-        json.BeginObject().Key("orphan").String(path).EndObject();
+        Begin(json, "orphan").Key("orphan").String(path).EndObject();
         WriteLine(json);
       }
     }
+    JsonWriter summary;
+    Begin(summary, "summary")
+        .Key("brokenLinks")
+        .Number(brokenLinks_)
+        .Key("brokenTargets")
+        .Number(static_cast<std::int64_t>(brokenTargets_.size()))
+        .Key("pagesWithBrokenLinks")
+        .Number(static_cast<std::int64_t>(pagesWithBrokenLinks_.size()))
+        .EndObject();
+    WriteLine(summary);
     JsonWriter json;
-    json.BeginObject().Key("statistics");
+    Begin(json, "statistics").Key("statistics");
     WriteStatistics(json, tally, orphans, mode_);
     json.EndObject();
     WriteLine(json);
   }
 
  private:
+  // Opens a record of `type`; the first record also names the schema.
+  JsonWriter& Begin(JsonWriter& json, std::string_view type) {
+    json.BeginObject();
+    if (first_)
+      json.Key("schema").Number(kJsonLinesSchema);
+    first_ = false;
+    return json.Key("type").String(type);
+  }
+
+  // A broken target is the page and the fragment that it lacks, the file
+  // or URL, or the link that names no file.
+  void CountBroken(const LinkVerdict& verdict) {
+    ++brokenLinks_;
+    std::string target(verdict.target.empty() ? verdict.link : verdict.target);
+    if (verdict.reason == Reason::kFragment) {
+      std::size_t hash = verdict.link.find('#');
+      if (hash != std::string_view::npos)
+        target.append(verdict.link.substr(hash));
+    }
+    brokenTargets_.insert(std::move(target));
+    pagesWithBrokenLinks_.insert(std::string(verdict.document));
+  }
+
   void WriteLine(const JsonWriter& json) { out_ << json.text() << '\n'; }
 
   std::ostream& out_;
   ReportMode mode_;
+  bool first_ = true;
+  std::int64_t brokenLinks_ = 0;
+  std::unordered_set<std::string> brokenTargets_;
+  std::unordered_set<std::string> pagesWithBrokenLinks_;
 };
 
 // The rules of the SARIF log: what each finds, and how to mend what it

@@ -28,6 +28,8 @@ class MachineReport {
 
   /// A document the run checked (with --list-files).
   virtual void AddProcessedDocument(std::string_view path) = 0;
+  /// A document that the run is about to read, whatever is listed.
+  virtual void AddCheckedDocument(std::string_view) {}
   /// A verdict that the display flags list; `hint` is the existing file
   /// whose name differs from a missing target only in case.
   virtual void AddVerdict(const LinkVerdict& verdict, const std::optional<std::string>& hint) = 0;

@@ -4,7 +4,8 @@ namespace zarvinek {
 
 bool OutputFiles::Find(FileSystem& files, std::optional<FileIdentity> standardOutput,
                        const std::optional<std::string>& outputPath,
-                       std::span<const std::string_view> starts, MessageText& error) {
+                       std::span<const std::string_view> starts, MessageText& error,
+                       std::span<const std::string> reportPaths) {
   if (standardOutput)
     outputs_.push_back({*standardOutput, {}});
   if (outputPath) {
@@ -17,6 +18,16 @@ bool OutputFiles::Find(FileSystem& files, std::optional<FileIdentity> standardOu
       }
       resultFile_ = outputs_.size();
       outputs_.push_back({*identity, *outputPath});
+    }
+  }
+  for (const std::string& path : reportPaths) {
+    if (std::optional<FileIdentity> identity = files.IdentityOf(path)) {
+      if (identity == standardOutput) {
+        error = EnglishMessage(
+            "the report file '%s' is the file of standard output: nothing was checked", {path});
+        return false;
+      }
+      outputs_.push_back({*identity, {}, path});
     }
   }
   for (std::string_view start : starts) {
@@ -56,6 +67,16 @@ MessageText OutputIsTarget(const OutputFiles::Output& output, std::string_view t
 MessageText OutputIsDocument(const OutputFiles::Output& output, std::string_view document,
                              bool before) {
   std::string path(document);
+  if (!output.reportPath.empty()) {
+    return before ? EnglishMessage(
+                        "the report file '%s' is the document '%s' of the run: nothing was "
+                        "checked or written",
+                        {output.reportPath, path})
+                  : EnglishMessage(
+                        "the report file '%s' is the document '%s' of the run: the run stopped "
+                        "there",
+                        {output.reportPath, path});
+  }
   if (output.resultPath.empty()) {
     return before ? EnglishMessage(
                         "standard output is the document '%s' of the run: nothing was checked or "

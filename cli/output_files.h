@@ -24,6 +24,8 @@ class OutputFiles final {
     FileIdentity identity;
     /// The path of -o; empty for standard output.
     std::string resultPath;
+    /// The path of a file of --report; empty for the others.
+    std::string reportPath = {};
   };
 
   /// Finds the outputs: `standardOutput`, the regular file that standard
@@ -31,10 +33,11 @@ class OutputFiles final {
   /// exists). Returns false with `error` set when the run is to be refused
   /// at once: the result file is the file of standard output (its lines
   /// would go to a file that the renaming takes away), or one of `starts`,
-  /// the documents that the run begins with, is an output.
+  /// the documents that the run begins with, is an output. The files of
+  /// --report, `reportPaths`, are outputs as the result file is.
   bool Find(FileSystem& files, std::optional<FileIdentity> standardOutput,
             const std::optional<std::string>& outputPath, std::span<const std::string_view> starts,
-            MessageText& error);
+            MessageText& error, std::span<const std::string> reportPaths = {});
 
   /// The output that `path` names, or null; asks nothing of the disk when
   /// there is none.

@@ -84,6 +84,8 @@ RunOutput::RunOutput(const CommandLine& commandLine, std::ostream& out, std::ost
       terminal_(terminal),
       resultFile_(resultFile),
       report_(report),
+      reportOnStandardOutput_(report != nullptr &&
+                              zarvinek::ReportTakesStandardOutput(commandLine)),
       files_(files),
       outputs_(outputs) {
   if (terminal.errIsTerminal && !commandLine.quiet) {
@@ -94,7 +96,7 @@ RunOutput::RunOutput(const CommandLine& commandLine, std::ostream& out, std::ost
 }
 
 void RunOutput::AddResultLine(std::string_view line, std::string_view remark) {
-  if (report_ == nullptr) {
+  if (!reportOnStandardOutput_) {
     BeforeOutput();
     // One write for the line and its line feed: a run lists hundreds of
     // thousands of lines, and each call on the stream costs more than the
@@ -119,7 +121,7 @@ void RunOutput::AddResultLine(std::string_view line, std::string_view remark) {
 }
 
 void RunOutput::AddResultLineShown(std::string_view line, const std::string* shown) {
-  if (report_ == nullptr && shown != nullptr) {
+  if (!reportOnStandardOutput_ && shown != nullptr) {
     BeforeOutput();
     lineText_.assign(*shown).push_back('\n');
     out_.write(lineText_.data(), static_cast<std::streamsize>(lineText_.size()));
@@ -133,7 +135,7 @@ void RunOutput::AddResultLineShown(std::string_view line, const std::string* sho
 }
 
 std::ostream* RunOutput::TextOut() {
-  if (report_ != nullptr)
+  if (reportOnStandardOutput_)
     return nullptr;
   BeforeOutput();
   return &out_;
@@ -144,6 +146,8 @@ void RunOutput::DocumentStarted(std::string_view path, const CheckTally& tally) 
   // written: a document reached by a link may be an output too.
   if (const OutputFiles::Output* output = outputs_.Of(files_, path))
     throw DocumentIsAnOutput{OutputIsDocument(*output, path, false), tally};
+  if (report_ != nullptr)
+    report_->AddCheckedDocument(path);
   if (report_ != nullptr && commandLine_.checkedBoxes.count(kBoxProcessedFiles) != 0) {
     BeforeOutput();
     report_->AddProcessedDocument(path);
@@ -211,8 +215,11 @@ int RunOutput::StopAtOutput(const DocumentIsAnOutput& refused) {
     shown += Translated(kUnchanged);
   }
   Message(english, false, shown);
-  // A report ends well-formed, with the counters so far; the message is
-  // one of its notifications.
+  // A report on standard output ends well-formed, with the counters so
+  // far, and the message is one of its notifications; the report files are
+  // left as they were, as the result file is.
+  if (reports_ != nullptr)
+    reports_->Discard();
   if (report_ != nullptr)
     report_->Finish(refused.tally, nullptr);
   out_.flush();
@@ -231,6 +238,8 @@ int RunOutput::StopForTooManyOpenFiles(const TooManyOpenFiles& lack) {
     shown += Translated(kUnchanged);
   }
   Message(english, false, shown);
+  if (reports_ != nullptr)
+    reports_->Discard();
   if (report_ != nullptr)
     report_->Finish(tallySoFar_, nullptr);
   out_.flush();
@@ -261,30 +270,22 @@ std::vector<std::string> RunOutput::Orphans(MetPaths& met) {
 
 void RunOutput::Finish(const CheckTally& tally, const std::vector<std::string>* orphans,
                        std::string_view statistics) {
-  if (report_ != nullptr) {
+  if (report_ != nullptr)
     report_->Finish(tally, orphans);
+  if (reportOnStandardOutput_)
     return;
-  }
   if (orphans != nullptr)
     WriteOrphansAsText(out_, *commandLine_.orphansDirectory, *orphans);
   if (!statistics.empty())
     out_ << '\n' << statistics << '\n';
 }
 
-std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out,
-                                          FileSystem& files) {
-  ReportMode mode = commandLine.web ? ReportMode::kWeb : ReportMode::kOld;
-  switch (commandLine.format) {
-    case ReportFormat::kText:
-      return nullptr;
-    case ReportFormat::kJson:
-      return MakeJsonLinesReport(out, mode);
-    case ReportFormat::kSarif:
-      return MakeSarifReport(out, files.CanonicalPath(".").value_or(""),
-                             commandLine.orphansDirectory.has_value(), mode,
-                             commandLine.web && commandLine.fragmentsAreErrors);
-  }
-  return nullptr;
+bool RunOutput::CloseReportFiles() {
+  std::string error;
+  if (reports_ == nullptr || reports_->Close(error))
+    return true;
+  PrintMessage(out_, err_, error);
+  return false;
 }
 
 int StatusOfRun(RunOutput& output, const CheckTally& tally, Count documentsNotOpened,
@@ -304,6 +305,8 @@ int EndRun(RunOutput& output, int status, const CheckTally& tally,
     PrintMessage(out, err, WriterError(*resultFile));
     status = kExitTrouble;
   }
+  if (!output.CloseReportFiles())
+    status = kExitTrouble;
   if (!out.flush()) {
     err << kProgram << Translated("the result lines could not be written to standard output")
         << '\n';

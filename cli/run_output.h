@@ -17,6 +17,7 @@
 #include "cli/orphan_files.h"
 #include "cli/output_files.h"
 #include "cli/progress_line.h"
+#include "cli/run_reports.h"
 #include "engine/check_options.h"
 #include "platform/file_system.h"
 #include "platform/files.h"
@@ -126,6 +127,15 @@ class RunOutput final {
               std::string_view statistics);
 
   MachineReport* report() const { return report_; }
+  /// Whether a report goes to standard output instead of the result lines.
+  bool ReportTakesStandardOutput() const { return reportOnStandardOutput_; }
+
+  /// The files of the reports, which a run that stops leaves as they were
+  /// and EndRun puts in place.
+  void AttachReportFiles(RunReports& reports) { reports_ = &reports; }
+  /// Puts the report files in place; false, with a message, when one could
+  /// not be written.
+  bool CloseReportFiles();
 
  private:
   const CommandLine& commandLine_;
@@ -134,6 +144,8 @@ class RunOutput final {
   const TerminalInfo& terminal_;
   TextWriter* resultFile_;
   MachineReport* report_;
+  bool reportOnStandardOutput_;
+  RunReports* reports_ = nullptr;
   FileSystem& files_;
   const OutputFiles& outputs_;
   std::optional<ProgressLine> progress_;
@@ -184,10 +196,5 @@ int StatusOfRun(RunOutput& output, const CheckTally& tally, Count documentsNotOp
 int EndRun(RunOutput& output, int status, const CheckTally& tally,
            const std::vector<std::string>* orphans, std::string_view statistics,
            TextWriter* resultFile, std::ostream& out, std::ostream& err);
-
-/// The report that --format asks for, in the form of the run's mode; null
-/// for result lines.
-std::unique_ptr<MachineReport> MakeReport(const CommandLine& commandLine, std::ostream& out,
-                                          FileSystem& files);
 
 }  // namespace zarvinek

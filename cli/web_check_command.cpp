@@ -18,6 +18,7 @@
 #include "cli/output_files.h"
 #include "cli/progress_line.h"
 #include "cli/run_output.h"
+#include "cli/run_reports.h"
 #include "cli/signal_catcher.h"
 #include "cli/terminal_text.h"
 #include "cli/verdict_reason.h"
@@ -62,7 +63,8 @@ web::WebCheckOptions OptionsOf(const CommandLine& commandLine) {
   options.showDepth = Has(commandLine, kBoxShowDepth);
   options.listProcessedFiles = Has(commandLine, kBoxProcessedFiles);
   options.dump = commandLine.dump;
-  options.columns = commandLine.format != ReportFormat::kText;  // only the reports show them
+  // Only the reports show them.
+  options.columns = commandLine.format != ReportFormat::kText || !commandLine.reports.empty();
   options.checkFragments = !commandLine.noFragments;
   options.excludeLinks = commandLine.excludeLinks;
   options.excludePaths = commandLine.excludePaths;
@@ -107,7 +109,7 @@ class WebTerminalHost final : public web::WebRunHost {
   // --group-by it waits for its group, and a broken one is kept for the
   // summary.
   void AddVerdictLine(std::string_view line, const LinkVerdict& verdict) override {
-    if (output_.report() != nullptr)
+    if (output_.ReportTakesStandardOutput())
       return output_.AddResultLine(line);
     std::string hint;
     LinkVerdict shown = verdict;
@@ -153,7 +155,7 @@ class WebTerminalHost final : public web::WebRunHost {
   /// The result lines that waited for their groups, and the summary, as
   /// --group-by and --summary ask; nothing for a report.
   void WriteGroupsAndSummary(const CheckTally& tally) {
-    if (output_.report() != nullptr || commandLine_.dump)
+    if (output_.ReportTakesStandardOutput() || commandLine_.dump)
       return;
     bool wanted = commandLine_.summary == SummaryWhen::kAlways ||
                   (commandLine_.summary == SummaryWhen::kAuto && !summary_.empty());
@@ -204,7 +206,8 @@ class WebTerminalHost final : public web::WebRunHost {
     if (output_.report() != nullptr) {
       output_.report()->AddFoundLink(link.document, link.line, link.element, link.attribute,
                                      link.value, KindName(link.kind), link.decoded);
-      return;
+      if (output_.ReportTakesStandardOutput())
+        return;
     }
     // DOCUMENT (LINE): ELEMENT ATTRIBUTE: VALUE -> KIND DECODED
     std::string line(link.document);
@@ -400,7 +403,9 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
   std::vector<std::string_view> starts(commandLine.files.begin(), commandLine.files.end());
   OutputFiles outputs;
   MessageText refusal;
-  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, refusal)) {
+  const std::vector<std::string> reportPaths = ReportFilePaths(commandLine);
+  if (!outputs.Find(files, StandardOutputFile(terminal), commandLine.outputPath, starts, refusal,
+                    reportPaths)) {
     PrintError(err, TranslatedMessage(refusal));
     return kExitTrouble;
   }
@@ -418,10 +423,16 @@ int RunWebCheckCommand(const CommandLine& commandLine, std::ostream& out, std::o
       return kExitTrouble;
     }
   }
-  std::unique_ptr<MachineReport> report = MakeReport(commandLine, out, files);
+  RunReports reports;
+  std::string reportError;
+  if (!reports.Open(commandLine, out, files, reportError)) {
+    PrintMessage(out, err, reportError);
+    return kExitTrouble;
+  }
   WebTerminalHost host(commandLine, out, err, terminal,
-                       commandLine.outputPath ? &resultFile : nullptr, report.get(), files,
+                       commandLine.outputPath ? &resultFile : nullptr, reports.report(), files,
                        external.get(), outputs);
+  host.output().AttachReportFiles(reports);
   const web::WebCheckOptions options = OptionsOf(commandLine);
   web::WebRunResult result;
   if (std::optional<int> stopped = RunWithinOutputs(host.output(), [&]() -> std::optional<int> {

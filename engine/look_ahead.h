@@ -82,9 +82,9 @@ class LookAhead final : public DocumentReadAhead {
   // those found below the walk's document are always read, since the walk
   // takes them next. Workers are woken as soon as there is room, but those
   // held back by the budget go on after a document taken only once half
-  // of it is free, not at every document taken: a generated site of
-  // 100,000 pages took 3 % longer with four jobs when they were woken
-  // below the budget (and 7 % when only below half of it).
+  // of it is free, not at every document taken: woken at every document
+  // taken, or only below half of the budget at every wake-up, they made a
+  // generated site of 100,000 pages slower with four jobs.
   static constexpr ReadAheadBudget kBudget = {32u << 20, 64u << 20, false, 4, 2};
   using Queue = ReadAheadQueue<PreparedDocument, kBudget>;
 

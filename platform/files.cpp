@@ -187,7 +187,9 @@ bool TextWriter::SetMode(unsigned mode) {
 void TextWriter::Write(std::string_view text) {
   if (fd_ < 0 || failed_)
     return;
-  std::size_t start = 0;
+  if (!crLf_)
+    pending_.append(text);
+  std::size_t start = crLf_ ? 0 : text.size();
   while (start < text.size()) {
     std::size_t feed = text.find('\n', start);
     if (feed == std::string_view::npos) {

@@ -40,8 +40,12 @@ class TextWriter final {
   /// `error()`) when it cannot: a directory, a folder that does not exist
   /// or cannot be written to.
   bool Create(std::string_view path);
-  /// Appends `text`, each line feed written as 13 10.
+  /// Appends `text`, each line feed written as 13 10 (as it stands after
+  /// `KeepLineFeeds`).
   void Write(std::string_view text);
+  /// From now on a line feed is written as the one byte 10: for reports,
+  /// which other programs read, rather than the result lines.
+  void KeepLineFeeds() { crLf_ = false; }
   /// Flushes, closes and puts the file in place; false when any write, the
   /// close or the renaming failed (the file is then as it was).
   bool Close();
@@ -69,6 +73,7 @@ class TextWriter final {
 
   int fd_ = -1;
   bool failed_ = false;
+  bool crLf_ = true;
   std::string path_;           // as given, for the messages
   std::string target_;         // the file that Close replaces; empty when written directly
   std::string temporaryPath_;  // beside target_

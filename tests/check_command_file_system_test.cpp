@@ -81,7 +81,7 @@ TEST_F(CheckCommandFileSystemTest, NoDescriptorLeftStopsTheRun) {
     // The last line is the statistics, as at the end of every run.
     const std::string report = out.str();
     const std::size_t lastLine = report.rfind('\n', report.size() - 2) + 1;
-    EXPECT_TRUE(report.substr(lastLine).starts_with("{\"statistics\":{")) << mode << report;
+    EXPECT_TRUE(report.substr(lastLine).starts_with("{\"type\":\"statistics\",\"statistics\":{")) << mode << report;
   }
 }
 

@@ -91,11 +91,13 @@ class JsonReportTest(SiteTestCase):
         verdicts = [o for o in objects if "marker" in o]
         self.assertEqual({v["marker"] for v in verdicts}, set("*!#:@"))
         for v in verdicts:
-            keys = {"marker", "document", "line", "link", "depth", "column", "endColumn"}
+            keys = {"type", "marker", "document", "line", "link", "depth", "column", "endColumn"}
             if v["marker"] in "*!@":
                 keys.add("target")
             if "hint" in v:
                 keys.add("hint")
+            if v is objects[0]:
+                keys.add("schema")
             self.assertEqual(set(v), keys, v)
 
         links = [as_bytes(v["link"]) for v in verdicts]
@@ -110,9 +112,9 @@ class JsonReportTest(SiteTestCase):
 
         self.assertEqual([o["orphan"] for o in objects if "orphan" in o], EXPECTED_ORPHANS)
         self.assertEqual([o for o in objects if "error" in o], [{
-            "error": "cannot open the HTML document 'site/gone.html'",
+            "type": "error", "error": "cannot open the HTML document 'site/gone.html'",
             "document": "site/gone.html"}])
-        self.assertEqual(list(objects[-1]), ["statistics"])
+        self.assertEqual(list(objects[-1]), ["type", "statistics"])
         stats = objects[-1]["statistics"]
         self.assertEqual(stats["linksFound"], len(verdicts))
         self.assertEqual(stats["brokenCount"], sum(v["marker"] == "!" for v in verdicts))
@@ -286,7 +288,7 @@ class WebReportTest(SiteTestCase):
             f.write(page.encode("utf-8").replace("\u00ff".encode("utf-8"), b"\xff"))
         result = run(["--web", "--format", "json", "cols/p.html"], self.root)
         records = [json.loads(line) for line in result.stdout.decode("utf-8").splitlines()]
-        self.assertEqual([(r["line"], r["column"], r["endColumn"]) for r in records[:-1]],
+        self.assertEqual([(r["line"], r["column"], r["endColumn"]) for r in records[:-2]],
                          [(1, 18, 27), (2, 12, 17)])
         sarif = run(["--web", "--format", "sarif", "cols/p.html"], self.root)
         (the_run,) = json.loads(sarif.stdout)["runs"]
@@ -308,7 +310,7 @@ class WebReportTest(SiteTestCase):
                       text.stdout)
         records = [json.loads(line) for line in
                    self.run_web("--dump", "--format", "json").stdout.decode().splitlines()]
-        self.assertIn({"document": "site/index.html", "line": 7, "element": "a",
+        self.assertIn({"type": "link", "document": "site/index.html", "line": 7, "element": "a",
                        "attribute": "href", "value": "my page%.html", "kind": "local",
                        "decoded": "site/my page%.html"}, records)
         sarif = self.run_web("--dump", "--format", "sarif")

@@ -92,7 +92,8 @@ TEST(ConfigFileTest, MistakesAreErrorsNamingFileLineAndKey) {
        "zarvinek.toml:1: key 'format' takes a text or a whole number (FORMAT), not an array"},
       {"[follow]\nx = 1\n", "zarvinek.toml:1: key 'follow' takes true or false, not a table"},
       {"\nformat = \"xml\"\n",
-       "zarvinek.toml:2: key 'format': unknown format 'xml': use text, json or sarif"},
+       "zarvinek.toml:2: key 'format': unknown format 'xml': use text, json, sarif, github, "
+       "markdown, junit or html"},
       {"follow = true\nfollow = false\n", nullptr},  // a syntax error, checked below
       {"follow = true\ndepth = \n", nullptr},
       {"follow = tru\n", nullptr},

@@ -247,7 +247,7 @@ class OutputTest(ExternalTestCase):
         result = self.run_check("--exclude-private", "--format", "json", "--show-all",
                                 "index.html")
         self.assertEqual(result.returncode, 0, result.stderr)
-        verdicts = [json.loads(line) for line in result.stdout.splitlines()[:-1]]
+        verdicts = [json.loads(line) for line in result.stdout.splitlines()[:-2]]
         self.assertEqual([(v["marker"], v["reason"]) for v in verdicts],
                          [(":", "not checked: a loopback, private or link-local address")] * 4)
         page = "".join('<a href="%s">' % url for url in urls)  # ASCII: a column a byte

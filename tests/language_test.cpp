@@ -183,7 +183,8 @@ TEST(LanguageTest, EveryKindOfMessageInEachLocale) {
     testing::ChildResult json =
         RunIn(dir, locale.environment, {"--web", "--format", "json", "missing.html"});
     EXPECT_TRUE(json.out.starts_with(
-        "{\"error\":\"cannot read 'missing.html': it does not exist\",\"document\":"))
+        "{\"schema\":1,\"type\":\"error\",\"error\":\"cannot read 'missing.html': it does not "
+        "exist\",\"document\":"))
         << name << ": " << json.out;
     testing::ChildResult sarif =
         RunIn(dir, locale.environment, {"--web", "--format", "sarif", "empty"});
