@@ -396,8 +396,9 @@ void HtmlScanner::FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sin
           // it, since that byte is the delimiter.
           std::size_t kept = length < kTokenCapacity ? length - 1 : length;
           const std::uint8_t* valueEnd = length < kTokenCapacity ? &byte : &byte + 1;
-          context = ClassifyClosedToken(context, kind, UpToZero(token_, kept), line, sink,
-                                        [&] { return ColumnsOfLink(valueEnd); });
+          context = ClassifyClosedToken(context, kind, UpToZero(token_, kept), line, sink, [&] {
+            return countColumns_ ? ColumnsOfLink(valueEnd) : LinkColumns{};
+          });
           length = 0;
         }
         state = std::int16_t(next);
@@ -443,7 +444,8 @@ void HtmlScanner::FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sin
 //   once, settle the names, the attributes that cannot be links and the
 //   next '<' without a search that waits for the one before.
 // - At the end of the piece the state is kept for the next one.
-void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
+template <bool kCountColumns>
+void HtmlScanner::FeedLoop(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   const std::uint8_t* p = bytes.data();
   const std::uint8_t* const end = p + bytes.size();
   std::size_t length = tokenLength_;
@@ -484,8 +486,9 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
     // or an attribute name right after a link attribute's); any other needs
     // no line, and its line feeds are counted later in one go.
     LineNumber lineHere = kind != TagNameToken && IsPendingLink(context) ? lineOfQ() : line;
-    context =
-        ClassifyClosedToken(context, kind, text, lineHere, sink, [&] { return ColumnsOfLink(to); });
+    context = ClassifyClosedToken(context, kind, text, lineHere, sink, [&] {
+      return kCountColumns ? ColumnsOfLink(to) : LinkColumns{};
+    });
   };
   // The piece ends inside the token: keep what it holds of it.
   auto keepUnfinishedToken = [&](bool bytesMatter) {
@@ -502,7 +505,7 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   };
   // The piece has ended in `state`: everything is kept for the next one.
   auto stopAtEndOfPiece = [&](std::int16_t state) {
-    if (countColumns_)
+    if constexpr (kCountColumns)
       columns_.FinishPiece();
     state_ = state;
     tokenLength_ = length;
@@ -510,7 +513,7 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
     line_ = line + CountLineFeeds(counted, end, bytes.data());
   };
 
-  if (countColumns_)
+  if constexpr (kCountColumns)
     columns_.StartPiece(p, end);
   switch (state_) {
     case InText:
@@ -676,7 +679,7 @@ quotedValue : {
   // A value that is no link leaves the context as it is; in a link the
   // search notes the first zero byte on the way.
   bool isLink = IsPendingLink(context);
-  if (isLink && length == 0 && countColumns_)
+  if (isLink && length == 0 && kCountColumns)
     NoteValueStart(p);
   if (!isLink) {
     q = FindFirstOf<'"'>(p, stop);
@@ -704,7 +707,7 @@ bareValue : {
   const std::uint8_t* stop = searchEnd();
   q = FindTokenEnd<'>'>(p, stop, zero);
   bool isLink = IsPendingLink(context);
-  if (isLink && length == 0 && countColumns_)
+  if (isLink && length == 0 && kCountColumns)
     NoteValueStart(p);
   if (q == end) {
     keepUnfinishedToken(isLink);
@@ -781,6 +784,14 @@ afterCommentDash:
     goto inText;
   }
   goto afterComment;
+}
+
+void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
+  // Two copies of the loop, so that a run without columns runs the loop
+  // that knows nothing of them.
+  if (countColumns_)
+    return FeedLoop<true>(bytes, sink);
+  FeedLoop<false>(bytes, sink);
 }
 
 void ScanHtmlBytes(std::span<const std::uint8_t> bytes, LinkSink& sink) {

@@ -208,6 +208,9 @@ class HtmlScanner final {
   void CountColumns() { countColumns_ = true; }
 
  private:
+  // The fast loop, with or without counting columns.
+  template <bool kCountColumns>
+  void FeedLoop(std::span<const std::uint8_t> bytes, LinkSink& sink);
   // The value of a link begins at `at`, in the piece being fed.
   void NoteValueStart(const std::uint8_t* at);
   // The columns of the link whose value began at the place noted and ends
