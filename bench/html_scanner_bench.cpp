@@ -102,7 +102,7 @@ class Corpus final {
 
 class CountingSink final : public LinkSink {
  public:
-  void OnLink(std::string_view link, LinkContext, LineNumber) override {
+  void OnLink(std::string_view link, LinkContext, LineNumber, LinkColumns) override {
     ++links;
     benchmark::DoNotOptimize(link.data());
   }

@@ -92,7 +92,7 @@ void BM_TokenizePages(benchmark::State& state) {
 
 class CountingLinkSink final : public LinkSink {
  public:
-  void OnLink(std::string_view link, LinkContext, LineNumber) override {
+  void OnLink(std::string_view link, LinkContext, LineNumber, LinkColumns) override {
     ++links;
     benchmark::DoNotOptimize(link.data());
   }

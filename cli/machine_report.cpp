@@ -43,7 +43,7 @@ constexpr std::string_view kUnopenedDocumentRule = "unopened-document";
 constexpr std::string_view kFoundLinkRule = "found-link";
 constexpr std::string_view kBrokenFragmentRule = "broken-fragment";
 
-// Web mode's columns of a link's value, where known: 1-based, in UTF-16
+// The columns of a link's value, where known: 1-based, in UTF-16
 // code units, as editors and GitHub count them; the end is the column just
 // after the value.
 void WriteColumns(JsonWriter& json, const LinkVerdict& verdict) {

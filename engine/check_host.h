@@ -59,10 +59,11 @@ struct LinkVerdict {
   /// Web mode with --external, for a link that was asked over the network;
   /// null for every other.
   const ExternalAnswer* external = nullptr;
-  /// Web mode only: the columns of the link's value as written on `line`,
-  /// the first character's and the one after the last, 1-based in UTF-16
-  /// code units; 0 where not known (the old run, a value that goes on past
-  /// its line for `endColumn`).
+  /// The columns of the link's value as written on `line`, the first
+  /// character's and the one after the last, 1-based in UTF-16 code units;
+  /// 0 where not known (a run not asked for them; in web mode a value that
+  /// goes on past its line for `endColumn`, in default mode, whose line is
+  /// the one on which the value ended, for both).
   std::uint32_t column = 0;
   std::uint32_t endColumn = 0;
 };
@@ -112,6 +113,10 @@ class CheckHost : public RunEvents {
   ///
   /// A document is about to be scanned (already counted as processed).
   virtual void OnDocumentStarted(std::string_view /*path*/, const CheckTally& /*tally*/) {}
+
+  /// True when the verdicts should carry their links' columns; read once,
+  /// at the start of a run.
+  virtual bool WantsLinkColumns() { return false; }
 };
 
 }  // namespace zarvinek

@@ -39,6 +39,9 @@ struct CheckOptions {
   /// was chosen. Not owned: it refers to the program's directory-file name,
   /// which must outlive the run.
   std::string_view directoryFileName;
+  /// The verdicts carry the columns of their links (LinkVerdict::column):
+  /// only for hosts whose reports show them, since counting costs time.
+  bool linkColumns = false;
 };
 
 /// The counters of a run. All start at 0; `deepestDepth` only ever takes a

@@ -34,6 +34,7 @@ CheckOptions ReadOptions(CheckHost& host, std::string_view directoryFileName) {
   }
   options.depthLimit = host.IsBoxChecked(kBoxDepthLimit) ? TextToInt(depthText) : kNoDepthLimit;
   options.directoryFileName = directoryFileName;
+  options.linkColumns = host.WantsLinkColumns();
   return options;
 }
 

@@ -28,6 +28,7 @@ struct PreparedDocument {
     std::uint32_t targetOffset = 0;  // kTarget only
     std::uint32_t targetLength = 0;
     LineNumber line = 0;
+    LinkColumns columns;  // when the run counts them
     LinkContext context = 0;
     LinkClass kind = LinkClass::kTarget;  // never kIgnored
   };

@@ -26,7 +26,9 @@ void RequestFirstNewDocument(RunContext& run) {
 class CheckLinkSink final : public LinkSink {
  public:
   explicit CheckLinkSink(RunContext& run) : run_(run) {}
-  void OnLink(std::string_view link, LinkContext context, LineNumber line) override {
+  void OnLink(std::string_view link, LinkContext context, LineNumber line,
+              LinkColumns columns) override {
+    run_.linkColumns = columns;
     if (!run_.readingItself)
       return CheckLink(link, context, line, run_);
     // A new entry is linked in at the insertion point.
@@ -67,6 +69,7 @@ void CheckPreparedLinks(const PreparedDocument& prepared, RunContext& run) {
   const DocumentEntry& referring = *run.list.current;
   for (const PreparedDocument::Link& record : prepared.links) {
     const std::string_view link = prepared.LinkOf(record);
+    run.linkColumns = record.columns;
     switch (record.kind) {
       case LinkClass::kSameDocument:
         ReportLink(VerdictMarker::kSameDocument, run, referring.path, record.line, link,
@@ -101,6 +104,8 @@ int ScanDocument(RunContext& run) {
       return 2;
   }
   HtmlScanner scanner;
+  if (run.options.linkColumns)
+    scanner.CountColumns();
   CheckLinkSink sink(run);
   run.readingItself = run.readAhead->workers() > 0;
   for (auto chunk = run.reader.NextChunk(); !chunk.empty(); chunk = run.reader.NextChunk()) {

@@ -1,6 +1,8 @@
 #include "engine/html_scanner.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 
@@ -145,13 +147,16 @@ std::string_view UpToZero(const char* text, std::size_t length) {
   return {text, length};
 }
 
-// Classifies the closed token `text` of `kind` and hands a link to `sink`;
-// returns the new context, the tag's own once a link has been handed on.
+// Classifies the closed token `text` of `kind` and hands a link to `sink`,
+// with the columns that `columnsOfLink()` makes; returns the new context,
+// the tag's own once a link has been handed on.
+template <typename MakeColumns>
 inline LinkContext ClassifyClosedToken(LinkContext context, TokenKind kind, std::string_view text,
-                                       LineNumber line, LinkSink& sink) {
+                                       LineNumber line, LinkSink& sink,
+                                       MakeColumns&& columnsOfLink) {
   context = Classify(context, kind, text);
   if (IsLinkContext(context)) {
-    sink.OnLink(text, context, line);
+    sink.OnLink(text, context, line, columnsOfLink());
     context = TagOfContext(context);
   }
   return context;
@@ -345,6 +350,21 @@ LinkContext ClassifyToken(LinkContext context, TokenKind kind, std::string_view 
   return Classify(context, kind, text);
 }
 
+void HtmlScanner::NoteValueStart(const std::uint8_t* at) {
+  valueColumn_ = columns_.ColumnAt(at);
+  valueLines_ = columns_.lines();
+}
+
+LinkColumns HtmlScanner::ColumnsOfLink(const std::uint8_t* end) {
+  if (!countColumns_)
+    return {};
+  const std::uint64_t endColumn = columns_.ColumnAt(end);
+  if (columns_.lines() != valueLines_)
+    return {};
+  constexpr std::uint64_t kMost = UINT32_MAX;
+  return {std::uint32_t(std::min(valueColumn_, kMost)), std::uint32_t(std::min(endColumn, kMost))};
+}
+
 void HtmlScanner::FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   // Kept in locals for the loop: a store into the token could otherwise
   // alias any member and force it to be reloaded for every byte.
@@ -352,7 +372,9 @@ void HtmlScanner::FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sin
   std::size_t length = tokenLength_;
   LinkContext context = context_;
   LineNumber line = line_;
-  for (std::uint8_t byte : bytes) {
+  if (countColumns_)
+    columns_.StartPiece(bytes.data(), bytes.data() + bytes.size());
+  for (const std::uint8_t& byte : bytes) {
     // A line feed is counted when it is read, never again when a state
     // hands it on to the next one.
     if (byte == kLineFeed)
@@ -362,15 +384,21 @@ void HtmlScanner::FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sin
     for (;;) {
       const ScanStateRow& row = kScanStateTable[state];
       const TokenKind kind = row.token;
-      if (kind != NoToken)
+      if (kind != NoToken) {
+        if (kind == ValueToken && length == 0 && countColumns_ && IsPendingLink(context))
+          NoteValueStart(&byte);
         token_[length++] = char(byte);
+      }
       const int next = MatchTransition(row, byte, length == kTokenCapacity);
       if (next != kNoTransition) {
         if (kind != NoToken) {
           // A full token keeps the byte that closed it; any other loses
           // it, since that byte is the delimiter.
           std::size_t kept = length < kTokenCapacity ? length - 1 : length;
-          context = ClassifyClosedToken(context, kind, UpToZero(token_, kept), line, sink);
+          const std::uint8_t* valueEnd = length < kTokenCapacity ? &byte : &byte + 1;
+          context = ClassifyClosedToken(context, kind, UpToZero(token_, kept), line, sink, [&] {
+            return countColumns_ ? ColumnsOfLink(valueEnd) : LinkColumns{};
+          });
           length = 0;
         }
         state = std::int16_t(next);
@@ -381,6 +409,8 @@ void HtmlScanner::FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sin
       state = row.otherwise;
     }
   }
+  if (countColumns_)
+    columns_.FinishPiece();
   state_ = state;
   tokenLength_ = length;
   context_ = context;
@@ -414,7 +444,8 @@ void HtmlScanner::FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sin
 //   once, settle the names, the attributes that cannot be links and the
 //   next '<' without a search that waits for the one before.
 // - At the end of the piece the state is kept for the next one.
-void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
+template <bool kCountColumns>
+void HtmlScanner::FeedLoop(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   const std::uint8_t* p = bytes.data();
   const std::uint8_t* const end = p + bytes.size();
   std::size_t length = tokenLength_;
@@ -455,7 +486,9 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
     // or an attribute name right after a link attribute's); any other needs
     // no line, and its line feeds are counted later in one go.
     LineNumber lineHere = kind != TagNameToken && IsPendingLink(context) ? lineOfQ() : line;
-    context = ClassifyClosedToken(context, kind, text, lineHere, sink);
+    context = ClassifyClosedToken(context, kind, text, lineHere, sink, [&] {
+      return kCountColumns ? ColumnsOfLink(to) : LinkColumns{};
+    });
   };
   // The piece ends inside the token: keep what it holds of it.
   auto keepUnfinishedToken = [&](bool bytesMatter) {
@@ -472,12 +505,16 @@ void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
   };
   // The piece has ended in `state`: everything is kept for the next one.
   auto stopAtEndOfPiece = [&](std::int16_t state) {
+    if constexpr (kCountColumns)
+      columns_.FinishPiece();
     state_ = state;
     tokenLength_ = length;
     context_ = context;
     line_ = line + CountLineFeeds(counted, end, bytes.data());
   };
 
+  if constexpr (kCountColumns)
+    columns_.StartPiece(p, end);
   switch (state_) {
     case InText:
       goto inText;
@@ -642,6 +679,8 @@ quotedValue : {
   // A value that is no link leaves the context as it is; in a link the
   // search notes the first zero byte on the way.
   bool isLink = IsPendingLink(context);
+  if (isLink && length == 0 && kCountColumns)
+    NoteValueStart(p);
   if (!isLink) {
     q = FindFirstOf<'"'>(p, stop);
   } else {
@@ -668,6 +707,8 @@ bareValue : {
   const std::uint8_t* stop = searchEnd();
   q = FindTokenEnd<'>'>(p, stop, zero);
   bool isLink = IsPendingLink(context);
+  if (isLink && length == 0 && kCountColumns)
+    NoteValueStart(p);
   if (q == end) {
     keepUnfinishedToken(isLink);
     return stopAtEndOfPiece(BareValue);
@@ -743,6 +784,14 @@ afterCommentDash:
     goto inText;
   }
   goto afterComment;
+}
+
+void HtmlScanner::Feed(std::span<const std::uint8_t> bytes, LinkSink& sink) {
+  // Two copies of the loop, so that a run without columns runs the loop
+  // that knows nothing of them.
+  if (countColumns_)
+    return FeedLoop<true>(bytes, sink);
+  FeedLoop<false>(bytes, sink);
 }
 
 void ScanHtmlBytes(std::span<const std::uint8_t> bytes, LinkSink& sink) {

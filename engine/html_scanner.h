@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/check_options.h"
+#include "engine/piece_columns.h"
 
 namespace zarvinek {
 
@@ -150,13 +151,26 @@ inline constexpr std::size_t kTokenCapacity = 1023;
 /// only the ASCII letters a-z folded. A result above 14 makes `text` a link.
 LinkContext ClassifyToken(LinkContext context, TokenKind kind, std::string_view text);
 
+/// Where a link's value as written lies on its line: the column of its first
+/// byte (after the quote, if any) and the column of the byte that ended it
+/// (the one after a value that filled the token), 1-based, in UTF-16 code
+/// units (`PieceColumns`); both 0 when not counted, or when the value goes
+/// on past a line feed, since the line given is the one on which it ended.
+/// A column beyond 2^32 - 1 stays there.
+struct LinkColumns {
+  std::uint32_t column = 0;
+  std::uint32_t endColumn = 0;
+};
+
 /// Receives the links that the scanner finds.
 class LinkSink {
  public:
   /// `link` is the text of the value (up to its first zero byte), valid
   /// only for the call; `context` is 15 to 21; `line` is the number of the
-  /// line on which the value ended.
-  virtual void OnLink(std::string_view link, LinkContext context, LineNumber line) = 0;
+  /// line on which the value ended; `columns` where the value lies on it,
+  /// when the scanner counts columns.
+  virtual void OnLink(std::string_view link, LinkContext context, LineNumber line,
+                      LinkColumns columns) = 0;
 
  protected:
   ~LinkSink() = default;
@@ -189,11 +203,28 @@ class HtmlScanner final {
   /// The same, through the state table one byte at a time.
   void FeedByTable(std::span<const std::uint8_t> bytes, LinkSink& sink);
 
+  /// From now on each link is handed on with its columns; before the first
+  /// piece is fed. Off, the scanner counts nothing for them.
+  void CountColumns() { countColumns_ = true; }
+
  private:
+  // The fast loop, with or without counting columns.
+  template <bool kCountColumns>
+  void FeedLoop(std::span<const std::uint8_t> bytes, LinkSink& sink);
+  // The value of a link begins at `at`, in the piece being fed.
+  void NoteValueStart(const std::uint8_t* at);
+  // The columns of the link whose value began at the place noted and ends
+  // at `end`, in the piece being fed.
+  LinkColumns ColumnsOfLink(const std::uint8_t* end);
+
   std::int16_t state_ = InText;
   std::size_t tokenLength_ = 0;
   LinkContext context_ = kNoTagOpen;
   LineNumber line_ = 1;
+  bool countColumns_ = false;
+  PieceColumns columns_;           // only while `countColumns_`
+  std::uint64_t valueColumn_ = 0;  // where the link's value being gathered began
+  std::uint64_t valueLines_ = 0;   // the line feeds `columns_` had counted there
   char token_[kTokenCapacity + 1];
 };
 

@@ -168,7 +168,10 @@ void ReportLink(VerdictMarker marker, RunContext& run, std::string_view path, Li
     ComposeResultLine(run.text, options.showDepth, depth, marker, path, line, link);
     run.host.AddResultLine(run.text);
   }
-  run.host.OnVerdict({marker, listed, path, depth, line, link, target}, tally);
+  LinkVerdict verdict{marker, listed, path, depth, line, link, target};
+  verdict.column = run.linkColumns.column;
+  verdict.endColumn = run.linkColumns.endColumn;
+  run.host.OnVerdict(verdict, tally);
 }
 
 void ComposeResultLine(std::string& out, bool withDepth, Depth depth, VerdictMarker marker,

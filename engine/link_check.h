@@ -51,6 +51,7 @@ struct RunContext {
   bool readingItself = false;  // the walk reads the current document itself while others could
                                // read ahead, and has found no new document in it yet
   std::vector<std::pair<std::string_view, Depth>> documentsAhead;  // named to them
+  LinkColumns linkColumns;  // of the link being checked, for its verdict
 };
 
 /// How a link is checked, by its value alone: '#' for a link that begins

@@ -43,6 +43,8 @@ class LookAhead::Worker final : public LinkSink {
     crawl_ = options.followLinks && WithinDepthLimit(depth + 1, options.depthLimit);
     tooLarge_ = false;
     HtmlScanner scanner;
+    if (options.linkColumns)
+      scanner.CountColumns();
     for (auto chunk = reader_.NextChunk(); !chunk.empty(); chunk = reader_.NextChunk()) {
       if (owner_.queue_.stopping())
         break;
@@ -59,7 +61,8 @@ class LookAhead::Worker final : public LinkSink {
     return prepared;
   }
 
-  void OnLink(std::string_view link, LinkContext context, LineNumber line) override {
+  void OnLink(std::string_view link, LinkContext context, LineNumber line,
+              LinkColumns columns) override {
     const CheckOptions& options = owner_.options_;
     const LinkClass linkClass = ClassifyLink(link, options.checkRootLinks);
     if (tooLarge_ || linkClass == LinkClass::kIgnored)
@@ -67,6 +70,7 @@ class LookAhead::Worker final : public LinkSink {
     PreparedDocument& prepared = *prepared_;
     PreparedDocument::Link& record = prepared.links.emplace_back();
     record.line = line;
+    record.columns = columns;
     record.context = context;
     record.linkOffset = std::uint32_t(prepared.bytes.size());
     record.linkLength = std::uint32_t(link.size());

@@ -42,7 +42,7 @@ std::string Describe(const FoundLink& link) {
 
 class RecordingSink final : public LinkSink {
  public:
-  void OnLink(std::string_view link, LinkContext context, LineNumber line) override {
+  void OnLink(std::string_view link, LinkContext context, LineNumber line, LinkColumns) override {
     FUZZ_CHECK(IsLinkContext(context) && context <= 3 * kTagCount, std::to_string(context));
     links.push_back({std::string(link), TagOfContext(context), line});
   }

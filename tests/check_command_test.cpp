@@ -431,14 +431,14 @@ TEST_F(CheckCommandTest, JsonLinesForEveryVerdictKind) {
             kExitProblems);
   EXPECT_EQ(out.str(),
             R"({"schema":1,"type":"processed","processed":"index.html"}
-{"type":"verdict","marker":"*","document":"index.html","line":1,"link":"page.html","depth":0,"target":"page.html"}
-{"type":"verdict","marker":"*","document":"index.html","line":2,"link":"logo.png","depth":0,"target":"logo.png"}
-{"type":"verdict","marker":"#","document":"index.html","line":3,"link":"#top","depth":0}
-{"type":"verdict","marker":":","document":"index.html","line":4,"link":"mailto:jana@example.cz","depth":0}
-{"type":"verdict","marker":"!","document":"index.html","line":5,"link":"sub/","depth":0,"target":"sub/"}
+{"type":"verdict","marker":"*","document":"index.html","line":1,"link":"page.html","depth":0,"target":"page.html","column":10,"endColumn":19}
+{"type":"verdict","marker":"*","document":"index.html","line":2,"link":"logo.png","depth":0,"target":"logo.png","column":11,"endColumn":19}
+{"type":"verdict","marker":"#","document":"index.html","line":3,"link":"#top","depth":0,"column":10,"endColumn":14}
+{"type":"verdict","marker":":","document":"index.html","line":4,"link":"mailto:jana@example.cz","depth":0,"column":10,"endColumn":32}
+{"type":"verdict","marker":"!","document":"index.html","line":5,"link":"sub/","depth":0,"target":"sub/","column":10,"endColumn":14}
 {"type":"processed","processed":"page.html"}
-{"type":"verdict","marker":"@","document":"page.html","line":1,"link":"index.html","depth":1,"target":"index.html"}
-{"type":"verdict","marker":"!","document":"page.html","line":1,"link":"missing.html","depth":1,"target":"missing.html"}
+{"type":"verdict","marker":"@","document":"page.html","line":1,"link":"index.html","depth":1,"target":"index.html","column":10,"endColumn":20}
+{"type":"verdict","marker":"!","document":"page.html","line":1,"link":"missing.html","depth":1,"target":"missing.html","column":31,"endColumn":43}
 {"type":"orphan","orphan":"sub/index.html"}
 {"type":"summary","brokenLinks":2,"brokenTargets":2,"pagesWithBrokenLinks":2}
 {"type":"statistics","statistics":{"documentsProcessed":2,"linksFound":7,"deepestDepth":2,"okCount":2,"brokenCount":2,"sameDocumentCount":1,"uncheckedCount":1,"alreadyCheckedCount":1,"orphanFiles":1}}
@@ -454,8 +454,8 @@ TEST_F(CheckCommandTest, JsonOnlyListsWhatTheDisplayFlagsList) {
   EXPECT_EQ(Run({"--format=json", "--stats", "case.html"}), kExitProblems);
   EXPECT_EQ(
       out.str(),
-      R"({"schema":1,"type":"verdict","marker":"!","document":"case.html","line":1,"link":"Logo.PNG","depth":0,"target":"Logo.PNG","hint":"logo.png"}
-{"type":"verdict","marker":"!","document":"case.html","line":1,"link":"caf\udce9.html","depth":0,"target":"caf\udce9.html"}
+      R"({"schema":1,"type":"verdict","marker":"!","document":"case.html","line":1,"link":"Logo.PNG","depth":0,"target":"Logo.PNG","hint":"logo.png","column":10,"endColumn":18}
+{"type":"verdict","marker":"!","document":"case.html","line":1,"link":"caf\udce9.html","depth":0,"target":"caf\udce9.html","column":42,"endColumn":51}
 {"type":"summary","brokenLinks":2,"brokenTargets":2,"pagesWithBrokenLinks":1}
 {"type":"statistics","statistics":{"documentsProcessed":1,"linksFound":3,"deepestDepth":1,"okCount":0,"brokenCount":2,"sameDocumentCount":1,"uncheckedCount":0,"alreadyCheckedCount":0}}
 )");

@@ -91,7 +91,7 @@ class JsonReportTest(SiteTestCase):
         verdicts = [o for o in objects if "marker" in o]
         self.assertEqual({v["marker"] for v in verdicts}, set("*!#:@"))
         for v in verdicts:
-            keys = {"type", "marker", "document", "line", "link", "depth"}
+            keys = {"type", "marker", "document", "line", "link", "depth", "column", "endColumn"}
             if v["marker"] in "*!@":
                 keys.add("target")
             if "hint" in v:
@@ -216,7 +216,7 @@ class SarifReportTest(SiteTestCase):
         (the_run,) = json.loads(result.stdout)["runs"]
         self.assertEqual(len(the_run["results"]), 25000)
         self.assertEqual(the_run["results"][-1]["locations"][0]["physicalLocation"]["region"],
-                         {"startLine": 25000})
+                         {"startLine": 25000, "startColumn": 11, "endColumn": 21})
         self.assertEqual(the_run["properties"]["statistics"]["brokenCount"], links)
         (invocation,) = the_run["invocations"]
         self.assertTrue(invocation["executionSuccessful"])

@@ -20,18 +20,23 @@ struct FoundLink {
   std::string link;
   TagCode tag;
   LineNumber line;
+  std::uint32_t column = 0;  // only where the scan counts columns
+  std::uint32_t endColumn = 0;
   bool operator==(const FoundLink&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const FoundLink& l) {
-  return os << "{\"" << l.link << "\", tag " << int(l.tag) << ", line " << l.line << "}";
+  return os << "{\"" << l.link << "\", tag " << int(l.tag) << ", line " << l.line << ", columns "
+            << l.column << "-" << l.endColumn << "}";
 }
 
 class RecordingSink final : public LinkSink {
  public:
-  void OnLink(std::string_view link, LinkContext context, LineNumber line) override {
+  void OnLink(std::string_view link, LinkContext context, LineNumber line,
+              LinkColumns columns) override {
     EXPECT_TRUE(IsLinkContext(context)) << context;
-    links.push_back({std::string(link), TagCode(context - 2 * kTagCount), line});
+    links.push_back({std::string(link), TagCode(context - 2 * kTagCount), line, columns.column,
+                     columns.endColumn});
   }
   std::vector<FoundLink> links;
 };
@@ -52,8 +57,18 @@ void FeedWith(Loop loop, HtmlScanner& scanner, std::span<const std::uint8_t> byt
   }
 }
 
-std::vector<FoundLink> ScanWhole(Loop loop, const std::string& document) {
+// Whether the scan counts the links' columns.
+enum class Columns { kOff, kCounted };
+
+std::vector<FoundLink> ScanWhole(Loop loop, const std::string& document,
+                                 Columns columns = Columns::kOff) {
   RecordingSink sink;
+  if (columns == Columns::kCounted) {
+    HtmlScanner scanner;
+    scanner.CountColumns();
+    FeedWith(loop, scanner, Bytes(document), sink);
+    return sink.links;
+  }
   if (loop == Loop::kFast) {
     ScanHtmlBytes(Bytes(document), sink);
   } else {
@@ -65,8 +80,11 @@ std::vector<FoundLink> ScanWhole(Loop loop, const std::string& document) {
 // The same bytes in pieces that end after each of `cuts`: where the pieces
 // end must not matter.
 std::vector<FoundLink> ScanInPieces(Loop loop, const std::string& document,
-                                    const std::vector<std::size_t>& cuts) {
+                                    const std::vector<std::size_t>& cuts,
+                                    Columns columns = Columns::kOff) {
   HtmlScanner scanner;
+  if (columns == Columns::kCounted)
+    scanner.CountColumns();
   RecordingSink sink;
   std::size_t from = 0;
   for (std::size_t cut : cuts) {
@@ -244,6 +262,9 @@ TEST(HtmlScannerTest, FastLoopFindsWhatTheTableFinds) {
     const auto cuts = RandomCuts(random, document.size());
     ASSERT_EQ(ScanInPieces(Loop::kFast, document, cuts), expected) << "random document " << i;
     ASSERT_EQ(ScanInPieces(Loop::kTable, document, cuts), expected) << "random document " << i;
+    const auto withColumns = ScanWhole(Loop::kTable, document, Columns::kCounted);
+    ASSERT_EQ(ScanInPieces(Loop::kFast, document, cuts, Columns::kCounted), withColumns)
+        << "random document " << i;
   }
 }
 
@@ -306,6 +327,59 @@ TEST(HtmlScannerTest, FastLoopReadsShortTagsAsTheTableDoes) {
   }
 }
 
+// The columns of a link's value on the line where it ends, in UTF-16 code
+// units of the bytes as UTF-8: from the document whole and cut in two and
+// three at every place (the short ones), by both loops, so that a place carried from one
+// piece to the next, a character cut in two among them, counts the same.
+TEST(HtmlScannerTest, CountsTheColumnsOfEachLinkAcrossPieces) {
+  struct Case {
+    std::string document;
+    std::uint32_t column;  // of the first link
+    std::uint32_t endColumn;
+  };
+  const std::vector<Case> cases = {
+      {"<A HREF=\"x.html\">", 10, 16},
+      {"<A HREF=x.html>", 9, 15},
+      {"<A HREF=\"\">", 10, 10},
+      {"<A HREF= \t\"x\">", 10, 14},  // a tab begins a bare value
+      {"text\n  <IMG SRC=\"i.png\">", 13, 18},
+      {"a\r<A HREF=u>", 11, 12},  // only a line feed begins a line
+      {"\xC3\xA9\n\xC3\xA9<A HREF=\"\xC3\xA9\xC3\xA9\">", 11, 13},
+      {"\xE2\x82\xAC\xF0\x9F\x98\x80<A HREF=\"\xF0\x9F\x98\x80x\">", 13, 16},
+      {"\xE2\x82<A HREF=u>", 11, 12},              // a cut-off character: a unit a byte
+      {"\xED\xA0\x80\xC0\xAF<A HREF=u>", 14, 15},  // a surrogate, an overlong form
+      {"\xFF\xF0\x9F\x98<A HREF=\"\xE2\x82\">", 14, 16},
+      {"<A HREF=\"a\nb\">", 0, 0},  // ends on another line than it began
+      {"<!-- <A HREF=no> -->\xC3\xA9<A HREF=\"y\">", 31, 32},
+      {"<A HREF=\"" + std::string(1100, 'x') + "\">", 10, 1033},  // fills the token
+  };
+  for (const Case& test : cases) {
+    const std::string& document = test.document;
+    const auto expected = ScanWhole(Loop::kTable, document, Columns::kCounted);
+    ASSERT_FALSE(expected.empty()) << testing::PrintToString(document);
+    EXPECT_EQ(expected[0].column, test.column) << testing::PrintToString(document);
+    EXPECT_EQ(expected[0].endColumn, test.endColumn) << testing::PrintToString(document);
+    for (Loop loop : {Loop::kFast, Loop::kTable}) {
+      ASSERT_EQ(ScanWhole(loop, document, Columns::kCounted), expected);
+      for (std::size_t cut = 0; cut <= document.size(); ++cut) {
+        ASSERT_EQ(ScanInPieces(loop, document, {cut}, Columns::kCounted), expected)
+            << testing::PrintToString(document) << " cut at " << cut;
+        for (std::size_t second = cut; document.size() < 100 && second <= document.size();
+             ++second) {
+          ASSERT_EQ(ScanInPieces(loop, document, {cut, second}, Columns::kCounted), expected)
+              << testing::PrintToString(document) << " cut at " << cut << " and " << second;
+        }
+      }
+    }
+  }
+  // A second link on the same line is counted on from the first.
+  const auto links =
+      ScanWhole(Loop::kFast, "<A HREF=\"\xC3\xA9\"> <A HREF=b>\n<A HREF=c>", Columns::kCounted);
+  ASSERT_EQ(links.size(), 3u);
+  EXPECT_EQ(links[1].column, 22u);
+  EXPECT_EQ(links[2].column, 9u);
+}
+
 // Every document of the documentation sites that Debian installs (those of
 // them that are here): the fast loop finds what the table finds, in the
 // document whole, in the pieces that the text reader hands out, and in
@@ -339,12 +413,15 @@ TEST(HtmlScannerTest, FastLoopFindsWhatTheTableFindsInInstalledSites) {
       const std::string document{std::istreambuf_iterator<char>(in), {}};
       const auto expected = ScanWhole(Loop::kTable, document);
       ASSERT_EQ(ScanWhole(Loop::kFast, document), expected) << it->path();
+      const auto withColumns = ScanWhole(Loop::kTable, document, Columns::kCounted);
       for (std::size_t piece : {kReaderPiece, kOddPiece}) {
         std::vector<std::size_t> cuts;
         for (std::size_t at = piece; at < document.size(); at += piece)
           cuts.push_back(at);
         ASSERT_EQ(ScanInPieces(Loop::kFast, document, cuts), expected)
             << it->path() << " in pieces of " << piece;
+        ASSERT_EQ(ScanInPieces(Loop::kFast, document, cuts, Columns::kCounted), withColumns)
+            << it->path() << " in pieces of " << piece << ", with columns";
       }
     }
   }

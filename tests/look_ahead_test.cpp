@@ -118,6 +118,7 @@ TEST(LookAheadTest, MixedSiteGivesTheSameRunOnEveryJobCount) {
       {"--follow", "--root-links", "--directory-file", "site/d1/index.htm", "--show-all", "--stats",
        "site/index.html"},
       {"--follow", "--format", "json", "--show-all", "site/index.html"},
+      {"--follow", "--format", "sarif", "--show-all", "--stats", "site/index.html"},
       {"--follow", "--orphans", "site", "--stats", "site/index.html"},
       // Several FILEs, one of them twice in another spelling, one missing
       // and one a directory; without --follow only they are read.
