@@ -94,7 +94,9 @@ class TerminalHost final : public CheckHost {
   bool IsBoxChecked(int id) override { return commandLine_.checkedBoxes.count(id) != 0; }
   std::string DepthText() override { return commandLine_.depthText.substr(0, kDepthTextLimit); }
   // Only the reports show the columns: the text run does not count them.
-  bool WantsLinkColumns() override { return commandLine_.format != ReportFormat::kText; }
+  bool WantsLinkColumns() override {
+    return commandLine_.format != ReportFormat::kText || !commandLine_.reports.empty();
+  }
 
   void AddResultLine(std::string_view line) override { output_.AddResultLine(line); }
 

@@ -116,8 +116,8 @@ class ReportOptionTest(SiteTestCase):
         suite = ElementTree.parse(os.path.join(self.root, "r.xml")).getroot()[0]
         self.assertEqual([c.get("name") for c in suite], ["site/page.html"])
         with open(os.path.join(self.root, "g.txt"), encoding="utf-8") as f:
-            self.assertEqual(f.read(), "::error file=site/page.html,line=3,title=Broken link::"
-                             "'gone.html' is broken (cannot be opened): site/gone.html\n")
+            self.assertEqual(f.read(), "::error file=site/page.html,line=3,col=10,endColumn=19,"
+                             "title=Broken link::'gone.html' is broken (cannot be opened): site/gone.html\n")
 
 
 class GithubReportTest(SiteTestCase):
