@@ -16,7 +16,8 @@
 # docs/report.schema.json, and python3-yaml reads the README's CI recipes.
 # dpkg-dev (dpkg-shlibdeps) makes `make package` find the package's
 # dependencies; desktop-file-utils, man-db and groff-base check its desktop
-# entry and manual pages.
+# entry and manual pages. The four documentation sites are real sites that
+# the tests hold the reports, the scanner's two loops and the tokenizer to.
 PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1-dev \
             dpkg-dev desktop-file-utils man-db groff-base \
             libgtest-dev libgmock-dev libbenchmark-dev \
@@ -25,7 +26,8 @@ PACKAGES := cmake g++ ninja-build make pkg-config qt6-base-dev libgl-dev libxcb1
             libre2-dev libtomlplusplus-dev libcurl4-openssl-dev python3-html5lib openssl \
             libcmark-gfm-dev libcmark-gfm-extensions-dev libexpat1-dev \
             nghttp2-server lintian gettext locales \
-            cmark-gfm libxml2-utils chromium pre-commit python3-jsonschema python3-yaml
+            cmark-gfm libxml2-utils chromium pre-commit python3-jsonschema python3-yaml \
+            python3.11-doc libstdc++-12-doc libboost1.81-doc cmake-doc
 
 # make run needs only what the window and zarvinek-check are built from,
 # and what the window shows its texts with.
