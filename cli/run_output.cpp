@@ -204,12 +204,17 @@ void RunOutput::EndProgress() {
 }
 
 int RunOutput::StopAtOutput(const DocumentIsAnOutput& refused) {
+  return StopRun(refused.message.English(), TranslatedMessage(refused.message), refused.tally);
+}
+
+int RunOutput::StopForTooManyOpenFiles(const TooManyOpenFiles& lack) {
+  return StopRun(lack.what(), TooManyOpenFilesText(lack), tallySoFar_);
+}
+
+int RunOutput::StopRun(std::string english, std::string shown, const CheckTally& tally) {
   EndProgress();
-  if (resultFile_ != nullptr)
-    resultFile_->Discard();
-  std::string english = refused.message.English();
-  std::string shown = TranslatedMessage(refused.message);
   if (resultFile_ != nullptr) {
+    resultFile_->Discard();
     constexpr const char* kUnchanged = MessageToTranslate("; the result file was not changed");
     english += kUnchanged;
     shown += Translated(kUnchanged);
@@ -221,27 +226,7 @@ int RunOutput::StopAtOutput(const DocumentIsAnOutput& refused) {
   if (reports_ != nullptr)
     reports_->Discard();
   if (report_ != nullptr)
-    report_->Finish(refused.tally, nullptr);
-  out_.flush();
-  return kExitTrouble;
-}
-
-int RunOutput::StopForTooManyOpenFiles(const TooManyOpenFiles& lack) {
-  EndProgress();
-  if (resultFile_ != nullptr)
-    resultFile_->Discard();
-  std::string english = lack.what();
-  std::string shown = TooManyOpenFilesText(lack);
-  if (resultFile_ != nullptr) {
-    constexpr const char* kUnchanged = MessageToTranslate("; the result file was not changed");
-    english += kUnchanged;
-    shown += Translated(kUnchanged);
-  }
-  Message(english, false, shown);
-  if (reports_ != nullptr)
-    reports_->Discard();
-  if (report_ != nullptr)
-    report_->Finish(tallySoFar_, nullptr);
+    report_->Finish(tally, nullptr);
   out_.flush();
   return kExitTrouble;
 }

@@ -138,6 +138,11 @@ class RunOutput final {
   bool CloseReportFiles();
 
  private:
+  /// What both ways of stopping do: the message (`english` for the
+  /// reports, `shown` on the terminal), the outputs left as they were, the
+  /// report ended with `tally`.
+  int StopRun(std::string english, std::string shown, const CheckTally& tally);
+
   const CommandLine& commandLine_;
   std::ostream& out_;
   std::ostream& err_;

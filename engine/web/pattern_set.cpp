@@ -4,15 +4,22 @@
 
 namespace zarvinek::web {
 
-bool PatternSet::Add(std::string_view pattern, std::string& error) {
+std::shared_ptr<const RE2> CompiledPattern(std::string_view pattern, std::string& error) {
   RE2::Options options;
   options.set_log_errors(false);  // the caller reports the error itself
   auto compiled =
       std::make_shared<const RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
   if (!compiled->ok()) {
     error = PatternError(*compiled);
-    return false;
+    return nullptr;
   }
+  return compiled;
+}
+
+bool PatternSet::Add(std::string_view pattern, std::string& error) {
+  std::shared_ptr<const RE2> compiled = CompiledPattern(pattern, error);
+  if (compiled == nullptr)
+    return false;
   patterns_.push_back(std::move(compiled));
   return true;
 }

@@ -12,6 +12,10 @@ class RE2;
 
 namespace zarvinek::web {
 
+/// `pattern` (UTF-8) compiled by RE2, or null with `error` set to RE2's
+/// message (as PatternSet::Add sets it) when it is not a valid pattern.
+std::shared_ptr<const re2::RE2> CompiledPattern(std::string_view pattern, std::string& error);
+
 /// Regular expressions in RE2's syntax, which matches in time linear in the
 /// text whatever the pattern, so that no pattern from a configuration file
 /// can stall a run. A text matches the set when any pattern matches

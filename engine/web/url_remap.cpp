@@ -29,14 +29,9 @@ bool UrlRemaps::Add(std::string_view rule, std::string& error) {
     replacement.remove_prefix(1);
   while (!replacement.empty() && IsBlank(replacement.back()))
     replacement.remove_suffix(1);
-  RE2::Options options;
-  options.set_log_errors(false);  // the caller reports the error itself
-  auto compiled =
-      std::make_shared<const RE2>(re2::StringPiece(pattern.data(), pattern.size()), options);
-  if (!compiled->ok()) {
-    error = PatternError(*compiled);
+  std::shared_ptr<const RE2> compiled = CompiledPattern(pattern, error);
+  if (compiled == nullptr)
     return false;
-  }
   std::string refused;
   if (!compiled->CheckRewriteString(re2::StringPiece(replacement.data(), replacement.size()),
                                     &refused)) {
