@@ -51,13 +51,20 @@ class JunitReport final : public GatheringReport {
 
  private:
   void WriteFailure(const FoundVerdict& verdict) {
-    std::string message = Joined("line ", std::to_string(verdict.line), ": '", verdict.link,
-                                 "' is broken (", verdict.reason, ")");
+    // The place as compilers and editors write it: line, and column where
+    // the run counted one.
+    std::string place = std::to_string(verdict.line);
+    std::string where = "line " + place;
+    if (verdict.column > 0) {
+      place.append(":").append(std::to_string(verdict.column));
+      where.append(", column ").append(std::to_string(verdict.column));
+    }
+    std::string message = Joined(where, ": '", verdict.link, "' is broken (", verdict.reason, ")");
     if (!verdict.target.empty())
       message.append(": ").append(verdict.target);
     std::string escaped = HtmlText(message);
     out_ << "<failure type=\"" << HtmlText(verdict.reason) << "\" message=\"" << escaped << "\">"
-         << HtmlText(verdict.document) << ':' << verdict.line << ": " << escaped << "</failure>\n";
+         << HtmlText(verdict.document) << ':' << place << ": " << escaped << "</failure>\n";
   }
 
   std::ostream& out_;

@@ -49,6 +49,7 @@ void RunFindings::AddVerdict(const LinkVerdict& verdict, const std::optional<std
   found.marker = static_cast<char>(verdict.marker);
   found.document = PathForReport(verdict.document, workingDirectory_);
   found.line = verdict.line;
+  found.column = verdict.column;
   found.link = ReportText(verdict.link);
   found.target = ReportText(verdict.target);
   if (broken) {

@@ -20,6 +20,7 @@ struct FoundVerdict {
   char marker;
   std::string document;
   std::int64_t line;
+  std::uint32_t column;  // of the link's value, as the JSON report counts; 0 when unknown
   std::string link;
   std::string target;
   std::string reason;  // for a broken link, and for ':' what it is; else empty

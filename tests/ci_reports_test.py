@@ -243,10 +243,15 @@ class JunitReportTest(SiteTestCase):
                          ("5", "3", "1"))
         failures = [(f.get("type"), f.get("message")) for f in cases["site/index.html"]]
         self.assertEqual(failures, [
-            ("missing", "line 2: 'gone.html' is broken (missing): site/gone.html"),
-            ("fragment", "line 3: 'page.html#nowhere' is broken (fragment): site/page.html"),
-            ("missing", "line 5: '%s' is broken (missing): site/%s" % (HOSTILE_LINK, HOSTILE)),
+            ("missing", "line 2, column 10: 'gone.html' is broken (missing): site/gone.html"),
+            ("fragment",
+             "line 3, column 10: 'page.html#nowhere' is broken (fragment): site/page.html"),
+            ("missing", "line 5, column 10: '%s' is broken (missing): site/%s"
+             % (HOSTILE_LINK, HOSTILE)),
         ])
+        # The text of a failure gives the place as editors read it.
+        texts = [f.text for f in cases["site/index.html"]]
+        self.assertTrue(texts[0].startswith("site/index.html:2:10: "), texts[0])
         self.assertEqual(len(cases["site/clean.html"]), 0)
         (error,) = cases["site/none.html"]
         self.assertEqual(error.tag, "error")
