@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/page_corpus.h"
 #include "engine/html_scanner.h"
 #include "engine/web/html_tokenizer.h"
 
@@ -27,29 +28,9 @@ namespace fs = std::filesystem;
 
 const fs::path kSite = "/usr/share/doc/python3.11/html";
 
-struct Pages {
-  std::vector<std::string> pages;
-  std::int64_t bytes = 0;
-};
-
 const Pages& GetPages() {
-  static const Pages pages = [] {
-    Pages read;
-    std::vector<fs::path> paths;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(kSite, error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-      if (it->is_regular_file() && it->path().extension() == ".html")
-        paths.push_back(it->path());
-    }
-    std::sort(paths.begin(), paths.end());
-    for (const fs::path& path : paths) {
-      std::ifstream in(path, std::ios::binary);
-      read.pages.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      read.bytes += std::int64_t(read.pages.back().size());
-    }
-    return read;
-  }();
+  static const Pages pages =
+      ReadPagesBelow(kSite, [](const fs::path& path) { return path.extension() == ".html"; });
   return pages;
 }
 

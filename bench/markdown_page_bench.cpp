@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/page_corpus.h"
 #include "engine/web/markdown_page.h"
 #include "engine/web/site_pages.h"
 
@@ -27,29 +28,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Pages {
-  std::vector<std::string> pages;
-  std::int64_t bytes = 0;
-};
-
 const Pages& GetPages() {
-  static const Pages pages = [] {
-    Pages read;
-    std::vector<fs::path> paths;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator("/usr/share/doc", error);
-         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-      if (it->is_regular_file() && web::HasMarkdownExtension(it->path().string()))
-        paths.push_back(it->path());
-    }
-    std::sort(paths.begin(), paths.end());
-    for (const fs::path& path : paths) {
-      std::ifstream in(path, std::ios::binary);
-      read.pages.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-      read.bytes += std::int64_t(read.pages.back().size());
-    }
-    return read;
-  }();
+  static const Pages pages = ReadPagesBelow("/usr/share/doc", [](const fs::path& path) {
+    return web::HasMarkdownExtension(path.string());
+  });
   return pages;
 }
 
