@@ -99,15 +99,14 @@ std::unique_ptr<ExternalLinks> ExternalLinks::Make(const ExternalSettings& setti
 }
 
 std::string ExternalLinks::UrlToCheck(std::string_view url) const {
+  if (!web::IsHttpLink(url))
+    return {};
   std::string full;
   if (url.starts_with("//")) {
     // A network path leads where the page's own scheme goes; a site put
     // on the web today is served over https.
     full.assign("https:").append(url);
   } else {
-    std::string scheme = LoweredAscii(url.substr(0, url.find(':')));
-    if (url.find(':') == std::string_view::npos || (scheme != "http" && scheme != "https"))
-      return {};
     full.assign(url);
   }
   // The URL a browser goes to is the one asked; one it would not go to

@@ -492,4 +492,14 @@ std::string HttpUrl::Serialized() const {
   return text;
 }
 
+bool IsHttpLink(std::string_view url) {
+  if (url.starts_with("//"))
+    return true;
+  std::size_t colon = url.find(':');
+  if (colon == std::string_view::npos)
+    return false;
+  std::string scheme = LoweredAscii(url.substr(0, colon));
+  return scheme == "http" || scheme == "https";
+}
+
 }  // namespace zarvinek::web

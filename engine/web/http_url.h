@@ -47,4 +47,8 @@ struct HttpUrl {
 /// user name without a host after its '@'.
 std::optional<HttpUrl> ParseHttpUrl(std::string_view input);
 
+/// Whether an external link is one that the external check asks of a
+/// server: a network path ('//host/...'), or the scheme http or https.
+bool IsHttpLink(std::string_view url);
+
 }  // namespace zarvinek::web

@@ -8,6 +8,7 @@
 #include "engine/statistics_text.h"
 #include "engine/text_format.h"
 #include "engine/web/anchor_cache.h"
+#include "engine/web/http_url.h"
 #include "engine/web/markdown_page.h"
 #include "engine/web/page_buffer.h"
 #include "engine/web/page_encoding.h"
@@ -15,7 +16,6 @@
 #include "engine/web/page_look_ahead.h"
 #include "engine/web/site_pages.h"
 #include "engine/worker_start.h"
-#include "platform/ascii_case.h"
 #include "platform/codepage.h"
 #include "platform/free_memory.h"
 #include "platform/open_file_limit.h"
@@ -23,18 +23,6 @@
 
 namespace zarvinek::web {
 namespace {
-
-// Whether an external URL is one that the external check may ask of a
-// server: a network path, or the scheme http or https.
-bool IsHttpUrl(std::string_view url) {
-  if (url.starts_with("//"))
-    return true;
-  std::size_t colon = url.find(':');
-  if (colon == std::string_view::npos)
-    return false;
-  std::string scheme = LoweredAscii(url.substr(0, colon));
-  return scheme == "http" || scheme == "https";
-}
 
 // The answer of the file system for one target path, kept for the run.
 struct TargetAnswer {
@@ -388,7 +376,7 @@ class WebRun {
       shownStart_ += "... (over 2 MiB, not checked)";
       if (!options_.dump) {
         base.Resolve(value, root_, target_);
-        if (target_.kind == LinkKind::kExternal && !IsHttpUrl(target_.text))
+        if (target_.kind == LinkKind::kExternal && !IsHttpLink(target_.text))
           return Report(VerdictMarker::kUnchecked, document, link, shownStart_, {},
                         Reason::kExternal);
         return Report(VerdictMarker::kBroken, document, link, shownStart_, {},
